@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs what the build needs, configures, builds, and then runs the game or the tests.
+#   ./setup.sh run [ironvale args...]   optimised build, then `ironvale autoplay` (or the args given)
+#   ./setup.sh test                     sanitizer build, then every test
+#   ./setup.sh build                    optimised build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+          libsqlite3-dev libbullet-dev librecast-dev libglm-dev libcli11-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "setup: installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "setup: missing packages: ${missing[*]}" >&2
+    echo "setup: run 'sudo apt-get install -y ${missing[*]}' or run this script as root" >&2
+    exit 1
+  fi
+fi
+
+jobs=$(nproc)
+mode=${1:-run}
+[ $# -gt 0 ] && shift
+
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+  run)
+    build build/release -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
+    if [ $# -eq 0 ]; then set -- autoplay; fi
+    exec build/release/app/ironvale "$@"
+    ;;
+  build)
+    build build/release -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
+    ;;
+  test)
+    build build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_SANITIZE=ON
+    ln -sf build/asan/compile_commands.json compile_commands.json
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+    ;;
+  bench)
+    build build/bench -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF
+    for b in build/bench/bench/bench_*; do "$b"; done
+    ;;
+  *)
+    echo "usage: $0 run|test|build|bench" >&2; exit 2 ;;
+esac
