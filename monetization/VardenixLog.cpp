@@ -4,7 +4,7 @@
 
 #include "engine/log.h"
 
-namespace vardenix {
+
 
 namespace {
 std::atomic<bool> gEnableLogs{true};
@@ -50,4 +50,4 @@ void VardenixLog::Reset() {
     gTestMode = false;
 }
 
-}  // namespace vardenix
+

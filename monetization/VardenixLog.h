@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vardenix {
+
 
 struct VardenixLog {
     // Scene switch `EnableLogs` of the Vardenix object; on until the object says otherwise.
@@ -24,4 +24,4 @@ struct VardenixLog {
     static void Reset();
 };
 
-}  // namespace vardenix
+
