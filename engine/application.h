@@ -1,0 +1,48 @@
+#pragma once
+// Application-level facilities: quitting, opening URLs, toasts, platform and reachability.
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace engine {
+
+class Engine;
+
+class Application {
+public:
+    explicit Application(Engine& engine) : engine_(engine) {}
+
+    void Quit();  // orderly stop of the frame loop
+    void OpenURL(const std::string& url) { openedUrls_.push_back(url); }
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    // A short non-blocking notice.
+    void ShowToast(const std::string& text) { toasts_.push_back(text); }
+    const std::vector<std::string>& toasts() const { return toasts_; }
+
+    RuntimePlatform platform() const { return platform_; }
+    void platform(RuntimePlatform p) { platform_ = p; }
+    bool isEditor() const { return platform_ == RuntimePlatform::Editor; }
+    NetworkReachability internetReachability() const { return reachability_; }
+    void internetReachability(NetworkReachability r) { reachability_ = r; }
+    const std::string& productName() const { return productName_; }
+    void productName(std::string n) { productName_ = std::move(n); }
+    const std::string& identifier() const { return identifier_; }
+    void identifier(std::string n) { identifier_ = std::move(n); }
+    const std::string& version() const { return version_; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void targetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+private:
+    Engine& engine_;
+    std::vector<std::string> openedUrls_;
+    std::vector<std::string> toasts_;
+    RuntimePlatform platform_ = RuntimePlatform::Android;
+    NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::string productName_ = "Ironvale";
+    std::string identifier_ = "com.ironvale.game";
+    std::string version_ = "1.0";
+    int targetFrameRate_ = 60;
+};
+
+}  // namespace engine

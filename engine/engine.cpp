@@ -1,0 +1,648 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/application.h"
+#include "engine/device.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+
+int64_t ToMicros(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e6)); }
+
+std::vector<std::function<void()>>& StaticResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- Random, statics, clock
+
+int Random::Range(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(gen_);
+}
+float Random::Range(float minInclusive, float maxInclusive) {
+    if (maxInclusive <= minInclusive) return minInclusive;
+    return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(gen_);
+}
+float Random::value() { return Range(0.0f, 1.0f); }
+
+void ProcessStatics::Register(std::function<void()> reset) { StaticResets().push_back(std::move(reset)); }
+void ProcessStatics::ResetAll() {
+    for (auto& r : StaticResets()) r();
+}
+
+void Clock::fixedDeltaTime(float seconds) {
+    const int64_t us = ToMicros(seconds);
+    if (us > 0) fixedMicros_ = us;
+}
+
+void Clock::Advance(int64_t realDeltaMicros) {
+    if (realDeltaMicros < 0) realDeltaMicros = 0;
+    realMicros_ += realDeltaMicros;
+    unscaledDeltaMicros_ = realDeltaMicros;
+    const double scaled = static_cast<double>(realDeltaMicros) * timeScale_ + scaledRemainder_;
+    const int64_t d = static_cast<int64_t>(std::floor(scaled));
+    scaledRemainder_ = scaled - static_cast<double>(d);
+    deltaMicros_ = d;
+    gameMicros_ += d;
+    fixedAccumulator_ += d;
+    ++frameCount_;
+    const float dt = static_cast<float>(realDeltaMicros * 1e-6);
+    smoothDelta_ = frameCount_ == 1 ? dt : smoothDelta_ * 0.9f + dt * 0.1f;
+}
+
+// ---------------------------------------------------------------- Engine basics
+
+Engine::Engine(EngineOptions options)
+    : scenes_(*this),
+      random_(options.seed),
+      store_(options.store ? options.store : std::make_shared<KeyValueStore>()),
+      application_(std::make_unique<Application>(*this)),
+      device_(std::make_unique<Device>()) {
+    if (options.wallClock) {
+        wallClock_ = options.wallClock;
+    } else {
+        auto fake = std::make_shared<FakeWallClock>();
+        fakeClock_ = fake.get();
+        wallClock_ = fake;
+    }
+    if (!fakeClock_) fakeClock_ = dynamic_cast<FakeWallClock*>(wallClock_.get());
+    gCurrent = this;
+}
+
+Engine::~Engine() {
+    // Orderly teardown: every object gets its disable and destroy hooks.
+    for (auto& go : objects_)
+        if (go->IsAlive() && !go->parent_) DestroyNow(go.get());
+    for (auto& r : routines_) StopRoutine(r);
+    routines_.clear();
+    calls_.clear();
+    CompactLists();
+    objects_.clear();
+    services_.clear();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (!gCurrent) throw std::logic_error("no engine is running");
+    return *gCurrent;
+}
+bool Engine::HasCurrent() { return gCurrent != nullptr; }
+
+GameObject* Engine::CreateGameObject(std::string name, GameObject* parent) {
+    auto owned = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* go = owned.get();
+    go->serial_ = nextSerial_++;
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        go->parent_ = parent;
+        parent->children_.push_back(go);
+    }
+    if (InBatch()) {
+        go->inBatch_ = true;
+        if (!parent || !parent->inBatch_) batchRoots_.push_back(go);
+    } else {
+        go->activeInHierarchy_ = go->activeSelf_ && (!parent || parent->activeInHierarchy_);
+    }
+    return go;
+}
+
+void Engine::BeginBatch() { ++batchDepth_; }
+
+void Engine::EndBatch() {
+    if (batchDepth_ == 0) return;
+    if (--batchDepth_ > 0) return;
+    auto roots = std::move(batchRoots_);
+    batchRoots_.clear();
+    std::function<void(GameObject*)> clear = [&](GameObject* g) {
+        g->inBatch_ = false;
+        for (GameObject* c : g->children_)
+            if (c->inBatch_) clear(c);
+    };
+    for (GameObject* r : roots) clear(r);
+    for (GameObject* r : roots) {
+        if (!r->IsAlive() || r->pendingDestroy_) continue;
+        ActivationChanged(r);
+    }
+}
+
+GameObject* Engine::Instantiate(const Template& t, GameObject* parent) {
+    BeginBatch();
+    GameObject* root = t.Build(*this, parent);
+    EndBatch();
+    return root;
+}
+
+GameObject* Engine::Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
+                                GameObject* parent) {
+    BeginBatch();
+    GameObject* root = t.Build(*this, parent);
+    if (root) {
+        root->transform().position(position);
+        root->transform().rotation(rotation);
+    }
+    EndBatch();
+    return root;
+}
+
+void Engine::Destroy(GameObject* go, float delaySeconds) {
+    if (!go || !go->IsAlive()) return;
+    if (delaySeconds > 0) {
+        delayedDestroys_.push_back({Ref<Object>(go), go, nullptr, clock_.gameMicros() + ToMicros(delaySeconds)});
+        return;
+    }
+    go->pendingDestroy_ = true;
+    destroyQueue_.push_back(Ref<Object>(go));
+}
+
+void Engine::Destroy(Component* c, float delaySeconds) {
+    if (!c || !c->IsAlive()) return;
+    if (delaySeconds > 0) {
+        delayedDestroys_.push_back({Ref<Object>(c), nullptr, c, clock_.gameMicros() + ToMicros(delaySeconds)});
+        return;
+    }
+    destroyQueue_.push_back(Ref<Object>(c));
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    GameObject* root = go;
+    while (root->parent_) root = root->parent_;
+    root->persistent_ = true;
+}
+
+bool Engine::IsPersistent(const GameObject* go) const {
+    while (go && go->parent_) go = go->parent_;
+    return go && go->persistent_;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+    for (const auto& go : objects_)
+        if (go->IsAlive() && go->activeInHierarchy() && go->name() == name) return go.get();
+    return nullptr;
+}
+
+GameObject* Engine::FindGameObjectWithTag(std::string_view tag) const {
+    for (const auto& go : objects_)
+        if (go->IsAlive() && go->activeInHierarchy() && go->CompareTag(tag)) return go.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& go : objects_)
+        if (go->IsAlive() && go->activeInHierarchy() && go->CompareTag(tag)) out.push_back(go.get());
+    return out;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::OnComponentAttached(Component* c) {
+    behaviours_.push_back(c);
+    GameObject* go = c->gameObject_;
+    if (!go->inBatch_ && go->activeInHierarchy_) CallAwakeEnable(c);
+}
+
+void Engine::CallAwakeEnable(Component* c) {
+    if (c->destroyed_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (!c->destroyed_ && c->enabled_ && c->gameObject_->activeInHierarchy_) CallEnable(c);
+}
+
+void Engine::CallEnable(Component* c) {
+    if (c->enableHookRan_ || c->destroyed_) return;
+    c->enableHookRan_ = true;
+    c->OnEnable();
+    QueueStart(c);
+}
+
+void Engine::CallDisable(Component* c) {
+    if (!c->enableHookRan_) return;
+    c->enableHookRan_ = false;
+    c->OnDisable();
+}
+
+void Engine::QueueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
+    pendingStarts_.push_back(c);
+}
+
+void Engine::ActivationChanged(GameObject* go) {
+    if (go->inBatch_) return;
+    const bool parentActive = !go->parent_ || go->parent_->activeInHierarchy_;
+    const bool now = go->activeSelf_ && parentActive;
+    if (now == go->activeInHierarchy_) return;
+    if (now)
+        WakeSubtree(go);
+    else
+        DeactivateSubtree(go);
+}
+
+void Engine::WakeSubtree(GameObject* go) {
+    // Mark the whole subtree active first, so that wakes see their children as active.
+    std::vector<GameObject*> order;
+    std::function<void(GameObject*)> mark = [&](GameObject* g) {
+        if (g->activeInHierarchy_ || !g->activeSelf_ || g->inBatch_ || !g->IsAlive()) return;
+        g->activeInHierarchy_ = true;
+        order.push_back(g);
+        for (GameObject* c : g->children_) mark(c);
+    };
+    mark(go);
+    for (GameObject* g : order) {
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            if (!g->activeInHierarchy_) break;
+            CallAwakeEnable(g->components_[i].get());
+        }
+    }
+}
+
+void Engine::DeactivateSubtree(GameObject* go) {
+    std::vector<GameObject*> order;
+    std::function<void(GameObject*)> mark = [&](GameObject* g) {
+        if (!g->activeInHierarchy_) return;
+        g->activeInHierarchy_ = false;
+        order.push_back(g);
+        for (GameObject* c : g->children_) mark(c);
+    };
+    mark(go);
+    for (GameObject* g : order) {
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            CallDisable(c);
+            StopRoutinesOf(c);
+        }
+    }
+}
+
+void Engine::RunPendingStarts() {
+    while (!pendingStarts_.empty()) {
+        auto batch = std::move(pendingStarts_);
+        pendingStarts_.clear();
+        for (Component* c : batch) {
+            c->startQueued_ = false;
+            if (c->destroyed_ || c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::RunFixedSteps() {
+    const int64_t step = clock_.fixedMicros_;
+    int steps = 0;
+    const int maxSteps = std::max<int>(1, static_cast<int>(333333 / step));
+    while (clock_.fixedAccumulator_ >= step) {
+        clock_.fixedAccumulator_ -= step;
+        if (steps++ >= maxSteps) continue;  // drop the backlog after a long stall
+        clock_.savedDelta_ = clock_.deltaMicros_;
+        clock_.deltaMicros_ = step;
+        clock_.inFixed_ = true;
+        for (size_t i = 0; i < behaviours_.size(); ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_)
+                c->FixedUpdate();
+        }
+        if (physics_) physics_->Step(static_cast<float>(step * 1e-6));
+        clock_.inFixed_ = false;
+        clock_.deltaMicros_ = clock_.savedDelta_;
+    }
+}
+
+void Engine::Frame(int64_t realDeltaMicros) {
+    clock_.Advance(realDeltaMicros);
+    Log::SetFrame(clock_.frameCount());
+    if (fakeClock_) fakeClock_->Advance(realDeltaMicros * 1e-6);
+    input_.Latch();
+    RunPendingStarts();
+    RunFixedSteps();
+    RunPendingStarts();
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->Update();
+    }
+    RunRoutines(false);
+    RunTimedCalls();
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_)
+            c->LateUpdate();
+    }
+    RunRoutines(true);
+    scenes_.Tick();
+    RunDeferredDestroys();
+    scenes_.SwapIfPending();
+}
+
+void Engine::FrameSeconds(double realDeltaSeconds) { Frame(ToMicros(realDeltaSeconds)); }
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->awoken_ && !c->destroyed_) c->OnApplicationQuit();
+    }
+}
+
+void Engine::SetApplicationPause(bool paused) {
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->awoken_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->OnApplicationPause(paused);
+    }
+}
+
+void Engine::SetApplicationFocus(bool focused) {
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->awoken_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->OnApplicationFocus(focused);
+    }
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::RunDeferredDestroys() {
+    const int64_t now = clock_.gameMicros();
+    for (auto& d : delayedDestroys_) {
+        if (d.dueMicros > now || !d.target) continue;
+        if (d.go) d.go->pendingDestroy_ = true;
+        destroyQueue_.push_back(d.target);
+        d.target.reset();
+    }
+    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.target; });
+    bool any = false;
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& ref : queue) {
+            Object* o = ref.get();
+            if (!o) continue;
+            any = true;
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(c);
+        }
+    }
+    if (any || listsDirty_) CompactLists();
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    if (c->destroyed_) return;
+    CallDisable(c);
+    StopRoutinesOf(c);
+    CancelCallsOf(c, nullptr);
+    c->destroyed_ = true;
+    if (c->awoken_) c->OnDestroy();
+    c->MarkDestroyed();
+    listsDirty_ = true;
+}
+
+void Engine::DestroyNow(GameObject* go) {
+    if (!go->IsAlive()) return;
+    std::vector<GameObject*> order;
+    std::function<void(GameObject*)> collect = [&](GameObject* g) {
+        order.push_back(g);
+        for (GameObject* c : g->children_) collect(c);
+    };
+    collect(go);
+    // Disable hooks first (as a deactivation would), then destroy hooks.
+    for (GameObject* g : order) {
+        g->pendingDestroy_ = true;
+        for (size_t i = 0; i < g->components_.size(); ++i) CallDisable(g->components_[i].get());
+    }
+    for (GameObject* g : order) {
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            StopRoutinesOf(c);
+            CancelCallsOf(c, nullptr);
+            if (!c->destroyed_) {
+                c->destroyed_ = true;
+                if (c->awoken_) c->OnDestroy();
+            }
+        }
+    }
+    for (GameObject* g : order) {
+        if (physics_) physics_->OnObjectDestroyed(*g);
+        for (auto& c : g->components_) c->MarkDestroyed();
+        g->activeInHierarchy_ = false;
+        g->MarkDestroyed();
+    }
+    if (go->parent_) {
+        auto& siblings = go->parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), go), siblings.end());
+        go->parent_ = nullptr;
+    }
+    listsDirty_ = true;
+}
+
+void Engine::CompactLists() {
+    std::erase_if(behaviours_, [](Component* c) { return !c || c->destroyed_; });
+    std::erase_if(pendingStarts_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(batchRoots_, [](GameObject* g) { return !g->IsAlive(); });
+    for (auto& go : objects_) {
+        if (!go->IsAlive()) continue;
+        std::erase_if(go->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->IsAlive(); });
+    listsDirty_ = false;
+}
+
+void Engine::DestroyAllExceptPersistent() {
+    std::vector<GameObject*> roots;
+    for (auto& go : objects_)
+        if (go->IsAlive() && !go->parent_ && !go->persistent_) roots.push_back(go.get());
+    for (GameObject* r : roots) DestroyNow(r);
+    CompactLists();
+}
+
+// ---------------------------------------------------------------- routines
+
+void detail::WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept {
+    RoutineState* s = h.promise().state;
+    if (!s) return;
+    s->current = h;
+    s->wait = std::move(wait);
+    s->waitFrame = Engine::HasCurrent() ? Engine::Current().time().frameCount() : 0;
+}
+
+namespace {
+detail::WaitAwaiter Make(detail::Wait w) { return detail::WaitAwaiter{std::move(w)}; }
+}  // namespace
+
+detail::WaitAwaiter WaitForSeconds(float seconds) {
+    return Make(detail::WaitGameTime{Engine::Current().time().gameMicros() + ToMicros(std::max(0.0f, seconds))});
+}
+detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
+    return Make(detail::WaitRealTime{Engine::Current().time().realMicros() + ToMicros(std::max(0.0f, seconds))});
+}
+detail::WaitAwaiter NextFrame() { return Make(detail::WaitNextFrame{}); }
+detail::WaitAwaiter EndOfFrame() { return Make(detail::WaitEndOfFrame{}); }
+detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
+    return Make(detail::WaitCondition{std::move(condition)});
+}
+detail::WaitAwaiter WaitWhile(std::function<bool()> condition) {
+    return Make(detail::WaitCondition{[c = std::move(condition)] { return !c(); }});
+}
+
+RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    if (owner->destroyed_ || !owner->gameObject_->activeInHierarchy_) {
+        Log::Warning("Coroutine couldn't be started because the the game object '" + owner->gameObject_->name() +
+                     "' is inactive!");
+        return {};
+    }
+    auto state = std::make_shared<detail::RoutineState>();
+    auto h = routine.Release();
+    h.promise().state = state.get();
+    state->owner = owner;
+    state->root = h;
+    state->current = h;
+    routines_.push_back(state);
+    ResumeRoutine(state);
+    return RoutineHandle(state);
+}
+
+void Engine::ResumeRoutine(const std::shared_ptr<detail::RoutineState>& r) {
+    if (r->finished || !r->root) return;
+    r->running = true;
+    r->wait = detail::WaitNone{};
+    r->current.resume();
+    r->running = false;
+    if (r->error) {
+        try {
+            std::rethrow_exception(r->error);
+        } catch (const std::exception& e) {
+            Log::Error("Routine on '" + (r->owner ? r->owner->gameObject_->name() : std::string("?")) +
+                       "' failed: " + e.what());
+        } catch (...) {
+            Log::Error("Routine failed with an unknown exception");
+        }
+        r->error = nullptr;
+        r->finished = true;
+    }
+    if (r->finished || r->stopRequested) {
+        r->finished = true;
+        if (r->root) r->root.destroy();
+        r->root = nullptr;
+        r->current = nullptr;
+    }
+}
+
+void Engine::StopRoutine(const std::shared_ptr<detail::RoutineState>& r) {
+    if (r->finished) return;
+    if (r->running) {
+        r->stopRequested = true;
+        return;
+    }
+    r->finished = true;
+    if (r->root) r->root.destroy();
+    r->root = nullptr;
+    r->current = nullptr;
+}
+
+void Engine::StopRoutinesOf(Component* c) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        auto r = routines_[i];
+        if (r->owner == c) StopRoutine(r);
+    }
+}
+
+void Engine::RunRoutines(bool endOfFrame) {
+    const int64_t frame = clock_.frameCount();
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+        auto r = routines_[i];
+        if (r->finished || r->stopRequested) continue;
+        bool ready = false;
+        std::visit(
+            [&](auto& w) {
+                using W = std::decay_t<decltype(w)>;
+                if constexpr (std::is_same_v<W, detail::WaitEndOfFrame>) {
+                    ready = endOfFrame;
+                } else if (endOfFrame || frame <= r->waitFrame) {
+                    ready = false;
+                } else if constexpr (std::is_same_v<W, detail::WaitNextFrame>) {
+                    ready = true;
+                } else if constexpr (std::is_same_v<W, detail::WaitGameTime>) {
+                    ready = clock_.gameMicros() >= w.untilMicros;
+                } else if constexpr (std::is_same_v<W, detail::WaitRealTime>) {
+                    ready = clock_.realMicros() >= w.untilMicros;
+                } else if constexpr (std::is_same_v<W, detail::WaitCondition>) {
+                    ready = !w.done || w.done();
+                } else {
+                    ready = true;
+                }
+            },
+            r->wait);
+        if (ready) ResumeRoutine(r);
+    }
+    std::erase_if(routines_, [](const std::shared_ptr<detail::RoutineState>& r) { return r->finished && !r->running; });
+}
+
+// ---------------------------------------------------------------- timed calls
+
+void Engine::AddCall(Component* owner, std::string name, float delay, float rate, std::function<void()> fn) {
+    TimedCall call{owner, owner->Token(), std::move(name), clock_.gameMicros() + ToMicros(std::max(0.0f, delay)),
+                   rate > 0 ? ToMicros(rate) : 0, std::move(fn)};
+    calls_.push_back(std::move(call));
+}
+
+void Engine::CancelCallsOf(Component* c, const std::string* name) {
+    for (auto& call : calls_)
+        if (call.owner == c && (!name || call.name == *name)) call.cancelled = true;
+}
+
+bool Engine::HasCallsOf(const Component* c, const std::string* name) const {
+    for (auto& call : calls_)
+        if (!call.cancelled && call.owner == c && (!name || call.name == *name)) return true;
+    return false;
+}
+
+void Engine::RunTimedCalls() {
+    const int64_t now = clock_.gameMicros();
+    const size_t n = calls_.size();
+    for (size_t i = 0; i < n && i < calls_.size(); ++i) {
+        auto token = calls_[i].ownerToken.lock();
+        if (!token || !token->alive) {
+            calls_[i].cancelled = true;
+            continue;
+        }
+        while (!calls_[i].cancelled && calls_[i].dueMicros <= now) {
+            std::function<void()> fn = calls_[i].fn;  // the call may add calls (and reallocate)
+            if (calls_[i].repeatMicros > 0)
+                calls_[i].dueMicros += calls_[i].repeatMicros;
+            else
+                calls_[i].cancelled = true;
+            fn();
+            if (!token->alive) break;
+        }
+    }
+    std::erase_if(calls_, [](const TimedCall& c) { return c.cancelled; });
+}
+
+// ---------------------------------------------------------------- messages
+
+void Engine::SendToObject(GameObject& go, std::string_view name, const MessageArg& arg) {
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+        Component* c = go.components_[i].get();
+        if (c->destroyed_) continue;
+        for (size_t h = 0; h < c->handlers_.size(); ++h)
+            if (c->handlers_[h].first == name) {
+                auto handler = c->handlers_[h].second;
+                handler(arg);
+            }
+    }
+}
+
+}  // namespace engine
