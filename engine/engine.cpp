@@ -324,6 +324,10 @@ void Engine::Frame(int64_t realDeltaMicros) {
     Log::SetFrame(clock_.frameCount());
     if (fakeClock_) fakeClock_->Advance(realDeltaMicros * 1e-6);
     input_.Latch();
+    for (size_t i = 0; i < frameHooks_.size(); ++i) {
+        auto hook = frameHooks_[i].second;
+        hook();
+    }
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();
@@ -342,6 +346,15 @@ void Engine::Frame(int64_t realDeltaMicros) {
     scenes_.Tick();
     RunDeferredDestroys();
     scenes_.SwapIfPending();
+}
+
+int Engine::AddFrameHook(std::function<void()> hook) {
+    frameHooks_.emplace_back(nextHookId_, std::move(hook));
+    return nextHookId_++;
+}
+
+void Engine::RemoveFrameHook(int id) {
+    std::erase_if(frameHooks_, [id](const auto& h) { return h.first == id; });
 }
 
 void Engine::FrameSeconds(double realDeltaSeconds) { Frame(ToMicros(realDeltaSeconds)); }

@@ -4,7 +4,7 @@
 //
 // Order of work inside one frame (Frame()):
 //   1. clock: real and game time advance, delta times set
-//   2. input: held state latched, pressed/released edges for this frame
+//   2. input: held state latched, pressed/released edges for this frame; frame hooks
 //   3. pending starts (components woken since the last frame, in wake order)
 //   4. physics steps, each: FixedUpdate on started components, then the physics world's step with
 //      its trigger and collision contacts; as many steps as fixed steps fit in the game time elapsed
@@ -138,6 +138,10 @@ public:
     NativeBridge& nativeBridge() { return bridge_; }
     Application& application() { return *application_; }
     Device& device() { return *device_; }
+    // Called once per frame right after input is latched, before any component runs (simulated
+    // services deliver their scheduled events here).
+    int AddFrameHook(std::function<void()> hook);
+    void RemoveFrameHook(int id);
     void SetPhysics(IPhysicsStep* physics) { physics_ = physics; }
     IPhysicsStep* physics() const { return physics_; }
 
@@ -221,6 +225,8 @@ private:
     std::unique_ptr<Device> device_;
     IPhysicsStep* physics_ = nullptr;
     std::vector<std::unique_ptr<ServiceBase>> services_;
+    std::vector<std::pair<int, std::function<void()>>> frameHooks_;
+    int nextHookId_ = 1;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> behaviours_;  // every live component, in creation order; null when removed
