@@ -77,9 +77,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions mark the hook unused, so the frame loop stops calling it; overrides must not
+    // call them.
+    virtual void FixedUpdate() { unusedHooks_ |= kFixedBit; }
+    virtual void Update() { unusedHooks_ |= kUpdateBit; }
+    virtual void LateUpdate() { unusedHooks_ |= kLateBit; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -96,12 +98,16 @@ private:
     friend struct ComponentHooks;
 
     GameObject* gameObject_ = nullptr;
+    // started, enabled, alive and active in the hierarchy: the one flag the frame loop reads.
+    bool runnable_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;  // OnDestroy ran / removal pending
     bool enableHookRan_ = false;  // OnEnable ran without a matching OnDisable
+    static constexpr unsigned char kFixedBit = 1, kUpdateBit = 2, kLateBit = 4;
+    unsigned char unusedHooks_ = 0;
     std::vector<std::pair<std::string, MessageHandler>> handlers_;
 };
 

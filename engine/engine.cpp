@@ -206,6 +206,9 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
 
 void Engine::OnComponentAttached(Component* c) {
     behaviours_.push_back(c);
+    fixedList_.push_back(c);
+    updateList_.push_back(c);
+    lateList_.push_back(c);
     GameObject* go = c->gameObject_;
     if (!go->inBatch_ && go->activeInHierarchy_) CallAwakeEnable(c);
 }
@@ -230,6 +233,10 @@ void Engine::CallDisable(Component* c) {
     if (!c->enableHookRan_) return;
     c->enableHookRan_ = false;
     c->OnDisable();
+}
+
+void Engine::Refresh(Component* c) {
+    c->runnable_ = c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_;
 }
 
 void Engine::QueueStart(Component* c) {
@@ -262,6 +269,7 @@ void Engine::WakeSubtree(GameObject* go) {
     for (GameObject* g : order) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
             if (!g->activeInHierarchy_) break;
+            Refresh(g->components_[i].get());
             CallAwakeEnable(g->components_[i].get());
         }
     }
@@ -279,6 +287,7 @@ void Engine::DeactivateSubtree(GameObject* go) {
     for (GameObject* g : order) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();
+            Refresh(c);
             CallDisable(c);
             StopRoutinesOf(c);
         }
@@ -293,6 +302,7 @@ void Engine::RunPendingStarts() {
             c->startQueued_ = false;
             if (c->destroyed_ || c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
             c->started_ = true;
+            Refresh(c);
             c->Start();
         }
     }
@@ -308,14 +318,25 @@ void Engine::RunFixedSteps() {
         clock_.savedDelta_ = clock_.deltaMicros_;
         clock_.deltaMicros_ = step;
         clock_.inFixed_ = true;
-        for (size_t i = 0; i < behaviours_.size(); ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_)
-                c->FixedUpdate();
-        }
+        RunHookList<Component::kFixedBit>(fixedList_, [](Component* c) { c->FixedUpdate(); });
         if (physics_) physics_->Step(static_cast<float>(step * 1e-6));
         clock_.inFixed_ = false;
         clock_.deltaMicros_ = clock_.savedDelta_;
+    }
+}
+
+template <unsigned char Bit, class Call>
+void Engine::RunHookList(std::vector<Component*>& list, Call call) {
+    // Indexes, not iterators: hooks may add components (appended, not started, so skipped).
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        if (c->unusedHooks_ & Bit) {
+            list[i] = nullptr;
+            listsDirty_ = true;
+            continue;
+        }
+        if (c->runnable_) call(c);
     }
 }
 
@@ -331,17 +352,10 @@ void Engine::Frame(int64_t realDeltaMicros) {
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->Update();
-    }
+    RunHookList<Component::kUpdateBit>(updateList_, [](Component* c) { c->Update(); });
     RunRoutines(false);
     RunTimedCalls();
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_)
-            c->LateUpdate();
-    }
+    RunHookList<Component::kLateBit>(lateList_, [](Component* c) { c->LateUpdate(); });
     RunRoutines(true);
     scenes_.Tick();
     RunDeferredDestroys();
@@ -416,6 +430,7 @@ void Engine::DestroyComponentNow(Component* c) {
     StopRoutinesOf(c);
     CancelCallsOf(c, nullptr);
     c->destroyed_ = true;
+    Refresh(c);
     if (c->awoken_) c->OnDestroy();
     c->MarkDestroyed();
     listsDirty_ = true;
@@ -441,6 +456,7 @@ void Engine::DestroyNow(GameObject* go) {
             CancelCallsOf(c, nullptr);
             if (!c->destroyed_) {
                 c->destroyed_ = true;
+                Refresh(c);
                 if (c->awoken_) c->OnDestroy();
             }
         }
@@ -460,7 +476,11 @@ void Engine::DestroyNow(GameObject* go) {
 }
 
 void Engine::CompactLists() {
-    std::erase_if(behaviours_, [](Component* c) { return !c || c->destroyed_; });
+    auto gone = [](Component* c) { return !c || c->destroyed_; };
+    std::erase_if(behaviours_, gone);
+    std::erase_if(fixedList_, gone);
+    std::erase_if(updateList_, gone);
+    std::erase_if(lateList_, gone);
     std::erase_if(pendingStarts_, [](Component* c) { return c->destroyed_; });
     std::erase_if(batchRoots_, [](GameObject* g) { return !g->IsAlive(); });
     for (auto& go : objects_) {

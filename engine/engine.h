@@ -194,6 +194,7 @@ private:
     void CallEnable(Component* c);
     void CallDisable(Component* c);
     void QueueStart(Component* c);
+    static void Refresh(Component* c);
     void RunPendingStarts();
     void RunFixedSteps();
     void RunRoutines(bool endOfFrame);
@@ -229,7 +230,12 @@ private:
     int nextHookId_ = 1;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> behaviours_;  // every live component, in creation order; null when removed
+    std::vector<Component*> behaviours_;  // every live component, in creation order
+    // Components per per-frame hook, in creation order; a component leaves a list once its base hook
+    // ran (it does not override it).
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    template <unsigned char Bit, class Call>
+    void RunHookList(std::vector<Component*>& list, Call call);
     std::vector<Component*> pendingStarts_;
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
     std::vector<TimedCall> calls_;

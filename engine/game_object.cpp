@@ -203,6 +203,7 @@ void GameObject::BroadcastMessage(std::string_view name, MessageArg arg) {
 void Component::enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (gameObject_) Engine::Refresh(this);
     if (destroyed_ || !gameObject_ || gameObject_->inBatch_ || !gameObject_->activeInHierarchy_) return;
     if (on) {
         if (!awoken_)

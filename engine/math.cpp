@@ -62,8 +62,10 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
 
 float Angle(const Quaternion& a, const Quaternion& b) {
-    const float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
-    return glm::degrees(2.0f * std::acos(d));
+    // atan2 of the relative rotation keeps precision for small angles, where acos does not.
+    const Quaternion d = glm::inverse(glm::normalize(a)) * glm::normalize(b);
+    const float v = glm::length(Vector3(d.x, d.y, d.z));
+    return glm::degrees(2.0f * std::atan2(v, std::abs(d.w)));
 }
 
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta) {

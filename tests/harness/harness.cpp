@@ -25,7 +25,11 @@ void EngineFixture::TearDown() {
 }
 
 void EngineFixture::Step(int frames, double dt) {
-    for (int i = 0; i < frames; ++i) engine_->FrameSeconds(dt);
+    for (int i = 0; i < frames; ++i) {
+        const int64_t before = std::llround(simSeconds_ * 1e6);
+        simSeconds_ += dt;
+        engine_->Frame(std::llround(simSeconds_ * 1e6) - before);
+    }
 }
 
 void EngineFixture::RunFor(double seconds, double dt) {
@@ -37,7 +41,7 @@ bool EngineFixture::RunUntil(const std::function<bool()>& condition, double maxS
     const int frames = static_cast<int>(std::ceil(maxSeconds / dt));
     for (int i = 0; i < frames; ++i) {
         if (condition()) return true;
-        engine_->FrameSeconds(dt);
+        Step(1, dt);
     }
     return condition();
 }
@@ -61,6 +65,7 @@ void EngineFixture::NewProcess() {
     else
         options_.store.reset();
     engine_ = std::make_unique<engine::Engine>(options_);
+    simSeconds_ = 0;
 }
 
 }  // namespace testing_harness

@@ -46,6 +46,7 @@ private:
     std::shared_ptr<engine::CaptureSink> log_;
     std::string storePath_;
     std::string tempDir_;
+    double simSeconds_ = 0;  // frame deltas are rounded from this so that time never drifts
 };
 
 }  // namespace testing_harness
