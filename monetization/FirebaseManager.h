@@ -1,0 +1,64 @@
+#pragma once
+// Analytics and remote configuration on Firebase. A plain object, one per app, created on first use.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "monetization/AdTypes.h"
+#include "monetization/VardenixPlaceholders.h"
+
+namespace services {
+struct Services;
+}
+
+class FirebaseManager {
+public:
+    enum class LevelStatus : int32_t { LevelStart, LevelFailed, LevelComplete, LevelSkip, LevelQuit };
+    enum class LevelType : int32_t { Classic, Boss, Multiplayer, Challenge, MetaGame, Puzzle, Mode1, Mode2, Mode3, GamePlay };
+    enum class LevelFailReason : int32_t { NotApplicable, OutOfTime, OutOfMoves, Collided, OutOfHealth, None };
+    enum class PowerUpNames : int32_t {
+        PowerUp1, PowerUp2, PowerUp3, PowerUp4, PowerUp5, PowerUp6, PowerUp7, PowerUp8, PowerUp9, PowerUp10
+    };
+    enum class AdFormats : int32_t { Banner = 0, MedRect = 1, OpenAd = 2, Interestitial = 3, RewardedVideo = 4, RewardedInterestitial = 5, NativeAds = 6 };
+    enum class AdStatus : int32_t { AdRequest = 0, AdClick = 1, AdPaid = 2, AdFailedToShow = 3, ShowAdRequested = 4, AdFailedToShowIsNull = 5 };
+
+    static FirebaseManager& Instance();
+    static void ResetForNewProcess();
+
+    // The services the manager talks to (set at start-up; absent in tests that need none).
+    void SetServices(services::Services* s) { services_ = s; }
+    services::Services* GetServices() const { return services_; }
+
+    bool _FirebaseOkToUse = false;
+    bool canCallStartUpScene = true;
+    int32_t currentLevelNumber = -1;
+    std::string currentLevelType = "Default";
+    std::string currentLevelStatus = "Default";
+    double DuzIdaz_threshold = 0.02;
+    bool DisableSDKOnLowMemory = false;
+
+    bool isQualityPoor();
+
+    void logEvent(const std::string& eventName);
+    void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
+    void LogEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,
+                                          const std::string& parameterValue);
+    void logLevelProgression(LevelStatus levelStatus, LevelType levelType, int32_t LevelNumber, LevelFailReason levelFailReason);
+    void logPowerUpUsage(PowerUpNames powerUpNameStandardized, const std::string& powerUpNameAsPerGame);
+    void logAdmobData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder, const std::string& subPlaceholder,
+                      const std::optional<AdmobPaidValue>& admobData, bool AdFailedToShowIsNull, bool CanShowAdmobAd);
+    void logMaxAdData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder, const std::string& subPlaceholder,
+                      const std::optional<MaxAdInfo>& maxAdData);
+    void LogAdShowRequestedData(AdFormats format, VardenixPlaceholders placeholder, const std::string& subPlaceholder,
+                                const std::string& AdPlatform);
+
+private:
+    services::Services* services_ = nullptr;
+};
+
+const char* AdFormatName(FirebaseManager::AdFormats f);
+const char* AdStatusName(FirebaseManager::AdStatus s);
+const char* LevelStatusName(FirebaseManager::LevelStatus s);
+const char* LevelTypeName(FirebaseManager::LevelType t);

@@ -1,0 +1,211 @@
+#pragma once
+// The game-facing ads and analytics facade. Exactly one lives in the app: it sits in the splash scene
+// and survives every scene load. Every show request passes the gates here before a format manager is
+// asked.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "monetization/AdData.h"
+#include "monetization/AdTypes.h"
+#include "monetization/FirebaseManager.h"
+#include "monetization/VardenixPlaceholders.h"
+
+namespace engine {
+class GameObject;
+}
+namespace services {
+struct Services;
+}
+
+class Vardenix : public engine::Component {
+public:
+    using Placeholders = VardenixPlaceholders;
+    using Action = std::function<void()>;
+
+    enum class CurrencySourceType : int32_t { Purchase, RewardedVideo, LevelReward, DailyBonus, Offer, Gift, Other };
+    enum class OfferType : int32_t { Bundle, Currency, Cosmetics, Other };
+    enum class SinkType : int32_t { Unlock, Upgrade, Purchase, Revive, Currency, Other };
+
+    // The recorded object, or the first Vardenix in the loaded scenes (then recorded and kept).
+    static Vardenix* Instance();
+    static void ResetForNewProcess();
+
+    // The outside services the layer reaches (set by the executable or the test before start-up).
+    static void SetServices(services::Services* s);
+    static services::Services* GetServices();
+
+    // ---------------------------------------------------------------- scene settings
+    std::string SplashSceneName;
+    std::string MainMenuSceneName;
+    bool EnableLogs = true;
+    bool EnableByteBrew = false;
+    bool EnableSolarEngine = true;
+    std::string SolarEngineID;
+    bool EnableBannerOnInit = false;
+    engine::GameObject* ByteBrewHelperObj = nullptr;
+    engine::GameObject* SolarEngineObj = nullptr;
+    engine::GameObject* NoInternetDialog = nullptr;
+    engine::GameObject* RateUsDialog = nullptr;
+    engine::GameObject* ATTDialog = nullptr;
+    engine::GameObject* CustomATTReminder = nullptr;
+    engine::GameObject* OpenAdBG = nullptr;
+    engine::GameObject* RVInterObj = nullptr;
+    std::string AdmobBannerID, AdmobDoubleBannerID, AdmobMrectID, AdmobOpenAdID, AdmobOpenAdID1, AdmobOpenAdID2,
+        AdmobInterID, AdmobRVideoID, AdmobRVInterID;
+    std::string MaxBannerUnitID, MaxDoubleBannerUnitID, MaxMrectUnitID, MaxOpenAdID, MaxInterestitialUnitID,
+        MaxRewardedVideoUnitID;
+
+    // ---------------------------------------------------------------- run-time state
+    bool SDKInitCallSent = false;
+    bool AdsSDKInitialized = false;
+    const std::string sdkVersion = "Vardenix_7.20";
+    Placeholders Placeholder_Inter = Placeholders::Default;
+    std::string Inter_subPlaceholder = "Default";
+    Placeholders Placeholder_RV = Placeholders::Default;
+    std::string RV_subPlaceholder = "Default";
+    Placeholders Placeholder_RVInter = Placeholders::Default;
+    std::string RVInter_subPlaceholder = "Default";
+    Placeholders Placeholder_Banner = Placeholders::Default;
+    std::string banner_subPlaceholder = "Default";
+    Placeholders Placeholder_BigBanner = Placeholders::Default;
+    std::string Bigbanner_subPlaceholder = "Default";
+
+    bool UserTypeChild = false;
+    bool consentValue = true;
+    int32_t SDKsessionNumber = 0;
+    int32_t UserDayPlayingTheGame = 0;
+    engine::DateTime SDKStartTime;
+    std::string currentActiveSceneName;
+    bool StartFirebaseInitialization = false;
+    bool firebaseInitRequested = false;
+    bool ConsentFailSafeApplied = false;
+    int32_t FocusCounter = 0;
+    double _baseTotalSeconds = 0;
+    float _sessionStartRealtime = 0;
+    bool enableFirebaseLogs = true;
+    std::string AdFailedReason = "N.A";
+    bool isTestModeEnabled = false;
+
+    int32_t adTimerInter = 1;
+    engine::DateTime lastAdShownTime;
+    bool ShowInterInsteadOfRV = false;
+    bool ResetAdTimerOnRV = true;
+    bool ShowAdmobOnMaxFailOver = false;
+    bool EnableAdBreak = false;
+    int32_t AdBreakTimer = 60;
+    bool pauseOpenAds = false;
+    bool isBannerClicked = false;
+    bool AdShowingAtTheMoment = false;
+    bool bannerCalledBeforeInit = false;
+    AdSize AdmobBannerSize = AdSize::Banner();
+    AdSize AdmobDoubleBannerSize = AdSize::Banner();
+    AdPosition AdmobBannerPosition = AdPosition::Top;
+    AdPosition AdmobDoubleBannerPosition = AdPosition::BottomLeft;
+    AdPosition AdmobMRECPosition = AdPosition::BottomLeft;
+    MaxAdViewPosition MaxBannerPosition = MaxAdViewPosition::TopCenter;
+    MaxAdViewPosition MaxDoubleBannerPosition = MaxAdViewPosition::TopRight;
+    MaxAdViewPosition MaxMRECPosition = MaxAdViewPosition::BottomLeft;
+    bool mBannerExpandable = false;
+    bool logNoInternetOnceOnly = true;
+    Action adBreakCallBack;
+    std::vector<AdData> adDataList;
+
+    // ---------------------------------------------------------------- start-up
+    void initVardenix(AdPosition AdmobBannerPosition, MaxAdViewPosition bannerPosition, bool isDefaultBannerAdaptive = false);
+    void setSDKInitCallback(Action action) { sdkInitCallback_ = std::move(action); }
+    bool isSDKInitialized() const { return AdsSDKInitialized; }
+    int32_t getSessionNumber() const { return SDKsessionNumber; }
+
+    // ---------------------------------------------------------------- show requests
+    bool ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder, Action interAdClosed = nullptr);
+    bool isInterestitialAvailable(Placeholders placeholder, bool loadNewRV = true);
+    void showRewardedVideoAds(Placeholders placeHolderName, const std::string& subPlaceholder, Action rewardedAdCompleted,
+                              Action rewardedFailedCallback = nullptr);
+    void showRVInter(Placeholders placeHolderName, const std::string& subPlaceholder, Action rewardedAdCompleted,
+                     Action rewardedFailedCallback = nullptr);
+    bool isRewardedVideoAvailable(Placeholders placeholder, bool loadNewInter = true);
+    bool isRewardedInterestitialAvailble();
+    void showBigBanner(Placeholders BannerAdPlaceholderName, const std::string& subPlaceholder, AdPosition AdmobAdPosition,
+                       MaxAdViewPosition bannerPosition);
+    void hideBigBanner(int32_t callingPlace = 0);
+    void ShowBanner(Placeholders BannerAdPlaceholderName, const std::string& subPlaceholder, AdSize adSize,
+                    AdPosition AdmobAdPosition, MaxAdViewPosition bannerPosition, bool isBannerExpandable);
+    void hideBanner(int32_t callingPlace = 0);
+    void showSecondBanner(AdSize adSize, AdPosition AdmobAdPosition, MaxAdViewPosition bannerPosition);
+    void hideSecondBanner(int32_t callingPlace = 0);
+
+    // ---------------------------------------------------------------- app-open pause, ad break
+    void pauseOpenAdsTemporarily();
+    void enableOpenAdsWhichWereTemporarilyPaused(float delay = 8);
+    bool getIfOpenAdsArePaused() const { return pauseOpenAds; }
+    bool isOpenAdsPaused() const { return pauseOpenAds; }
+    void setAdBreakCallBack(Action YourAdBreakFuntion, bool runOnlyOnce);
+    void stopAdBreakLogic();
+
+    // ---------------------------------------------------------------- gates and bookkeeping
+    bool canShowInterBecauseOfTimeCheck();
+    int32_t getadTimerInter() const { return adTimerInter == 0 ? 1 : adTimerInter; }
+    bool checkForInternetOnly() const;
+    bool checkForNoInternetDialog();
+    bool getEnableNoInternetCheck();
+    void setEnableNoInternetCheck(bool flg);
+    void disableNoInternetDialog();
+    bool getShowMultipleOpenAds();
+    void handleBannersAfterAdSDKsInit();
+    bool canShowDoubleBanners();
+    void printBannerStatus(const std::string& callingPlace);
+    void setBufferDataObjs(AdData obj);
+    void pushBufferData();
+    void showOpenAdBG(const std::string& callingPlace, bool show);
+    void enabelRVInterAds();
+    // Analytics is ready for ad reports (Solar Engine up, ByteBrew up or off).
+    bool isAnalyticsReady() const;
+    // Moves the ad timer so that the next time check passes at once.
+    void MoveAdTimerBack();
+
+    // ---------------------------------------------------------------- analytics
+    void logEvent(const std::string& eventName);
+    void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
+    void logEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,
+                                          const std::string& parameterValue);
+    void logLevelProgression(FirebaseManager::LevelStatus levelStatus, FirebaseManager::LevelType levelType,
+                             int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason, bool boosterUsed = false,
+                             const std::string& boosterName = "", int32_t boosterUsedCount = 0, int32_t bootserBalance = 0,
+                             int32_t wrongMoveCount = 0, int32_t remainingHealth = 0, const std::string& CurrencyName = "",
+                             int32_t CurrencyBalance = 0, int32_t MoveCount = 0);
+    void logPowerUpUsage(FirebaseManager::PowerUpNames PowerUpNameStanderdized, const std::string& powerUpNameAsPerGame);
+    void logCurrencySource(const std::string& currency, int32_t balance, int32_t amount, CurrencySourceType sourceType,
+                           const std::string& source, const std::string& offerId, OfferType offerType);
+    void logCurrencySink(const std::string& currency, int32_t balance, int32_t amount, SinkType sink);
+
+    // ---------------------------------------------------------------- logging
+    static void log(const std::string& callingPlace, const std::string& msg);
+    static void logWarning(const std::string& callingPlace, const std::string& msg);
+    static void logHiddenWarnings(const std::string& callingPlace, const std::string& msg);
+    static void LogException(const std::exception* exception, const char* msg = nullptr);
+
+    bool isPlaceholderRecordMissing(Placeholders p);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    // Writes the not-initialised warning and quits.
+    void NotInitialized();
+    engine::Routine AdBreakTimerRoutine(bool runOnlyOnce);
+    engine::Routine EnableOpenAdsAfter(float delay);
+    engine::Routine RestartFirebaseAfter(float seconds);
+
+    Action sdkInitCallback_;
+    engine::RoutineHandle adBreakRoutine_;
+    bool adBreakEverStarted_ = false;
+    engine::RoutineHandle openAdsReenable_;
+    float timeScaleBeforeDialog_ = 1;
+};

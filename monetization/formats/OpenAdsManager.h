@@ -1,0 +1,14 @@
+#pragma once
+// App-open ads and the ad-network start-up.
+#include "engine/component.h"
+
+class OpenAdsManager : public engine::Component {
+public:
+    static OpenAdsManager* Instance();
+
+    float OpenAdsDelayTimer = 0;
+    bool ShowInterestitialOnResume = false;
+    bool StartOpenAdLogic = false;
+
+    virtual void checkForOpenAdsOnStateChanged(bool /*state*/) {}
+};

@@ -1,0 +1,82 @@
+// Instance lookups and the do-nothing defaults of the format managers; each manager's own file
+// overrides the behaviour.
+#include "engine/engine.h"
+#include "monetization/Vardenix.h"
+#include "monetization/formats/AdmobBanners.h"
+#include "monetization/formats/AdmobRVInter.h"
+#include "monetization/formats/InterestitialsManager.h"
+#include "monetization/formats/MaxBanners.h"
+#include "monetization/formats/OpenAdsManager.h"
+#include "monetization/formats/RVManager.h"
+
+namespace {
+template <class T>
+T* Lookup(engine::Ref<T>& cache) {
+    if (T* t = cache.get()) return t;
+    if (!engine::Engine::HasCurrent()) return nullptr;
+    T* found = engine::Engine::Current().FindObjectOfType<T>();
+    cache = found;
+    return found;
+}
+engine::Ref<InterestitialsManager> gInter;
+engine::Ref<RVManager> gRV;
+engine::Ref<AdmobRVInter> gRVInter;
+engine::Ref<AdmobBanners> gAdmobBanners;
+engine::Ref<MaxBanners> gMaxBanners;
+engine::Ref<OpenAdsManager> gOpenAds;
+}  // namespace
+
+InterestitialsManager* InterestitialsManager::Instance() { return Lookup(gInter); }
+RVManager* RVManager::Instance() { return Lookup(gRV); }
+AdmobRVInter* AdmobRVInter::Instance() { return Lookup(gRVInter); }
+AdmobBanners* AdmobBanners::Instance() { return Lookup(gAdmobBanners); }
+MaxBanners* MaxBanners::Instance() { return Lookup(gMaxBanners); }
+OpenAdsManager* OpenAdsManager::Instance() { return Lookup(gOpenAds); }
+
+const char* BannerStatusName(BannerStatus s) {
+    switch (s) {
+        case BannerStatus::None: return "None";
+        case BannerStatus::Loading: return "Loading";
+        case BannerStatus::Shown: return "Shown";
+        case BannerStatus::Hidden: return "Hidden";
+        case BannerStatus::Failed: return "Failed";
+        case BannerStatus::HiddenbyOpenAds: return "HiddenbyOpenAds";
+    }
+    return "None";
+}
+
+bool InterestitialsManager::ShowInterestitial(std::function<void()>) { return false; }
+bool InterestitialsManager::isInterestitialAvailable(int, bool) { return false; }
+bool RVManager::showRewardedVideoAds(std::function<void()>, std::function<void()>) { return false; }
+bool RVManager::isRewardedVideoAvailable(int, bool) { return false; }
+bool AdmobRVInter::showAdmobRVInter(VardenixPlaceholders, std::function<void()>, std::function<void()>) { return false; }
+bool AdmobRVInter::isRewardedInterestitialAvailble() { return false; }
+
+void AdmobBanners::setAdmobSizeAndPositionForBanners(AdSize adSize, AdPosition position) {
+    if (Vardenix* v = Vardenix::Instance()) {
+        v->AdmobBannerSize = adSize;
+        v->AdmobBannerPosition = position;
+    }
+}
+void AdmobBanners::setAdmobSizeAndPositionForDoubleBanners(AdSize adSize, AdPosition position) {
+    if (Vardenix* v = Vardenix::Instance()) {
+        v->AdmobDoubleBannerSize = adSize;
+        v->AdmobDoubleBannerPosition = position;
+    }
+}
+void AdmobBanners::setBigBannerPosition(AdPosition position) {
+    if (Vardenix* v = Vardenix::Instance()) v->AdmobMRECPosition = position;
+}
+bool AdmobBanners::ShowBanner(AdSize, AdPosition, bool, bool) { return false; }
+void AdmobBanners::showDoubleBanner(AdSize, AdPosition) {}
+void AdmobBanners::showBigBanner(AdPosition) {}
+void AdmobBanners::hideBanner(int) {}
+void AdmobBanners::hideDoubleBanner(int) {}
+void AdmobBanners::hideBigBanner(int) {}
+
+bool MaxBanners::ShowBanner(MaxAdViewPosition, bool) { return false; }
+void MaxBanners::showBigBanner(MaxAdViewPosition) {}
+void MaxBanners::ShowDoubleBanner(MaxAdViewPosition) {}
+void MaxBanners::hideBanner(int) {}
+void MaxBanners::hideBigBanner(int) {}
+void MaxBanners::hideDoubleBanner(int) {}
