@@ -4,7 +4,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <functional>
 #include <variant>
+#include <vector>
 
 #include "monetization/AdTypes.h"
 #include "monetization/VardenixPlaceholders.h"
@@ -13,8 +15,18 @@ namespace services {
 struct Services;
 }
 
+// One event parameter: text, 64-bit integer or double.
+struct AnalyticsParam {
+    std::string name;
+    std::variant<std::string, int64_t, double> value;
+    bool operator==(const AnalyticsParam&) const = default;
+};
+
 class FirebaseManager {
 public:
+    // Delivers an event to Firebase Analytics; bound to the analytics service at start-up.
+    using EventSender = std::function<void(const std::string& name, const std::vector<AnalyticsParam>& params)>;
+
     enum class LevelStatus : int32_t { LevelStart, LevelFailed, LevelComplete, LevelSkip, LevelQuit };
     enum class LevelType : int32_t { Classic, Boss, Multiplayer, Challenge, MetaGame, Puzzle, Mode1, Mode2, Mode3, GamePlay };
     enum class LevelFailReason : int32_t { NotApplicable, OutOfTime, OutOfMoves, Collided, OutOfHealth, None };
@@ -30,6 +42,11 @@ public:
     // The services the manager talks to (set at start-up; absent in tests that need none).
     void SetServices(services::Services* s) { services_ = s; }
     services::Services* GetServices() const { return services_; }
+    void SetEventSender(EventSender sender) { sender_ = std::move(sender); }
+
+    // Day of play as sent in "CurrentDay" parameters.
+    std::string CurrentDayText() const;
+    void SendEvent(const std::string& name, const std::vector<AnalyticsParam>& params = {});
 
     bool _FirebaseOkToUse = false;
     bool canCallStartUpScene = true;
@@ -56,6 +73,7 @@ public:
 
 private:
     services::Services* services_ = nullptr;
+    EventSender sender_;
 };
 
 const char* AdFormatName(FirebaseManager::AdFormats f);

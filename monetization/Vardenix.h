@@ -166,6 +166,8 @@ public:
     void enabelRVInterAds();
     // Analytics is ready for ad reports (Solar Engine up, ByteBrew up or off).
     bool isAnalyticsReady() const;
+    void SetSolarInitialized(bool on) { solarInitialized_ = on; }
+    void SetByteBrewInitialized(bool on) { byteBrewInitialized_ = on; }
     // Moves the ad timer so that the next time check passes at once.
     void MoveAdTimerBack();
 
@@ -204,6 +206,8 @@ private:
     engine::Routine RestartFirebaseAfter(float seconds);
 
     Action sdkInitCallback_;
+    bool solarInitialized_ = false;
+    bool byteBrewInitialized_ = false;
     engine::RoutineHandle adBreakRoutine_;
     bool adBreakEverStarted_ = false;
     engine::RoutineHandle openAdsReenable_;

@@ -1,0 +1,611 @@
+#include "monetization/Vardenix.h"
+
+#include <cmath>
+#include <exception>
+#include <sstream>
+
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "monetization/MainThreadDispatcher.h"
+#include "monetization/PlaceholderReader.h"
+#include "monetization/VardenixLog.h"
+#include "monetization/formats/AdmobBanners.h"
+#include "monetization/formats/AdmobRVInter.h"
+#include "monetization/formats/InterestitialsManager.h"
+#include "monetization/formats/MaxBanners.h"
+#include "monetization/formats/OpenAdsManager.h"
+#include "monetization/formats/RVManager.h"
+
+namespace {
+engine::Ref<Vardenix> gInstance;
+services::Services* gServices = nullptr;
+const bool kRegistered = [] {
+    engine::ProcessStatics::Register([] { Vardenix::ResetForNewProcess(); });
+    return true;
+}();
+
+constexpr const char* kPlace = "Vardenix";
+
+std::string Str(bool b) { return b ? "True" : "False"; }
+
+// Whole seconds between two UTC times, as the ad timer counts them.
+double SecondsBetween(const engine::DateTime& later, const engine::DateTime& earlier) {
+    return later.SecondsSince(earlier);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- instance and logging
+
+Vardenix* Vardenix::Instance() {
+    if (Vardenix* v = gInstance.get()) return v;
+    if (!engine::Engine::HasCurrent()) return nullptr;
+    Vardenix* found = engine::Engine::Current().FindObjectOfType<Vardenix>();
+    if (found) {
+        gInstance = found;
+        found->engine().DontDestroyOnLoad(&found->gameObject());
+    }
+    return found;
+}
+
+void Vardenix::ResetForNewProcess() {
+    gInstance.reset();
+    VardenixLog::Reset();
+}
+
+void Vardenix::SetServices(services::Services* s) {
+    gServices = s;
+    FirebaseManager::Instance().SetServices(s);
+}
+services::Services* Vardenix::GetServices() { return gServices; }
+
+void Vardenix::log(const std::string& callingPlace, const std::string& msg) { VardenixLog::log(callingPlace, msg); }
+void Vardenix::logWarning(const std::string& callingPlace, const std::string& msg) {
+    VardenixLog::logWarning(callingPlace, msg);
+}
+void Vardenix::logHiddenWarnings(const std::string& callingPlace, const std::string& msg) {
+    VardenixLog::logHiddenWarnings(callingPlace, msg);
+}
+void Vardenix::LogException(const std::exception* exception, const char* msg) { VardenixLog::LogException(exception, msg); }
+
+void Vardenix::Awake() {
+    if (Vardenix* existing = gInstance.get(); existing && existing != this) {
+        engine().Destroy(&gameObject());
+        return;
+    }
+    gInstance = this;
+    engine().DontDestroyOnLoad(&gameObject());
+    VardenixLog::SetEnableLogs(EnableLogs);
+    SDKStartTime = engine().wallClock().UtcNow();
+    lastAdShownTime = SDKStartTime;
+    _sessionStartRealtime = engine().time().realtimeSinceStartup();
+    currentActiveSceneName = engine().scenes().GetActiveScene().name;
+}
+
+void Vardenix::OnDestroy() {
+    if (gInstance.get() == this) gInstance.reset();
+}
+
+void Vardenix::NotInitialized() {
+    engine::Log::Warning("!!!!SDK is not Initialized. Make sure you have called init funtion.!!!");
+    engine().application().Quit();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Vardenix::initVardenix(AdPosition admobPosition, MaxAdViewPosition bannerPosition, bool /*isDefaultBannerAdaptive*/) {
+    if (SDKInitCallSent) return;
+    log(kPlace, "SDK VERSION: " + sdkVersion);
+    AdmobBannerPosition = admobPosition;
+    MaxBannerPosition = bannerPosition;
+    AdmobBannerSize = AdSize::Banner();
+    // The review flow is prepared by the review manager when it exists.
+    logEventWithStringValueParameter("SDKInfo", "Version", sdkVersion);
+    SDKInitCallSent = true;
+    AdsSDKInitialized = true;
+    if (sdkInitCallback_) sdkInitCallback_();
+}
+
+// ---------------------------------------------------------------- gates
+
+bool Vardenix::canShowInterBecauseOfTimeCheck() {
+    const double seconds = SecondsBetween(engine().wallClock().UtcNow(), lastAdShownTime);
+    const bool answer = seconds > adTimerInter;
+    std::ostringstream s;
+    s << "LastAdShow Time: " << seconds << "/" << adTimerInter << " So Returning: " << Str(answer);
+    log(kPlace, s.str());
+    return answer;
+}
+
+void Vardenix::MoveAdTimerBack() { lastAdShownTime = lastAdShownTime.AddSeconds(-getadTimerInter()); }
+
+bool Vardenix::checkForInternetOnly() const {
+    return engine().application().internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+bool Vardenix::getEnableNoInternetCheck() {
+    try {
+        return engine().store().GetInt("EnableNoInternetCheck", 0) == 1;
+    } catch (const std::exception& e) {
+        logWarning(kPlace, std::string("Issue with Getting Internet Check. ") + e.what());
+        return false;
+    }
+}
+
+void Vardenix::setEnableNoInternetCheck(bool flg) {
+    try {
+        engine().store().SetInt("EnableNoInternetCheck", flg ? 1 : 0);
+        engine().store().Save();
+    } catch (const std::exception& e) {
+        logWarning(kPlace, std::string("Issue with Getting Internet Check. ") + e.what());
+    }
+}
+
+bool Vardenix::checkForNoInternetDialog() {
+    if (checkForInternetOnly()) {
+        log(kPlace, "Network Aavailable.");
+        return true;
+    }
+    if (logNoInternetOnceOnly) {
+        logNoInternetOnceOnly = false;
+        logEvent("NoInternetConnection");
+    }
+    if (getEnableNoInternetCheck()) {
+        log(kPlace, "Showing Internet Dialog.");
+        if (NoInternetDialog && !NoInternetDialog->activeSelf()) {
+            // Remember the game's own speed so that a retry does not un-pause a paused level.
+            timeScaleBeforeDialog_ = engine().time().timeScale();
+        }
+        if (NoInternetDialog) NoInternetDialog->SetActive(true);
+        engine().time().timeScale(0.1f);
+        return false;
+    }
+    return true;
+}
+
+void Vardenix::disableNoInternetDialog() {
+    engine().time().timeScale(timeScaleBeforeDialog_);
+    if (NoInternetDialog) NoInternetDialog->SetActive(false);
+    StartCoroutine(RestartFirebaseAfter(0.3f));
+}
+
+engine::Routine Vardenix::RestartFirebaseAfter(float seconds) {
+    co_await engine::WaitForSecondsRealtime(seconds);
+    // The Firebase restart with the network back belongs to the start-up sequence.
+    StartFirebaseInitialization = true;
+}
+
+bool Vardenix::isPlaceholderRecordMissing(Placeholders p) { return PlaceholderReader::Instance().getPlceHolderObj(p) == nullptr; }
+
+// ---------------------------------------------------------------- interstitials
+
+bool Vardenix::ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder, Action interAdClosed) {
+    try {
+        if (!checkForNoInternetDialog()) {
+            logWarning(kPlace, "No Internet to Show Inter Ads");
+            return false;
+        }
+        if (FirebaseManager::Instance().isQualityPoor()) return false;
+        Placeholder_Inter = placeHolderName;
+        Inter_subPlaceholder = subPlaceholder;
+        if (!SDKInitCallSent) {
+            NotInitialized();
+            return false;
+        }
+        InterestitialsManager* m = InterestitialsManager::Instance();
+        if (!m) return false;
+        return m->ShowInterestitial(std::move(interAdClosed));
+    } catch (const std::exception& e) {
+        logWarning(kPlace, std::string("Exception While Showing Inter ") + e.what());
+        return false;
+    }
+}
+
+bool Vardenix::isInterestitialAvailable(Placeholders placeholder, bool loadNewRV) {
+    InterestitialsManager* m = InterestitialsManager::Instance();
+    return m && m->isInterestitialAvailable(static_cast<int>(placeholder), loadNewRV);
+}
+
+// ---------------------------------------------------------------- rewarded
+
+void Vardenix::showRewardedVideoAds(Placeholders placeHolderName, const std::string& subPlaceholder,
+                                    Action rewardedAdCompleted, Action rewardedFailedCallback) {
+    try {
+        Placeholder_RV = placeHolderName;
+        RV_subPlaceholder = subPlaceholder;
+        log(kPlace, "Trying to show ad for " + std::string(PlaceholderName(placeHolderName)));
+        if (!SDKInitCallSent) {
+            NotInitialized();
+            return;
+        }
+        if (FirebaseManager::Instance().isQualityPoor()) return;
+        if (!checkForNoInternetDialog()) {
+            engine().application().ShowToast("Rewarded Videos are Not Available. Check your Internet Connection.");
+            return;
+        }
+        RVManager* rv = RVManager::Instance();
+        if (!rv) logWarning(kPlace, "RV MANAGER IS NULL.");
+        if (ShowInterInsteadOfRV) {
+            logWarning(kPlace, "Showing Interestitials Instead of Rewarded Videos.");
+            MoveAdTimerBack();
+            ShowInterestitial(Placeholder_RV, RV_subPlaceholder, std::move(rewardedAdCompleted));
+            return;
+        }
+        if (!rv || !rv->showRewardedVideoAds(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback)))
+            engine().application().ShowToast("Rewarded Videos are Not Available. Check your internet connection.");
+    } catch (const std::exception& e) {
+        logWarning(kPlace, std::string("Exception While Showing RVs ") + e.what());
+    }
+}
+
+void Vardenix::showRVInter(Placeholders placeHolderName, const std::string& subPlaceholder, Action rewardedAdCompleted,
+                           Action rewardedFailedCallback) {
+    try {
+        Placeholder_RVInter = placeHolderName;
+        RVInter_subPlaceholder = subPlaceholder;
+        if (!SDKInitCallSent) {
+            NotInitialized();
+            return;
+        }
+        if (FirebaseManager::Instance().isQualityPoor()) return;
+        if (!checkForNoInternetDialog()) {
+            engine().application().ShowToast("Rewarded Videos are Not Available. Check your internet connection.");
+            return;
+        }
+        Placeholder* rec = PlaceholderReader::Instance().getPlceHolderObj(PlaceholderReader::Instance().RVInterPlaceholder);
+        if (!rec || !rec->RVInter.Enabled) {
+            logWarning(kPlace, "Rewarded Inters are Nor Admob or They are Not Enabled.");
+            return;
+        }
+        if (rec->RVInter.Network != 2) {
+            showRewardedVideoAds(placeHolderName, RVInter_subPlaceholder, std::move(rewardedAdCompleted),
+                                 std::move(rewardedFailedCallback));
+            return;
+        }
+        AdmobRVInter* m = AdmobRVInter::Instance();
+        if (!m || !m->showAdmobRVInter(placeHolderName, std::move(rewardedAdCompleted), std::move(rewardedFailedCallback)))
+            engine().application().ShowToast("Rewarded Videos are Not Available. Check your Internet Connection.");
+    } catch (const std::exception& e) {
+        logWarning(kPlace, std::string("Exception While Showing RV Inter ") + e.what());
+    }
+}
+
+bool Vardenix::isRewardedVideoAvailable(Placeholders placeholder, bool loadNewInter) {
+    RVManager* m = RVManager::Instance();
+    return m && m->isRewardedVideoAvailable(static_cast<int>(placeholder), loadNewInter);
+}
+
+bool Vardenix::isRewardedInterestitialAvailble() {
+    AdmobRVInter* m = AdmobRVInter::Instance();
+    return m && m->isRewardedInterestitialAvailble();
+}
+
+// ---------------------------------------------------------------- banners
+
+void Vardenix::ShowBanner(Placeholders name, const std::string& subPlaceholder, AdSize adSize, AdPosition admobPosition,
+                          MaxAdViewPosition maxPosition, bool isBannerExpandable) {
+    try {
+        if (!checkForInternetOnly()) {
+            logWarning(kPlace, "No Internet to Show Banner Ads");
+            return;
+        }
+        if (FirebaseManager::Instance().isQualityPoor()) return;
+        Placeholder_Banner = name;
+        banner_subPlaceholder = subPlaceholder;
+        mBannerExpandable = isBannerExpandable;
+        auto& reader = PlaceholderReader::Instance();
+        Placeholder* rec = reader.getPlceHolderObj(reader.SimpleBannerPlaceHolder);
+        if (!rec) {
+            logWarning(kPlace, "Banners Json Object is Null. Check JSON");
+            return;
+        }
+        if (!rec->SimpleBanner.Enabled) {
+            logWarning(kPlace, "Banners are Disabled from Json");
+            return;
+        }
+        if (SDKsessionNumber < rec->SimpleBanner.StartFromSession) {
+            logWarning(kPlace, "Banners Cannot be Shown Due to Session Number." +
+                                   std::to_string(rec->SimpleBanner.StartFromSession) + "/" +
+                                   std::to_string(SDKsessionNumber));
+            return;
+        }
+        if (AdmobBanners* ab = AdmobBanners::Instance()) ab->setAdmobSizeAndPositionForBanners(adSize, admobPosition);
+        const bool onAdmob = rec->SimpleBanner.Network == 2;
+        const std::string network = onAdmob ? "Admob" : "Max";
+        const bool adaptive = rec->SimpleBanner.Adaptive;
+        MainThreadDispatcher::Execute(Guard(this, [=](Vardenix& self) {
+            bool requested = false;
+            if (onAdmob) {
+                if (AdmobBanners* ab = AdmobBanners::Instance())
+                    requested = ab->ShowBanner(adSize, admobPosition, isBannerExpandable, adaptive);
+            } else if (MaxBanners* mb = MaxBanners::Instance()) {
+                requested = mb->ShowBanner(maxPosition, adaptive);
+            }
+            if (!requested) return;
+            if (self.isAnalyticsReady())
+                FirebaseManager::Instance().LogAdShowRequestedData(FirebaseManager::AdFormats::Banner, name, subPlaceholder,
+                                                                   network);
+            else
+                self.setBufferDataObjs(AdData(FirebaseManager::AdStatus::ShowAdRequested,
+                                              FirebaseManager::AdFormats::Banner, name, subPlaceholder, network));
+        }));
+        printBannerStatus("ShowBanner");
+    } catch (const std::exception& e) {
+        logWarning(kPlace, std::string("Exception While Showing Banner ") + e.what());
+    }
+}
+
+void Vardenix::showBigBanner(Placeholders name, const std::string& subPlaceholder, AdPosition admobPosition,
+                             MaxAdViewPosition maxPosition) {
+    try {
+        if (!checkForInternetOnly()) {
+            logWarning(kPlace, "No Internet to Show MRect Banner Ads");
+            return;
+        }
+        if (FirebaseManager::Instance().isQualityPoor()) return;
+        Placeholder_BigBanner = name;
+        Bigbanner_subPlaceholder = subPlaceholder;
+        if (!SDKInitCallSent) {
+            NotInitialized();
+            return;
+        }
+        auto& reader = PlaceholderReader::Instance();
+        Placeholder* rec = reader.getPlceHolderObj(reader.MrectPlaceHolder);
+        if (!rec) {
+            logWarning(kPlace, "MedRect Json Object is Null. Check JSON");
+            return;
+        }
+        if (!rec->MedRect.Enabled) {
+            logWarning(kPlace, "MedRect are Disabled from Json");
+            return;
+        }
+        if (SDKsessionNumber < rec->MedRect.StartFromSession) {
+            logWarning(kPlace, "MedRect Cannot be Shown Due to Session Number.");
+            return;
+        }
+        if (AdmobBanners* ab = AdmobBanners::Instance()) ab->setBigBannerPosition(admobPosition);
+        const bool onAdmob = rec->MedRect.Network == 2;
+        MainThreadDispatcher::Execute([=] {
+            if (onAdmob) {
+                if (AdmobBanners* ab = AdmobBanners::Instance()) ab->showBigBanner(admobPosition);
+            } else if (MaxBanners* mb = MaxBanners::Instance()) {
+                mb->showBigBanner(maxPosition);
+            }
+        });
+        FirebaseManager::Instance().LogAdShowRequestedData(FirebaseManager::AdFormats::MedRect, name, subPlaceholder,
+                                                           onAdmob ? "Admob" : "Max");
+    } catch (const std::exception& e) {
+        logWarning(kPlace, std::string("Exception While Showing BigBanner ") + e.what());
+    }
+}
+
+void Vardenix::showSecondBanner(AdSize adSize, AdPosition admobPosition, MaxAdViewPosition maxPosition) {
+    if (!checkForInternetOnly()) {
+        logWarning(kPlace, "No Internet to Show Double Banner Ads");
+        return;
+    }
+    if (FirebaseManager::Instance().isQualityPoor()) return;
+    printBannerStatus("ShowSecondBanner");
+    auto& reader = PlaceholderReader::Instance();
+    Placeholder* rec = reader.getPlceHolderObj(reader.DoubleBannerPlaceholder);
+    if (rec && !rec->DoubleBanners.Enabled) {
+        logWarning(kPlace, "Double Banners Cant be Shown as they are Disabled.");
+        return;
+    }
+    if (!rec) {
+        logWarning(kPlace, "Double Banners Json Object is Null. Check JSON");
+        return;
+    }
+    if (SDKsessionNumber < rec->DoubleBanners.StartFromSession) {
+        logWarning(kPlace, "Double Banners Cannot be Shown Due to Session Number." +
+                               std::to_string(rec->DoubleBanners.StartFromSession) + "/" +
+                               std::to_string(SDKsessionNumber));
+        return;
+    }
+    if (AdmobBanners* ab = AdmobBanners::Instance()) ab->setAdmobSizeAndPositionForDoubleBanners(adSize, admobPosition);
+    const bool onAdmob = rec->DoubleBanners.Network == 2;
+    MainThreadDispatcher::Execute([=] {
+        if (onAdmob) {
+            if (AdmobBanners* ab = AdmobBanners::Instance()) ab->showDoubleBanner(adSize, admobPosition);
+        } else if (MaxBanners* mb = MaxBanners::Instance()) {
+            mb->ShowDoubleBanner(maxPosition);
+        }
+    });
+}
+
+void Vardenix::hideBanner(int32_t callingPlace) {
+    MainThreadDispatcher::Execute([callingPlace] {
+        if (AdmobBanners* ab = AdmobBanners::Instance()) ab->hideBanner(callingPlace);
+        if (MaxBanners* mb = MaxBanners::Instance()) mb->hideBanner(callingPlace);
+    });
+    printBannerStatus("hideBanner");
+}
+
+void Vardenix::hideBigBanner(int32_t callingPlace) {
+    MainThreadDispatcher::Execute([callingPlace] {
+        if (AdmobBanners* ab = AdmobBanners::Instance()) ab->hideBigBanner(callingPlace);
+        if (MaxBanners* mb = MaxBanners::Instance()) mb->hideBigBanner(callingPlace);
+    });
+}
+
+void Vardenix::hideSecondBanner(int32_t callingPlace) {
+    MainThreadDispatcher::Execute([callingPlace] {
+        if (AdmobBanners* ab = AdmobBanners::Instance()) ab->hideDoubleBanner(callingPlace);
+        if (MaxBanners* mb = MaxBanners::Instance()) mb->hideDoubleBanner(callingPlace);
+    });
+    printBannerStatus("hideSecondBanner");
+}
+
+void Vardenix::printBannerStatus(const std::string& callingPlace) {
+    auto line = [&](const char* net, BannerStatus simple, BannerStatus dbl) {
+        log("Banner", "from " + callingPlace + " " + net + " Banner Status is " + BannerStatusName(simple) +
+                          " and DoubleBanner Status is " + BannerStatusName(dbl));
+    };
+    AdmobBanners* ab = AdmobBanners::Instance();
+    MaxBanners* mb = MaxBanners::Instance();
+    line("Admob", ab ? ab->SimpleBannerStatus : BannerStatus::None, ab ? ab->DoubleBannerStatus : BannerStatus::None);
+    line("Max", mb ? mb->SimpleBannerStatus : BannerStatus::None, mb ? mb->DoubleBannerStatus : BannerStatus::None);
+}
+
+bool Vardenix::canShowDoubleBanners() {
+    auto& reader = PlaceholderReader::Instance();
+    Placeholder* rec = reader.getPlceHolderObj(reader.DoubleBannerPlaceholder);
+    return rec && rec->DoubleBanners.Enabled;
+}
+
+void Vardenix::handleBannersAfterAdSDKsInit() {
+    if (!EnableBannerOnInit && !bannerCalledBeforeInit) {
+        logWarning(kPlace, "No Call sent to Show Auto Banners After SDK Inits.");
+        return;
+    }
+    log(kPlace, "Show Banner Called Before Init.");
+    ShowBanner(Placeholder_Banner, banner_subPlaceholder, AdmobBannerSize, AdmobBannerPosition, MaxBannerPosition,
+               mBannerExpandable);
+}
+
+bool Vardenix::getShowMultipleOpenAds() {
+    auto& reader = PlaceholderReader::Instance();
+    Placeholder* rec = reader.getPlceHolderObj(reader.OpenAdPlaceHolder);
+    if (!rec) {
+        logWarning(kPlace, "OpenAd Json Object is Null. Check JSON");
+        return false;
+    }
+    if (!rec->OpenAd.ShowOnResume) {
+        logWarning(kPlace, "OpenAds are Disabled on Resume from Json");
+        return false;
+    }
+    return true;
+}
+
+void Vardenix::showOpenAdBG(const std::string& callingPlace, bool show) {
+    log(kPlace, "OpenAdBG " + std::string(show ? "shown" : "hidden") + " from " + callingPlace);
+    if (OpenAdBG) OpenAdBG->SetActive(show);
+}
+
+void Vardenix::enabelRVInterAds() {
+    if (RVInterObj) RVInterObj->SetActive(true);
+}
+
+bool Vardenix::isAnalyticsReady() const {
+    // Solar Engine's own readiness is reported by its bridge once it exists.
+    return EnableSolarEngine && solarInitialized_ && (!EnableByteBrew || byteBrewInitialized_);
+}
+
+// ---------------------------------------------------------------- buffer of early ad events
+
+void Vardenix::setBufferDataObjs(AdData obj) {
+    adDataList.push_back(std::move(obj));
+    log(kPlace, "Object Added to Buffer");
+}
+
+void Vardenix::pushBufferData() {
+    log(kPlace, "Buffer Data List Size is " + std::to_string(adDataList.size()));
+    auto& fb = FirebaseManager::Instance();
+    for (const AdData& entry : adDataList) {
+        try {
+            if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) {
+                log(kPlace, "Pushing Buffer Data for AdStatus ShowAdRequested");
+                fb.LogAdShowRequestedData(entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder, entry.network);
+                continue;
+            }
+            log(kPlace, "Pushing Buffer Data for AdStatus AdPaid");
+            log(kPlace, std::string("Buffer Ad Status: ") + AdStatusName(entry.AdStatus) + ", Ad Format: " +
+                            AdFormatName(entry.AdFormat) + ", Placeholder: " +
+                            std::string(PlaceholderName(entry.PlaceholderName)));
+            if (entry.AdmobData && entry.MaxAdData) continue;
+            if (entry.AdmobData) {
+                fb.logAdmobData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
+                                entry.AdmobData, false, true);
+                log(kPlace, "Buffer Entry Admob Done");
+            } else if (entry.MaxAdData) {
+                log(kPlace, "Buffer Entry Max Done");
+                fb.logMaxAdData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
+                                entry.MaxAdData);
+            }
+        } catch (const std::exception& e) {
+            log(kPlace, std::string("Error while Logging Caches Data ") + e.what());
+        }
+    }
+    adDataList.clear();
+}
+
+// ---------------------------------------------------------------- app-open pause and ad break
+
+void Vardenix::pauseOpenAdsTemporarily() {
+    pauseOpenAds = true;
+    log(kPlace, "Temporary OpenAds Paused Enabled");
+}
+
+void Vardenix::enableOpenAdsWhichWereTemporarilyPaused(float delay) {
+    log(kPlace, "Call sent to Enable Temporary OpenAds Paused");
+    StopCoroutine(openAdsReenable_);
+    if (delay > 0) openAdsReenable_ = StartCoroutine(EnableOpenAdsAfter(delay));
+}
+
+engine::Routine Vardenix::EnableOpenAdsAfter(float delay) {
+    co_await engine::WaitForSecondsRealtime(delay);
+    pauseOpenAds = false;
+    log(kPlace, "Temporary OpenAds Paused Disabled");
+}
+
+void Vardenix::setAdBreakCallBack(Action YourAdBreakFuntion, bool runOnlyOnce) {
+    if (!EnableAdBreak) {
+        logWarning(kPlace, "AdBreak is Disabled..Make sure it is enabled.");
+        return;
+    }
+    adBreakCallBack = std::move(YourAdBreakFuntion);
+    // One timer at a time: a second registration replaces the running timer.
+    StopCoroutine(adBreakRoutine_);
+    adBreakRoutine_ = StartCoroutine(AdBreakTimerRoutine(runOnlyOnce));
+    adBreakEverStarted_ = true;
+    log(kPlace, "AdBreak Started");
+}
+
+engine::Routine Vardenix::AdBreakTimerRoutine(bool runOnlyOnce) {
+    for (;;) {
+        co_await engine::WaitForSecondsRealtime(static_cast<float>(AdBreakTimer));
+        if (adBreakCallBack) adBreakCallBack();
+        if (runOnlyOnce) co_return;
+        log(kPlace, "AdBreak Timer Restarted.");
+    }
+}
+
+void Vardenix::stopAdBreakLogic() {
+    if (!adBreakEverStarted_) {
+        log(kPlace, "AdBreak Coroutine is Null so there is nothing to Stop.");
+        return;
+    }
+    StopCoroutine(adBreakRoutine_);
+    log(kPlace, "AdBreak Coroutine Stopped.");
+}
+
+// ---------------------------------------------------------------- analytics
+
+void Vardenix::logEvent(const std::string& eventName) { FirebaseManager::Instance().logEvent(eventName); }
+
+void Vardenix::logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName,
+                                             int32_t parameterValue) {
+    FirebaseManager::Instance().logEventWithIntValueParameter(eventName, parameterName, parameterValue);
+}
+
+void Vardenix::logEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,
+                                                const std::string& parameterValue) {
+    FirebaseManager::Instance().LogEventWithStringValueParameter(eventName, parameterName, parameterValue);
+}
+
+void Vardenix::logLevelProgression(FirebaseManager::LevelStatus levelStatus, FirebaseManager::LevelType levelType,
+                                   int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason, bool, const std::string&,
+                                   int32_t, int32_t, int32_t, int32_t, const std::string&, int32_t, int32_t) {
+    FirebaseManager::Instance().logLevelProgression(levelStatus, levelType, LevelNumber, levelFailReason);
+    // Milestone at every fifth level, whatever the status.
+    if (LevelNumber > 0 && LevelNumber % 5 == 0) logEvent("Level" + std::to_string(LevelNumber) + "Completed");
+}
+
+void Vardenix::logPowerUpUsage(FirebaseManager::PowerUpNames name, const std::string& asPerGame) {
+    FirebaseManager::Instance().logPowerUpUsage(name, asPerGame);
+}
+
+void Vardenix::logCurrencySource(const std::string&, int32_t, int32_t, CurrencySourceType, const std::string&,
+                                 const std::string&, OfferType) {}
+
+void Vardenix::logCurrencySink(const std::string&, int32_t, int32_t, SinkType) {}
