@@ -1,8 +1,8 @@
 #include "monetization/AdsConfig.h"
 
 #include <limits>
-#include <type_traits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 using nlohmann::json;
 
@@ -88,12 +88,18 @@ auto FindIn(R& root, std::string_view key) -> decltype(&root.Default) {
 }
 }  // namespace
 
-Placeholder* FindRecord(Root& root, std::string_view key) { return FindIn(root, key); }
-const Placeholder* FindRecord(const Root& root, std::string_view key) { return FindIn(root, key); }
+Placeholder* FindRecord(Root& root, std::string_view key) {
+    return FindIn(root, key);
+}
+const Placeholder* FindRecord(const Root& root, std::string_view key) {
+    return FindIn(root, key);
+}
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, const char* what) { throw AdsConfigError(path + ": " + what); }
+[[noreturn]] void Fail(const std::string& path, const char* what) {
+    throw AdsConfigError(path + ": " + what);
+}
 
 const json* Find(const json& object, std::string_view key) {
     auto it = object.find(std::string(key));
@@ -109,7 +115,8 @@ int32_t ReadInt(const json& value, const std::string& path) {
     // Only JSON integers: a bool or a fraction is a fault in the text, not something to round.
     if (value.is_number_unsigned()) {
         auto v = value.get<uint64_t>();
-        if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) Fail(path, "integer out of range");
+        if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+            Fail(path, "integer out of range");
         return static_cast<int32_t>(v);
     }
     if (value.is_number_integer()) {

@@ -127,7 +127,7 @@ Placeholder* FindRecord(Root& root, std::string_view key);
 const Placeholder* FindRecord(const Root& root, std::string_view key);
 
 class AdsConfigError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-const char* OnOff(bool on) { return on ? "enabled" : "disabled"; }
+const char* OnOff(bool on) {
+    return on ? "enabled" : "disabled";
+}
 
 // Show paths serve anything but AdMob from MAX.
 std::string ShowNetwork(int32_t network) {
@@ -110,9 +112,9 @@ AdsConfigReport RenderAdsConfigReport(std::string_view configText) {
             << ", any session\n";
     }
     const Placeholder& banners = root.BannerAds;
-    for (auto [label, entry] : {std::pair{"SimpleBanner", &banners.SimpleBanner},
-                                std::pair{"MedRect", &banners.MedRect},
-                                std::pair{"DoubleBanners", &banners.DoubleBanners}})
+    for (auto [label, entry] :
+         {std::pair{"SimpleBanner", &banners.SimpleBanner}, std::pair{"MedRect", &banners.MedRect},
+          std::pair{"DoubleBanners", &banners.DoubleBanners}})
         out << "BannerAds " << label << ": " << OnOff(entry->Enabled) << ", " << ShowNetwork(entry->Network)
             << ", from session " << entry->StartFromSession << '\n';
     const AdType& openAd = root.OpenAds.OpenAd;

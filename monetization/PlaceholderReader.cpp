@@ -28,7 +28,9 @@ PlaceholderReader& PlaceholderReader::Instance() {
     return *slot;
 }
 
-void PlaceholderReader::Reset() { Slot().reset(); }
+void PlaceholderReader::Reset() {
+    Slot().reset();
+}
 
 PlaceholderReader::ResourceLoader PlaceholderReader::ContentDirectory(std::string directory) {
     return [directory = std::move(directory)](const std::string& name) -> std::optional<std::string> {
@@ -41,6 +43,7 @@ PlaceholderReader::ResourceLoader PlaceholderReader::ContentDirectory(std::strin
     };
 }
 
+// Quiet on failure: nothing is in force yet to warn about, and check-config shows a faulty text.
 void PlaceholderReader::getfromFile() {
     if (!resourceLoader_) return;
     std::optional<std::string> text;

@@ -11,7 +11,7 @@
 #include "monetization/VardenixPlaceholders.h"
 
 class PlaceholderReader {
-public:
+  public:
     // Loads a built-in text resource by name; no value when there is none or it cannot be read.
     using ResourceLoader = std::function<std::optional<std::string>(const std::string& name)>;
 
@@ -31,8 +31,9 @@ public:
     // Reads the built-in text and makes it the configuration in force, then applies its subset of the
     // global settings. A missing or unreadable text changes nothing and reports nothing.
     void getfromFile();
-    // Makes a remote text the configuration in force. A text that does not read cleanly is never
-    // installed, in whole or in part; the configuration in force stays.
+    // Makes a remote text the configuration in force. Fewer than 50 characters: refused with a warning.
+    // A text that does not read cleanly is never installed, in whole or in part: warning, and the
+    // configuration in force stays. The JSON literal null: warning, and the built-in text is read again.
     void setRemoteJson(std::string_view jsonStrVal);
 
     // Record of a game placeholder, or none while no configuration is in force. The pointer is into the
@@ -71,7 +72,7 @@ public:
     // Settings for other parts of the layer, to be copied into their owners.
     AdsGlobalSettings globalSettings;
 
-private:
+  private:
     void Install(Root parsed);
     void DeriveNetworkFlags();
 

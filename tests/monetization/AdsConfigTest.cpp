@@ -1,12 +1,14 @@
-#include "monetization/AdsConfig.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "monetization/AdsConfig.h"
+
 namespace {
 
-std::string WithMenuInter(const std::string& entry) { return R"({"Menu":{"Inter":)" + entry + "}}"; }
+std::string WithMenuInter(const std::string& entry) {
+    return R"({"Menu":{"Inter":)" + entry + "}}";
+}
 
 TEST(AdsConfigParse, EveryKeyReachesItsField) {
     // Every key set away from its default, so a misspelt key or a key wired to the wrong field shows.
@@ -24,44 +26,72 @@ TEST(AdsConfigParse, EveryKeyReachesItsField) {
         "KeepCheckingQuality": true, "ChangeResolution": true, "SDKEnableAdBreak": true,
         "SDKAdBreakTimer": 14, "byPassCutomRateUsDialog": false, "SDKAdsCounterForTracking": 15,
         "LogAFExtraEvents": true })";
-    const AdType expected{
-        .Enabled = true, .ShowOpenAdOnClose = true, .ShowOpenAdsAfterClick = true, .Network = 4,
-        .Adaptive = true, .ExpandableBanner = true, .StartFromSession = 5, .ShowOnLaunch = true,
-        .ShowOnResume = true, .PreLoadOpenAd = true, .ShowInterestitialOnResume = true,
-        .LaunchOpenAdSessionNumber = 6, .multipleOpenAdCounter = 8, .ResumeOpenAdSessionNumber = 9,
-        .SDKDoubleBannerAds = false, .SDKEnableQualityControl = true, .SDK_adTimerInter = 10,
-        .SDKmaxWaitToShowOpenAd = 11, .UserReviewLevelNo = 12, .SDKTestMode = true,
-        .ShowAdmobOnMaxFailOver = true, .EnableCrashlytics = false, .ShowInterInsteadOfRV = true,
-        .ResetAdTimerOnRV = false, .SDKEnableNoInternetCheck = true, .SDKEnableInAppReview = true,
-        .ReviewDialogType = 13, .EnableNativeAds = true, .DisableSDKOnLowMemory = true,
-        .SendRevDataToBB = true, .EnableNativeAdsRevenuePostBack = false, .EnableQualityAdjuster = true,
-        .KeepCheckingQuality = true, .ChangeResolution = true, .SDKEnableAdBreak = true,
-        .SDKAdBreakTimer = 14, .byPassCutomRateUsDialog = false, .SDKAdsCounterForTracking = 15,
-        .LogAFExtraEvents = true};
+    const AdType expected{.Enabled = true,
+                          .ShowOpenAdOnClose = true,
+                          .ShowOpenAdsAfterClick = true,
+                          .Network = 4,
+                          .Adaptive = true,
+                          .ExpandableBanner = true,
+                          .StartFromSession = 5,
+                          .ShowOnLaunch = true,
+                          .ShowOnResume = true,
+                          .PreLoadOpenAd = true,
+                          .ShowInterestitialOnResume = true,
+                          .LaunchOpenAdSessionNumber = 6,
+                          .multipleOpenAdCounter = 8,
+                          .ResumeOpenAdSessionNumber = 9,
+                          .SDKDoubleBannerAds = false,
+                          .SDKEnableQualityControl = true,
+                          .SDK_adTimerInter = 10,
+                          .SDKmaxWaitToShowOpenAd = 11,
+                          .UserReviewLevelNo = 12,
+                          .SDKTestMode = true,
+                          .ShowAdmobOnMaxFailOver = true,
+                          .EnableCrashlytics = false,
+                          .ShowInterInsteadOfRV = true,
+                          .ResetAdTimerOnRV = false,
+                          .SDKEnableNoInternetCheck = true,
+                          .SDKEnableInAppReview = true,
+                          .ReviewDialogType = 13,
+                          .EnableNativeAds = true,
+                          .DisableSDKOnLowMemory = true,
+                          .SendRevDataToBB = true,
+                          .EnableNativeAdsRevenuePostBack = false,
+                          .EnableQualityAdjuster = true,
+                          .KeepCheckingQuality = true,
+                          .ChangeResolution = true,
+                          .SDKEnableAdBreak = true,
+                          .SDKAdBreakTimer = 14,
+                          .byPassCutomRateUsDialog = false,
+                          .SDKAdsCounterForTracking = 15,
+                          .LogAFExtraEvents = true};
 
     // The same entry under every record and every entry name.
     std::string placeholder = R"({"Name":"x")";
-    for (const char* e : {"Inter", "RV", "SimpleBanner", "MedRect", "DoubleBanners", "OpenAd", "RVInter", "Config"})
+    for (const char* e :
+         {"Inter", "RV", "SimpleBanner", "MedRect", "DoubleBanners", "OpenAd", "RVInter", "Config"})
         placeholder += std::string(",\"") + e + "\":" + entry;
     placeholder += "}";
     std::string text = "{";
-    const char* records[] = {"Default", "Menu",      "Selection", "Selection1", "LevelComplete", "LevelFailed",
-                             "GamePlay", "GamePlay1", "AdBreak",   "Revive",     "Reward",        "SkipLevel",
-                             "Shop",     "BannerAds", "OpenAds",   "RVInters",   "Configs"};
-    for (const char* r : records) text += std::string(text.size() > 1 ? "," : "") + "\"" + r + "\":" + placeholder;
+    const char* records[] = {"Default",     "Menu",      "Selection", "Selection1", "LevelComplete",
+                             "LevelFailed", "GamePlay",  "GamePlay1", "AdBreak",    "Revive",
+                             "Reward",      "SkipLevel", "Shop",      "BannerAds",  "OpenAds",
+                             "RVInters",    "Configs"};
+    for (const char* r : records)
+        text += std::string(text.size() > 1 ? "," : "") + "\"" + r + "\":" + placeholder;
     text += "}";
 
     auto root = ParseRoot(text);
     ASSERT_TRUE(root);
-    const Placeholder* all[] = {&root->Default,   &root->Menu,      &root->Selection,     &root->Selection1,
-                                &root->LevelComplete, &root->LevelFailed, &root->GamePlay, &root->GamePlay1,
-                                &root->AdBreak,   &root->Revive,    &root->Reward,        &root->SkipLevel,
-                                &root->Shop,      &root->BannerAds, &root->OpenAds,       &root->RVInters,
+    const Placeholder* all[] = {&root->Default,       &root->Menu,        &root->Selection, &root->Selection1,
+                                &root->LevelComplete, &root->LevelFailed, &root->GamePlay,  &root->GamePlay1,
+                                &root->AdBreak,       &root->Revive,      &root->Reward,    &root->SkipLevel,
+                                &root->Shop,          &root->BannerAds,   &root->OpenAds,   &root->RVInters,
                                 &root->Configs};
     for (const Placeholder* p : all) {
         EXPECT_EQ(p->Name, "x");
-        for (const AdType* t : {&p->Inter, &p->RV, &p->SimpleBanner, &p->MedRect, &p->DoubleBanners, &p->OpenAd,
-                                &p->RVInter, &p->Config})
+        for (const AdType* t : {&p->Inter, &p->RV, &p->SimpleBanner, &p->MedRect, &p->DoubleBanners,
+                                &p->OpenAd, &p->RVInter, &p->Config})
             EXPECT_EQ(*t, expected);
     }
 }
@@ -82,7 +112,8 @@ TEST(AdsConfigParse, AbsentAndUnknownKeysKeepDefaults) {
 }
 
 TEST(AdsConfigParse, IntegersAcrossTheirRange) {
-    auto root = ParseRoot(WithMenuInter(R"({"Network":-1,"StartFromSession":2147483647,"SDK_adTimerInter":-2147483648})"));
+    auto root = ParseRoot(
+        WithMenuInter(R"({"Network":-1,"StartFromSession":2147483647,"SDK_adTimerInter":-2147483648})"));
     ASSERT_TRUE(root);
     EXPECT_EQ(root->Menu.Inter.Network, -1);
     EXPECT_EQ(root->Menu.Inter.StartFromSession, 2147483647);
@@ -100,7 +131,9 @@ struct BadText {
     const char* where;  // expected in the message
 };
 
-void PrintTo(const BadText& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadText& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AdsConfigRejects : public testing::TestWithParam<BadText> {};
 
@@ -115,9 +148,10 @@ TEST_P(AdsConfigRejects, WithTheKeyPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     WrongTypes, AdsConfigRejects,
-    testing::Values(BadText{"Empty", "", "not JSON"}, BadText{"Truncated", R"({"Menu":{"Inter":{)", "not JSON"},
-                    BadText{"Trailing", "{} x", "not JSON"},
-                    BadText{"TopLevelArray", "[]", "top level"}, BadText{"TopLevelNumber", "50", "top level"},
+    testing::Values(BadText{"Empty", "", "not JSON"},
+                    BadText{"Truncated", R"({"Menu":{"Inter":{)", "not JSON"},
+                    BadText{"Trailing", "{} x", "not JSON"}, BadText{"TopLevelArray", "[]", "top level"},
+                    BadText{"TopLevelNumber", "50", "top level"},
                     BadText{"RecordArray", R"({"Menu":[]})", "Menu"},
                     BadText{"RecordNull", R"({"Menu":null})", "Menu"},
                     BadText{"EntryString", WithMenuInter(R"("on")"), "Menu.Inter"},
@@ -139,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AdsConfigText, LengthCountsCharactersNotBytes) {
     EXPECT_EQ(TextLength(""), 0u);
     EXPECT_EQ(TextLength("abc"), 3u);
-    EXPECT_EQ(TextLength("\xC3\xA9t\xC3\xA9"), 3u);    // "été"
-    EXPECT_EQ(TextLength("\xF0\x9F\x8E\xAF"), 1u);     // one emoji
+    EXPECT_EQ(TextLength("\xC3\xA9t\xC3\xA9"), 3u);  // "été"
+    EXPECT_EQ(TextLength("\xF0\x9F\x8E\xAF"), 1u);   // one emoji
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "monetization/PlaceholderReader.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "engine/log.h"
 #include "monetization/AdsConfigReport.h"
+#include "monetization/PlaceholderReader.h"
 #include "monetization/VardenixLog.h"
 
 void PrintTo(const NetworkFlags& f, std::ostream* os) {
@@ -23,7 +22,8 @@ namespace {
 constexpr const char* kUnreadable =
     "Vardenix: PlaceholderReader : Unable to Read Remote Json for Placeholders. Trying Local Now.";
 constexpr const char* kTooShort = "Vardenix: PlaceholderReader : Failed to Read Placeholder Json from Remote";
-constexpr const char* kRemoteOk = "Vardenix: PlaceholderReader : Placeholder Json Read from Remote Successfully";
+constexpr const char* kRemoteOk =
+    "Vardenix: PlaceholderReader : Placeholder Json Read from Remote Successfully";
 
 // A built-in text that needs MAX for interstitials only.
 const std::string kBuiltIn = R"({"Menu":{"Inter":{"Network":1}}})";
@@ -45,7 +45,7 @@ NetworkFlags FlagsOf(const PlaceholderReader& r) {
 }
 
 class PlaceholderReaderTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         VardenixLog::Reset();
         engine::Log::AddSink(log);
@@ -71,11 +71,13 @@ struct RemoteCase {
     const char* name;
     std::string text;
     bool installed;
-    NetworkFlags flags;           // after the call
+    NetworkFlags flags;             // after the call
     const char* warning = nullptr;  // the one warning expected, if any
 };
 
-void PrintTo(const RemoteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RemoteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const NetworkFlags kBuiltInFlags{.isMaxEnabled = true, .areInterMax = true};
 
@@ -116,68 +118,97 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RemoteCase{"OnlyConfigs", Long(R"({"Configs":{"Config":{"UserReviewLevelNo":9}}})"), true, {}},
         RemoteCase{"EmptyObject", Long("{}"), true, {}},
-        RemoteCase{"InterMaxWithFailOver",
-                   Long(R"({"Menu":{"Inter":{"Network":1}},"Configs":{"Config":{"ShowAdmobOnMaxFailOver":true}}})"),
-                   true, {.isMaxEnabled = true, .isAdmobEnabled = true, .areInterAdmob = true, .areInterMax = true}},
-        RemoteCase{"InterMaxNoFailOver", Long(R"({"Shop":{"Inter":{"Network":1,"Enabled":false}}})"), true,
-                   {.isMaxEnabled = true, .areInterMax = true}},
-        RemoteCase{"RewardedAdmobDisabled", Long(R"({"Reward":{"RV":{"Network":2,"Enabled":false}}})"), true,
-                   {.isAdmobEnabled = true}},
-        RemoteCase{"RewardedAdmobEnabled", Long(R"({"Reward":{"RV":{"Network":2,"Enabled":true}}})"), true,
-                   {.isAdmobEnabled = true, .areRewardedAdmob = true}},
-        RemoteCase{"RewardedMaxWithFailOver",
-                   Long(R"({"Reward":{"RV":{"Network":1,"Enabled":true}},
-                            "Configs":{"Config":{"ShowAdmobOnMaxFailOver":true}}})"),
+        RemoteCase{
+            "InterMaxWithFailOver",
+            Long(R"({"Menu":{"Inter":{"Network":1}},"Configs":{"Config":{"ShowAdmobOnMaxFailOver":true}}})"),
+            true,
+            {.isMaxEnabled = true, .isAdmobEnabled = true, .areInterAdmob = true, .areInterMax = true}},
+        RemoteCase{"InterMaxNoFailOver",
+                   Long(R"({"Shop":{"Inter":{"Network":1,"Enabled":false}}})"),
                    true,
-                   {.isMaxEnabled = true, .isAdmobEnabled = true, .areRewardedAdmob = true, .areRewardedMax = true}},
-        RemoteCase{"RewardedMaxDisabledWithFailOver",
-                   Long(R"({"Reward":{"RV":{"Network":1}},"Configs":{"Config":{"ShowAdmobOnMaxFailOver":true}}})"),
-                   true, {.isMaxEnabled = true}},
-        RemoteCase{"RVInterCountsForAdmobOnly",
-                   Long(R"({"RVInters":{"RVInter":{"Network":1,"Enabled":true}},"Shop":{"RVInter":{"Network":2}}})"),
-                   true, {.isAdmobEnabled = true}},
+                   {.isMaxEnabled = true, .areInterMax = true}},
+        RemoteCase{"RewardedAdmobDisabled",
+                   Long(R"({"Reward":{"RV":{"Network":2,"Enabled":false}}})"),
+                   true,
+                   {.isAdmobEnabled = true}},
+        RemoteCase{"RewardedAdmobEnabled",
+                   Long(R"({"Reward":{"RV":{"Network":2,"Enabled":true}}})"),
+                   true,
+                   {.isAdmobEnabled = true, .areRewardedAdmob = true}},
+        RemoteCase{
+            "RewardedMaxWithFailOver",
+            Long(R"({"Reward":{"RV":{"Network":1,"Enabled":true}},
+                            "Configs":{"Config":{"ShowAdmobOnMaxFailOver":true}}})"),
+            true,
+            {.isMaxEnabled = true, .isAdmobEnabled = true, .areRewardedAdmob = true, .areRewardedMax = true}},
+        RemoteCase{
+            "RewardedMaxDisabledWithFailOver",
+            Long(R"({"Reward":{"RV":{"Network":1}},"Configs":{"Config":{"ShowAdmobOnMaxFailOver":true}}})"),
+            true,
+            {.isMaxEnabled = true}},
+        RemoteCase{
+            "RVInterCountsForAdmobOnly",
+            Long(R"({"RVInters":{"RVInter":{"Network":1,"Enabled":true}},"Shop":{"RVInter":{"Network":2}}})"),
+            true,
+            {.isAdmobEnabled = true}},
         RemoteCase{"BannersMixedInOneRecordCountAsMax",
-                   Long(R"({"BannerAds":{"SimpleBanner":{"Network":2},"MedRect":{"Network":1}}})"), true,
+                   Long(R"({"BannerAds":{"SimpleBanner":{"Network":2},"MedRect":{"Network":1}}})"),
+                   true,
                    {.isMaxEnabled = true, .isAdmobEnabled = true, .areBannerMax = true}},
-        RemoteCase{"BannersAcrossRecords",
-                   Long(R"({"BannerAds":{"DoubleBanners":{"Network":2}},"Menu":{"MedRect":{"Network":1}}})"), true,
-                   {.isMaxEnabled = true, .isAdmobEnabled = true, .areBannerAdmob = true, .areBannerMax = true}},
-        RemoteCase{"OpenAdOnMax", Long(R"({"OpenAds":{"OpenAd":{"Network":1}}})"), true, {.isMaxEnabled = true}},
-        RemoteCase{"ConfigEntryNetworkIgnored", Long(R"({"Configs":{"Config":{"Network":1}},"Menu":{"Config":{"Network":2}}})"),
-                   true, {}},
+        RemoteCase{
+            "BannersAcrossRecords",
+            Long(R"({"BannerAds":{"DoubleBanners":{"Network":2}},"Menu":{"MedRect":{"Network":1}}})"),
+            true,
+            {.isMaxEnabled = true, .isAdmobEnabled = true, .areBannerAdmob = true, .areBannerMax = true}},
+        RemoteCase{
+            "OpenAdOnMax", Long(R"({"OpenAds":{"OpenAd":{"Network":1}}})"), true, {.isMaxEnabled = true}},
+        RemoteCase{
+            "OpenAdOnAdmob", Long(R"({"OpenAds":{"OpenAd":{"Network":2}}})"), true, {.isAdmobEnabled = true}},
+        RemoteCase{"ConfigEntryNetworkIgnored",
+                   Long(R"({"Configs":{"Config":{"Network":1}},"Menu":{"Config":{"Network":2}}})"),
+                   true,
+                   {}},
         RemoteCase{"OtherNetworkIdsSetNothing",
                    Long(R"({"Menu":{"Inter":{"Network":3},"RV":{"Network":0,"Enabled":true}},
                             "BannerAds":{"SimpleBanner":{"Network":-1}}})"),
-                   true, {}},
+                   true,
+                   {}},
         RemoteCase{"FlagsAccumulateOverRecords",
                    Long(R"({"Menu":{"Inter":{"Network":2}},"Shop":{"Inter":{"Network":1}},
                             "Revive":{"RV":{"Network":1,"Enabled":true}}})"),
                    true,
-                   {.isMaxEnabled = true, .isAdmobEnabled = true, .areInterAdmob = true, .areInterMax = true,
+                   {.isMaxEnabled = true,
+                    .isAdmobEnabled = true,
+                    .areInterAdmob = true,
+                    .areInterMax = true,
                     .areRewardedMax = true}},
         RemoteCase{"ExtraKeysIgnored",
                    Long(R"({"Version":7,"Menu":{"Inter":{"Network":2,"Colour":"red"},"Popup":{"Network":1}},
                             "Mrect":{"MedRect":{"Network":1}}})"),
                    true, kInterAdmob},
-        RemoteCase{"KeysAreCaseSensitive", Long(R"({"menu":{"Inter":{"Network":1}},"Menu":{"inter":{"Network":1}}})"),
-                   true, {}},
+        RemoteCase{"KeysAreCaseSensitive",
+                   Long(R"({"menu":{"Inter":{"Network":1}},"Menu":{"inter":{"Network":1}}})"),
+                   true,
+                   {}},
         RemoteCase{"Empty", "", false, kBuiltInFlags, kTooShort},
         RemoteCase{"FortyNineCharacters", k49, false, kBuiltInFlags, kTooShort},
         RemoteCase{"FiftyCharacters", k50, true, kInterAdmob},
         RemoteCase{"FiftyOneCharacters", k51, true, kInterAdmob},
-        RemoteCase{"FiftyCharactersNotBytes", Padded(R"({"Menu":{"Name":"été","Inter":{"Network":2}}})", 50), true,
-                   kInterAdmob},
+        RemoteCase{"FiftyCharactersNotBytes", Padded(R"({"Menu":{"Name":"été","Inter":{"Network":2}}})", 50),
+                   true, kInterAdmob},
         RemoteCase{"Malformed", Long(R"({"Menu":{"Inter":{"Network":2})"), false, kBuiltInFlags, kUnreadable},
-        RemoteCase{"WrongTypeBool", Long(R"({"Menu":{"Inter":{"Network":2,"Enabled":1}}})"), false, kBuiltInFlags,
+        RemoteCase{"WrongTypeBool", Long(R"({"Menu":{"Inter":{"Network":2,"Enabled":1}}})"), false,
+                   kBuiltInFlags, kUnreadable},
+        RemoteCase{"WrongTypeInt", Long(R"({"Menu":{"Inter":{"Network":"2"}}})"), false, kBuiltInFlags,
                    kUnreadable},
-        RemoteCase{"WrongTypeInt", Long(R"({"Menu":{"Inter":{"Network":"2"}}})"), false, kBuiltInFlags, kUnreadable},
         RemoteCase{"WrongTypeLateInText",
                    Long(R"({"Menu":{"Inter":{"Network":2}},"Shop":{"RV":{"Network":2,"Enabled":true}},
                             "Configs":{"Config":{"SDK_adTimerInter":"soon"}}})"),
                    false, kBuiltInFlags, kUnreadable},
         RemoteCase{"RecordNotObject", Long(R"({"Menu":[1,2,3],"Shop":{"Inter":{"Network":2}}})"), false,
                    kBuiltInFlags, kUnreadable},
-        RemoteCase{"TopLevelArray", Long(R"([{"Menu":{"Inter":{"Network":2}}}])"), false, kBuiltInFlags, kUnreadable}),
+        RemoteCase{"TopLevelArray", Long(R"([{"Menu":{"Inter":{"Network":2}}}])"), false, kBuiltInFlags,
+                   kUnreadable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaceholderReaderTest, UnreadableRemoteTextNamesTheFault) {
@@ -275,9 +306,8 @@ TEST_F(PlaceholderReaderTest, UnreadableBuiltInTextChangesNothingAndSaysNothing)
 }
 
 TEST_F(PlaceholderReaderTest, ThrowingLoaderCountsAsNoText) {
-    reader.SetResourceLoader([](const std::string&) -> std::optional<std::string> {
-        throw std::runtime_error("disk gone");
-    });
+    reader.SetResourceLoader(
+        [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("disk gone"); });
     reader.getfromFile();
     EXPECT_FALSE(reader.root);
 }
@@ -321,12 +351,13 @@ TEST_F(PlaceholderReaderTest, AdultLookupsChangeNothing) {
         "BannerAds":{"MedRect":{"Network":1}},"OpenAds":{"OpenAd":{"Network":1}},"RVInters":{"RVInter":{"Network":1}}})");
     reader.setRemoteJson(text);
     reader.getPlceHolderObj(VardenixPlaceholders::Reward);
-    for (const char* name : {"Mrect", "OpenAds", "RVInters", "Configs"}) reader.getPlceHolderObj(std::string_view(name));
+    for (const char* name : {"Mrect", "OpenAds", "RVInters", "Configs"})
+        reader.getPlceHolderObj(std::string_view(name));
     EXPECT_EQ(*reader.root, *ParseRoot(text));
 }
 
 class ChildUser : public PlaceholderReaderTest {
-protected:
+  protected:
     void SetUp() override {
         PlaceholderReaderTest::SetUp();
         reader.setRemoteJson(Long(R"({
@@ -380,7 +411,9 @@ TEST_F(ChildUser, LookupsLeaveTheFlagsToOverRideToAdmob) {
     log->Clear();
 
     reader.OverRideToAdmob();
-    EXPECT_EQ(FlagsOf(reader), (NetworkFlags{.isAdmobEnabled = true, .areInterAdmob = true, .areRewardedAdmob = true,
+    EXPECT_EQ(FlagsOf(reader), (NetworkFlags{.isAdmobEnabled = true,
+                                             .areInterAdmob = true,
+                                             .areRewardedAdmob = true,
                                              .areBannerAdmob = true}));
     EXPECT_EQ(log->Count("Vardenix: PlaceholderReader : OverRideToAdmob as User is Child."), 1u);
     EXPECT_EQ(log->Texts(engine::LogLevel::Warning).size(), 1u);
@@ -402,13 +435,24 @@ TEST_F(PlaceholderReaderTest, GlobalSettingsFromBuiltInAndRemoteText) {
             "SDKEnableQualityControl":true}}})";
     reader.getfromFile();
 
-    AdsGlobalSettings local{.adTimerInter = 45, .maxWaitToShowOpenAd = 5.0f, .UserReviewLevelNo = 4,
-                            .isTestModeEnabled = true, .ShowAdmobOnMaxFailOver = true, .ResetAdTimerOnRV = false,
-                            .EnableAdBreak = true, .AdBreakTimer = 120, .byPassCutomRateUsDialog = false,
-                            .ReviewDialogType = 1, .EnableInAppReview = true, .EnableNativeAds = true,
-                            .DisableSDKOnLowMemory = true, .SendRevDataToBB = true,
-                            .EnableNativeAdsRevenuePostBack = false, .preLoadOpenAd = true,
-                            .ShowInterestitialOnResume = true, .multipleOpenAdsCounter = 3,
+    AdsGlobalSettings local{.adTimerInter = 45,
+                            .maxWaitToShowOpenAd = 5.0f,
+                            .UserReviewLevelNo = 4,
+                            .isTestModeEnabled = true,
+                            .ShowAdmobOnMaxFailOver = true,
+                            .ResetAdTimerOnRV = false,
+                            .EnableAdBreak = true,
+                            .AdBreakTimer = 120,
+                            .byPassCutomRateUsDialog = false,
+                            .ReviewDialogType = 1,
+                            .EnableInAppReview = true,
+                            .EnableNativeAds = true,
+                            .DisableSDKOnLowMemory = true,
+                            .SendRevDataToBB = true,
+                            .EnableNativeAdsRevenuePostBack = false,
+                            .preLoadOpenAd = true,
+                            .ShowInterestitialOnResume = true,
+                            .multipleOpenAdsCounter = 3,
                             .AreExpandableBanner = true};
     EXPECT_EQ(reader.globalSettings, local);
 
@@ -473,7 +517,7 @@ TEST(PlaceholderReaderInstance, ResetGivesAFreshReader) {
 // ---- The shipped configuration ----
 
 class ShippedConfig : public PlaceholderReaderTest {
-protected:
+  protected:
     void SetUp() override {
         PlaceholderReaderTest::SetUp();
         reader.SetResourceLoader(PlaceholderReader::ContentDirectory(IRONVALE_CONTENT_DIR));
@@ -515,7 +559,8 @@ TEST_F(ShippedConfig, ServesWhatTheGameAsksFor) {
     using P = VardenixPlaceholders;
     for (P p : {P::Menu, P::Selection, P::Selection1, P::LevelComplete})
         EXPECT_TRUE(reader.getPlceHolderObj(p)->Inter.Enabled) << PlaceholderName(p);
-    for (P p : {P::Reward, P::SkipLevel}) EXPECT_TRUE(reader.getPlceHolderObj(p)->RV.Enabled) << PlaceholderName(p);
+    for (P p : {P::Reward, P::SkipLevel})
+        EXPECT_TRUE(reader.getPlceHolderObj(p)->RV.Enabled) << PlaceholderName(p);
 
     const Placeholder* banners = reader.getPlceHolderObj("Mrect");
     EXPECT_TRUE(banners->MedRect.Enabled);
