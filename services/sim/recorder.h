@@ -1,0 +1,104 @@
+#pragma once
+// What the simulated services saw: every call with its arguments, and every analytics event each service
+// received (with typed parameters), both stamped with the engine's frame and real time. Both are safe to
+// use from several threads.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "services/sim/scheduler.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace services::sim {
+
+using Json = nlohmann::ordered_json;
+
+struct CallRecord {
+    std::string service;  // "admob", "max", "firebase.analytics", ...
+    std::string method;   // the interface method, as named there
+    Json args;            // an object of the arguments by name
+    int64_t frame = 0;
+    double time = 0;  // real seconds since start
+};
+
+class CallRecorder {
+public:
+    void record(CallRecord call);
+    std::vector<CallRecord> calls() const;
+    // An empty method matches every method of the service.
+    std::vector<CallRecord> calls(std::string_view service, std::string_view method = {}) const;
+    size_t count(std::string_view service, std::string_view method = {}) const;
+    std::optional<CallRecord> last(std::string_view service, std::string_view method) const;
+    void clear();
+    void writeJsonLines(std::ostream& out) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<CallRecord> calls_;
+};
+
+struct AnalyticsParam {
+    std::string name;
+    std::string type;  // "text", "int", "double"
+    Json value;
+};
+
+struct AnalyticsEvent {
+    std::string service;  // "firebase", "bytebrew", "solarengine"
+    std::string name;
+    std::vector<AnalyticsParam> params;
+    int64_t frame = 0;
+    double time = 0;
+
+    const AnalyticsParam* param(std::string_view paramName) const;
+    Json toJson() const;
+};
+
+class AnalyticsLog {
+public:
+    void add(AnalyticsEvent event);
+    std::vector<AnalyticsEvent> events() const;
+    // An empty name matches every event of the service.
+    std::vector<AnalyticsEvent> events(std::string_view service, std::string_view name = {}) const;
+    size_t count(std::string_view service, std::string_view name = {}) const;
+    std::optional<AnalyticsEvent> last(std::string_view service, std::string_view name) const;
+    void clear();
+    // One JSON object a line: {"service", "event", "params": [{"name", "type", "value"}], "frame", "time"}.
+    void writeJsonLines(std::ostream& out) const;
+    // Throws std::runtime_error when the file cannot be written.
+    void save(const std::string& path) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<AnalyticsEvent> events_;
+};
+
+// What every simulator shares: the engine's clock and frame hook, the call recorder and the analytics log.
+class SimContext {
+public:
+    explicit SimContext(engine::Engine& engine);
+    engine::Engine* engine() const { return scheduler_.engine(); }
+    Scheduler& scheduler() { return scheduler_; }
+    CallRecorder& calls() { return calls_; }
+    AnalyticsLog& analytics() { return analytics_; }
+
+    void record(std::string service, std::string method, Json args = Json::object());
+    void logEvent(std::string service, std::string name, std::vector<AnalyticsParam> params);
+
+private:
+    Scheduler scheduler_;
+    CallRecorder calls_;
+    AnalyticsLog analytics_;
+};
+
+}  // namespace services::sim
