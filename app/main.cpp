@@ -26,7 +26,13 @@ void AddRunFlags(CLI::App& cmd, SessionOptions& o) {
     cmd.add_option("--seed", o.seed, "Seed of the random generator")->capture_default_str();
     cmd.add_option("--dt", o.dt, "Seconds of simulated time per frame")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                double d = 0;
+                const bool ok = CLI::detail::lexical_cast(v, d) && d > 0 && d <= 1;
+                return ok ? std::string() : "the frame delta is above 0 and at most 1 second, got " + v;
+            },
+            "SECONDS"));
     cmd.add_option("--content", o.contentDir, "Content folder")->capture_default_str()->check(CLI::ExistingDirectory);
 }
 
@@ -35,6 +41,9 @@ void AddRunFlags(CLI::App& cmd, SessionOptions& o) {
 int main(int argc, char** argv) {
     CLI::App app{"Ironvale, headless: scenes run on simulated time as fast as the machine allows."};
     app.require_subcommand(1);
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return "ironvale: " + std::string(e.what()) + " (see --help)\n";
+    });
 
     SessionOptions options;
     options.contentDir = IRONVALE_CONTENT_DIR;

@@ -32,6 +32,14 @@ bool ReadMessageArg(const Json& v, ReadContext& ctx, MessageArg& out);
 Json WriteMessageArg(const MessageArg& a);
 void FailExpected(ReadContext& ctx, const std::string& what, const Json& got);
 
+// "[i]" for places in messages (built by appending: g++ 12 misreads `"[" + std::string` at -O3).
+inline std::string IndexPlace(size_t i, const char* before = "[") {
+    std::string s(before);
+    s += std::to_string(i);
+    s += ']';
+    return s;
+}
+
 template <class T>
 T* MapAs(T* p, const ObjectRemap& remap) {
     return p ? static_cast<T*>(remap.Map(p)) : nullptr;
@@ -389,7 +397,7 @@ struct Codec<std::vector<T>> {
             std::vector<T> items(v.size());
             bool ok = true;
             for (size_t i = 0; i < v.size(); ++i) {
-                PlaceGuard place(ctx, "[" + std::to_string(i) + "]");
+                PlaceGuard place(ctx, IndexPlace(i));
                 ok = Codec<T>::Read(v[i], items[i], ctx) && ok;
             }
             out = std::move(items);
@@ -411,7 +419,7 @@ struct Codec<std::vector<T>> {
             std::vector<T> items(length);
             bool ok = true;
             for (auto& [index, value] : entries) {
-                PlaceGuard place(ctx, "[" + std::to_string(index) + "]");
+                PlaceGuard place(ctx, IndexPlace(index));
                 ok = Codec<T>::Read(*value, items[index], ctx) && ok;
             }
             out = std::move(items);

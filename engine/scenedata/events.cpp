@@ -122,7 +122,11 @@ Object* ResolveTarget(std::string_view ref, ReadContext& ctx) {
         return nullptr;
     }
     Component* c = Registry().FindComponent(*go, className);
-    if (!c) ctx.Fail("'" + std::string(ref.substr(0, hash)) + "' has no " + className);
+    if (!c) {
+        std::string message(1, '\'');
+        message.append(ref.substr(0, hash)).append("' has no ").append(className);
+        ctx.Fail(message);
+    }
     return c;
 }
 
@@ -230,7 +234,8 @@ std::unique_ptr<EventCall> ReadCall(const Json& spec, ReadContext& ctx) {
 
     if (text.size() > 1 && text[0] == '@') {
         const size_t dot = text.rfind('.');
-        if (dot == std::string::npos || dot < 2 || dot + 1 >= text.size() || dot < text.find('#')) {
+        const size_t hash = text.find('#');
+        if (dot == std::string::npos || dot < 2 || dot + 1 >= text.size() || (hash != std::string::npos && dot < hash)) {
             ctx.Fail("call \"" + text + "\" names no operation (\"@Id.Operation\" or \"@Id#Class.Operation\")");
             return nullptr;
         }
@@ -308,7 +313,7 @@ std::unique_ptr<EventCall> ReadCall(const Json& spec, ReadContext& ctx) {
     bool ok = true;
     call->args.resize(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
-        PlaceGuard place(ctx, ".args[" + std::to_string(i) + "]");
+        PlaceGuard place(ctx, codec::IndexPlace(i, ".args["));
         ok = BindArg(args[i], *call->op->params[i], ctx, call->args[i]) && ok;
     }
     if (!ok) return nullptr;
@@ -324,7 +329,7 @@ bool ReadEventCalls(const Json& v, ReadContext& ctx, std::vector<std::unique_ptr
     }
     bool ok = true;
     for (size_t i = 0; i < v.size(); ++i) {
-        PlaceGuard place(ctx, "[" + std::to_string(i) + "]");
+        PlaceGuard place(ctx, codec::IndexPlace(i));
         if (auto call = ReadCall(v[i], ctx))
             out.push_back(std::move(call));
         else

@@ -87,6 +87,9 @@ public:
     GameObject* TemplateTree(const DataTemplate& t, GameObject* parent);
     // Reads every field; on any error destroys what was built and throws ContentError.
     void Finish();
+    // Destroys everything this load built (before its batch ends, so nothing wakes).
+    void Discard();
+    size_t levels() const { return levels_; }
 
     // Read context for one component (or the object keys "t" and "rect").
     class Context : public ReadContext {
@@ -170,7 +173,7 @@ private:
     std::vector<PendingSet> sets_;
     std::vector<PendingList> lists_;
     std::vector<std::shared_ptr<const Json>> docs_;  // level documents the pending specs point into
-    std::vector<std::unique_ptr<std::string>> strings_;
+    size_t levels_ = 0;
 };
 
 class DataTemplate : public Template {
@@ -392,7 +395,7 @@ GameObject* ContentBuild::Object(const Json& spec, GameObject* parent, Scope& sc
             const auto& registry = ComponentRegistry::Global();
             for (size_t i = 0; i < list.size(); ++i) {
                 const Json& c = list[i];
-                const std::string where = "c[" + std::to_string(i) + "]";
+                const std::string where = codec::IndexPlace(i, "c[");
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
                     AddError(file, path, where, "expected a component {\"type\": \"Class\", ...}, got " + JsonKind(c));
                     continue;
@@ -493,6 +496,7 @@ void ContentBuild::Scene(const Json& doc, const std::string& file) {
     if (!parent) return;
 
     std::vector<GameObject*> roots;
+    levels_ = levels.size();
     for (size_t i = 0; i < levels.size(); ++i)
         Level(levels[i].get<std::string>(), i, levels.size(), parent, mode, scene, roots);
     if (doc.contains("levelsList")) lists_.push_back({file, &doc["levelsList"], roots, &scene});
@@ -658,12 +662,16 @@ void ContentBuild::Finish() {
     for (const auto& l : lists_) ApplyList(l);
     if (errors_.empty()) return;
     // Nothing half-built may wake: hide and destroy every tree this load made before its batch ends.
+    Discard();
+    throw ContentError(std::move(errors_));
+}
+
+void ContentBuild::Discard() {
     for (auto& top : tops_)
         if (GameObject* go = top.get()) {
             go->SetActive(false);
             engine_.Destroy(go);
         }
-    throw ContentError(std::move(errors_));
 }
 
 // ---------------------------------------------------------------- library
@@ -906,6 +914,77 @@ void ContentLibrary::BuildSceneDocument(const Json& doc, const std::string& labe
 }
 
 void ContentLibrary::BuildScene(const std::string& file) { BuildSceneDocument(ReadJson(file), file); }
+
+size_t ContentLibrary::CheckScene(const std::string& file) {
+    const Json doc = ReadJson(file);
+    size_t levels = 0;
+    engine_.BeginBatch();
+    try {
+        ContentBuild build(*this);
+        build.Scene(doc, file);
+        build.Finish();
+        build.Discard();
+        levels = build.levels();
+    } catch (...) {
+        engine_.EndBatch();
+        throw;
+    }
+    engine_.EndBatch();
+    return levels;
+}
+
+void ContentLibrary::CheckTemplate(const std::string& name) {
+    auto t = std::dynamic_pointer_cast<const DataTemplate>(GetTemplate(name));
+    engine_.BeginBatch();
+    try {
+        ContentBuild build(*this);
+        build.TemplateTree(*t, nullptr);
+        build.Finish();
+        build.Discard();
+    } catch (...) {
+        engine_.EndBatch();
+        throw;
+    }
+    engine_.EndBatch();
+}
+
+ContentReport ValidateContent(const std::string& contentDir) {
+    ContentReport report;
+    auto add = [&](const ContentError& e) { report.errors.insert(report.errors.end(), e.errors().begin(), e.errors().end()); };
+    Engine engine;
+    ContentLibrary* lib = nullptr;
+    try {
+        lib = &ContentLibrary::Install(engine, contentDir);
+    } catch (const ContentError& e) {
+        add(e);
+        lib = engine.Service<ContentLibrary>();
+    }
+    try {
+        for (const auto& scene : lib->Scenes()) {
+            ++report.scenes;
+            try {
+                report.levels += lib->CheckScene(scene.file);
+            } catch (const ContentError& e) {
+                add(e);
+            }
+        }
+    } catch (const ContentError& e) {
+        add(e);
+    }
+    try {
+        for (const auto& name : lib->TemplateNames()) {
+            ++report.templates;
+            try {
+                lib->CheckTemplate(name);
+            } catch (const ContentError& e) {
+                add(e);
+            }
+        }
+    } catch (const ContentError& e) {
+        add(e);
+    }
+    return report;
+}
 
 void RegisterScenes(Engine& engine, const std::string& contentDir) {
     ContentLibrary& lib = ContentLibrary::Install(engine, contentDir);

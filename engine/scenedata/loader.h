@@ -81,6 +81,12 @@ public:
     // Builds the objects of an already parsed scene document (tests).
     void BuildSceneDocument(const nlohmann::json& doc, const std::string& label);
 
+    // Builds a scene (with its levels) or a template and throws it away again before anything wakes:
+    // the content is checked without running it. Throws ContentError. CheckScene returns the number
+    // of levels the scene holds.
+    size_t CheckScene(const std::string& file);
+    void CheckTemplate(const std::string& name);
+
     // A template by name (templates/**.json). Throws ContentError when missing or broken.
     TemplateRef GetTemplate(const std::string& name);
 
@@ -98,6 +104,14 @@ private:
     std::map<std::string, std::string> templateFiles_;  // name -> file
     std::map<std::string, TemplateRef> templates_;
 };
+
+struct ContentReport {
+    size_t scenes = 0, levels = 0, templates = 0;
+    std::vector<LoadError> errors;
+};
+// Checks every scene, level and template of a content folder in an engine of its own (so no other
+// engine may be running), collecting every error.
+ContentReport ValidateContent(const std::string& contentDir);
 
 // Registers every scene file of the content folder with the engine's scene table; the builder of
 // each loads its file. Throws ContentError.
