@@ -24,9 +24,9 @@ void BootToMainMenu(Session& s) {
     s.Boot();
     auto& scenes = s.engine().scenes();
     if (!s.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds))
-        throw std::runtime_error(s.engine().quitRequested()
-                                     ? "the game quit before the main menu was reached"
-                                     : "the main menu was not reached within " + Seconds(kBootSeconds) + " s of start-up");
+        throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
+                                                            : "the main menu was not reached within " +
+                                                                  Seconds(kBootSeconds) + " s of start-up");
 }
 
 engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text) {
@@ -68,7 +68,8 @@ int Autoplay(const SessionOptions& options, std::ostream& out) {
 }
 
 int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
-    InputScript script = args.inputFile.empty() ? InputScript::FromJson("[]", "input") : InputScript::FromFile(args.inputFile);
+    InputScript script =
+        args.inputFile.empty() ? InputScript::FromJson("[]", "input") : InputScript::FromFile(args.inputFile);
     Session s(options);
     BootToMainMenu(s);
     auto& scenes = s.engine().scenes();
@@ -95,7 +96,8 @@ int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std
     const engine::ContentReport report = engine::ValidateContent(contentDir);
     for (const auto& e : report.errors) err << e.ToString() << "\n";
     if (!report.errors.empty()) {
-        err << "ironvale: validate-content: " << report.errors.size() << " error(s) in " << contentDir << "\n";
+        err << "ironvale: validate-content: " << report.errors.size() << " error(s) in " << contentDir
+            << "\n";
         return 1;
     }
     out << "content OK: " << report.scenes << " scenes, " << report.levels << " levels, " << report.templates
@@ -104,7 +106,8 @@ int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std
 }
 
 int PrintPrefs(const std::string& dataDir, std::ostream& out) {
-    const std::string path = dataDir.empty() ? engine::KeyValueStore::DefaultPath() : engine::KeyValueStore::PathInDir(dataDir);
+    const std::string path =
+        dataDir.empty() ? engine::KeyValueStore::DefaultPath() : engine::KeyValueStore::PathInDir(dataDir);
     engine::KeyValueStore store(path);
     for (const auto& [key, value] : store.All()) {
         out << key << '\t';

@@ -1,12 +1,11 @@
 // ironvale: the headless game. Frames have a fixed delta and nothing waits: simulated time runs as
 // fast as the machine allows.
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "app/commands.h"
 #include "engine/scenedata/loader.h"
@@ -19,9 +18,11 @@
 namespace {
 
 void AddRunFlags(CLI::App& cmd, SessionOptions& o) {
-    cmd.add_option("--data-dir", o.dataDir, "Folder of the key-value store (default: the user's data folder)");
+    cmd.add_option("--data-dir", o.dataDir,
+                   "Folder of the key-value store (default: the user's data folder)");
     cmd.add_option("--log", o.logFile, "Write every engine log line, with its frame and level, to FILE");
-    cmd.add_option("--events", o.eventsFile, "Write the simulated services' analytics log (JSON lines) to FILE");
+    cmd.add_option("--events", o.eventsFile,
+                   "Write the simulated services' analytics log (JSON lines) to FILE");
     cmd.add_option("--sim", o.simFile, "Scenario of the simulated services")->check(CLI::ExistingFile);
     cmd.add_option("--seed", o.seed, "Seed of the random generator")->capture_default_str();
     cmd.add_option("--dt", o.dt, "Seconds of simulated time per frame")
@@ -33,7 +34,9 @@ void AddRunFlags(CLI::App& cmd, SessionOptions& o) {
                 return ok ? std::string() : "the frame delta is above 0 and at most 1 second, got " + v;
             },
             "SECONDS"));
-    cmd.add_option("--content", o.contentDir, "Content folder")->capture_default_str()->check(CLI::ExistingDirectory);
+    cmd.add_option("--content", o.contentDir, "Content folder")
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
 }
 
 }  // namespace
@@ -48,11 +51,13 @@ int main(int argc, char** argv) {
     SessionOptions options;
     options.contentDir = IRONVALE_CONTENT_DIR;
 
-    auto* autoplay = app.add_subcommand("autoplay", "Boot the splash scene and play until no further scene is reached");
+    auto* autoplay =
+        app.add_subcommand("autoplay", "Boot the splash scene and play until no further scene is reached");
     AddRunFlags(*autoplay, options);
 
     RunArgs run;
-    auto* runCmd = app.add_subcommand("run", "Boot to the main menu, then load a scene and run it for a while");
+    auto* runCmd =
+        app.add_subcommand("run", "Boot to the main menu, then load a scene and run it for a while");
     runCmd->add_option("--scene", run.scene, "Build index or name of the scene to run")->required();
     runCmd->add_option("--mode", run.mode, "Game mode for a gameplay scene")
         ->check(CLI::IsMember({"Survival", "Team", "Sniper", "CityMode"}));
@@ -60,14 +65,19 @@ int main(int argc, char** argv) {
     runCmd->add_option("--seconds", run.seconds, "Simulated seconds to run the scene")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
-    runCmd->add_option("--input", run.inputFile, "Timed axis, button and click events (JSON)")->check(CLI::ExistingFile);
+    runCmd->add_option("--input", run.inputFile, "Timed axis, button and click events (JSON)")
+        ->check(CLI::ExistingFile);
     AddRunFlags(*runCmd, options);
 
-    auto* validate = app.add_subcommand("validate-content", "Load every scene, level and template and report all errors");
-    validate->add_option("--content", options.contentDir, "Content folder")->capture_default_str()->check(CLI::ExistingDirectory);
+    auto* validate =
+        app.add_subcommand("validate-content", "Load every scene, level and template and report all errors");
+    validate->add_option("--content", options.contentDir, "Content folder")
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
 
     auto* prefs = app.add_subcommand("prefs", "Print every stored key and value");
-    prefs->add_option("--data-dir", options.dataDir, "Folder of the key-value store (default: the user's data folder)");
+    prefs->add_option("--data-dir", options.dataDir,
+                      "Folder of the key-value store (default: the user's data folder)");
 
     try {
         app.parse(argc, argv);

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
-#include "engine/scenedata/registry.h"
 #include "engine/log.h"
+#include "engine/scenedata/registry.h"
 
 namespace engine {
 
@@ -18,10 +18,14 @@ std::unordered_map<int, std::string>& HashNames() {
 
 Animator::Change::Kind KindOf(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return Animator::Change::Kind::Float;
-        case AnimatorParameterType::Int: return Animator::Change::Kind::Int;
-        case AnimatorParameterType::Bool: return Animator::Change::Kind::Bool;
-        case AnimatorParameterType::Trigger: return Animator::Change::Kind::Trigger;
+        case AnimatorParameterType::Float:
+            return Animator::Change::Kind::Float;
+        case AnimatorParameterType::Int:
+            return Animator::Change::Kind::Int;
+        case AnimatorParameterType::Bool:
+            return Animator::Change::Kind::Bool;
+        case AnimatorParameterType::Trigger:
+            return Animator::Change::Kind::Trigger;
     }
     return Animator::Change::Kind::Float;
 }
@@ -115,7 +119,6 @@ void Animator::Play(const std::string& stateName) {
     state_ = stateName;
     history_.push_back({engine().time().frameCount(), stateName, Change::Kind::Play, 0});
 }
-
 
 IRONVALE_COMPONENT_AS(Animator, "Animator") {
     type.Field("controller", &Animator::runtimeAnimatorController).Field("speed", &Animator::speed);

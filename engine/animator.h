@@ -14,22 +14,28 @@
 namespace engine {
 
 class Animator : public Component {
-public:
+  public:
     // Parameter ids: the same name always gives the same id.
     static int StringToHash(std::string_view name);
 
     std::shared_ptr<AnimatorController> runtimeAnimatorController;
     float speed = 1;
 
-    void SetBool(const std::string& name, bool value) { Set(name, AnimatorParameterType::Bool, value ? 1.0f : 0.0f); }
+    void SetBool(const std::string& name, bool value) {
+        Set(name, AnimatorParameterType::Bool, value ? 1.0f : 0.0f);
+    }
     void SetBool(int id, bool value) { SetBool(NameOf(id), value); }
-    void SetInteger(const std::string& name, int value) { Set(name, AnimatorParameterType::Int, static_cast<float>(value)); }
+    void SetInteger(const std::string& name, int value) {
+        Set(name, AnimatorParameterType::Int, static_cast<float>(value));
+    }
     void SetInteger(int id, int value) { SetInteger(NameOf(id), value); }
     void SetFloat(const std::string& name, float value) { Set(name, AnimatorParameterType::Float, value); }
     void SetFloat(int id, float value) { SetFloat(NameOf(id), value); }
     // Moves the float towards `value`, smoothed over `dampTime` seconds, by one step of `deltaTime`.
     void SetFloat(const std::string& name, float value, float dampTime, float deltaTime);
-    void SetFloat(int id, float value, float dampTime, float deltaTime) { SetFloat(NameOf(id), value, dampTime, deltaTime); }
+    void SetFloat(int id, float value, float dampTime, float deltaTime) {
+        SetFloat(NameOf(id), value, dampTime, deltaTime);
+    }
     void SetTrigger(const std::string& name) { Set(name, AnimatorParameterType::Trigger, 1.0f); }
     void SetTrigger(int id) { SetTrigger(NameOf(id)); }
     void ResetTrigger(const std::string& name) { Set(name, AnimatorParameterType::Trigger, 0.0f); }
@@ -53,15 +59,15 @@ public:
         int64_t frame;
         std::string name;  // parameter, or the state for a Play
         enum class Kind { Float, Int, Bool, Trigger, Play } kind;
-        float value;       // bools and triggers 0/1
+        float value;  // bools and triggers 0/1
     };
     const std::vector<Change>& history() const { return history_; }
     void ClearHistory() { history_.clear(); }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     static const std::string& NameOf(int id);
     void Set(const std::string& name, AnimatorParameterType type, float value);
     float Get(const std::string& name) const;

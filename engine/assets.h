@@ -56,7 +56,7 @@ struct Material {
 
 // Every asset by name, one library per engine.
 class AssetLibrary : public Engine::ServiceBase {
-public:
+  public:
     // The engine's library, created on first use.
     static AssetLibrary& Of(Engine& engine);
 
@@ -76,7 +76,9 @@ public:
     }
     std::shared_ptr<AudioClip> Clip(const std::string& n) const { return Find(clips, n); }
     std::shared_ptr<Sprite> GetSprite(const std::string& n) const { return Find(sprites, n); }
-    std::shared_ptr<AnimatorController> Controller(const std::string& n) const { return Find(controllers, n); }
+    std::shared_ptr<AnimatorController> Controller(const std::string& n) const {
+        return Find(controllers, n);
+    }
     std::shared_ptr<Mesh> GetMesh(const std::string& n) const { return Find(meshes, n); }
     std::shared_ptr<Material> GetMaterial(const std::string& n) const { return Find(materials, n); }
 };

@@ -5,8 +5,8 @@
 
 #include "engine/device.h"
 #include "engine/engine.h"
-#include "engine/scenedata/registry.h"
 #include "engine/log.h"
+#include "engine/scenedata/registry.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ namespace {
 
 // Advances every source once per frame, right after the clock, before any component runs.
 class AudioService : public Engine::ServiceBase {
-public:
+  public:
     explicit AudioService(Engine& engine) : engine_(engine) {
         engine.AddFrameHook([this] { Tick(); });
     }
@@ -25,7 +25,7 @@ public:
     }
     void Add(AudioSource* s) { sources_.emplace_back(s); }
 
-private:
+  private:
     void Tick() {
         const float dt = engine_.time().unscaledDeltaTime();
         const bool paused = engine_.device().audioPaused();
@@ -40,7 +40,9 @@ private:
 
 }  // namespace
 
-void AudioSource::Awake() { AudioService::Of(engine()).Add(this); }
+void AudioSource::Awake() {
+    AudioService::Of(engine()).Add(this);
+}
 
 void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
@@ -77,8 +79,12 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> c, float volumeScale) {
     history_.push_back({engine().time().frameCount(), c->name, true, volume_ * volumeScale});
 }
 
-void AudioSource::Pause() { paused_ = true; }
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::Pause() {
+    paused_ = true;
+}
+void AudioSource::UnPause() {
+    paused_ = false;
+}
 
 void AudioSource::Stop() {
     playing_ = false;
@@ -87,7 +93,9 @@ void AudioSource::Stop() {
     oneShots_.clear();
 }
 
-bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }
+bool AudioSource::isPlaying() const {
+    return !paused_ && (playing_ || !oneShots_.empty());
+}
 
 void AudioSource::Advance(float seconds, bool listenerPaused) {
     if (paused_ || (listenerPaused && !ignoreListenerPause) || !isActiveAndEnabled()) return;
@@ -121,15 +129,17 @@ void AudioSource::PlayClipAtPoint(std::shared_ptr<AudioClip> clip, const Vector3
     engine.Destroy(go, clip->length * std::max(engine.time().timeScale(), 0.01f));
 }
 
-
 IRONVALE_COMPONENT_AS(AudioSource, "AudioSource") {
     type.Field("clip", &AudioSource::clip).Field("loop", &AudioSource::loop);
     type.Field("playOnAwake", &AudioSource::playOnAwake).Field("mute", &AudioSource::mute);
-    type.Property<float>("volume", [](const AudioSource& s) { return s.volume(); }, [](AudioSource& s, float v) { s.volume(v); });
+    type.Property<float>(
+        "volume", [](const AudioSource& s) { return s.volume(); },
+        [](AudioSource& s, float v) { s.volume(v); });
     type.Field("pitch", &AudioSource::pitch).Field("ignoreListenerPause", &AudioSource::ignoreListenerPause);
     type.Operation("Play", &AudioSource::Play).Operation("Stop", &AudioSource::Stop);
     type.Operation("Pause", &AudioSource::Pause).Operation("UnPause", &AudioSource::UnPause);
-    type.Operation("PlayOneShot", [](AudioSource& s, std::shared_ptr<AudioClip> c) { s.PlayOneShot(std::move(c)); });
+    type.Operation("PlayOneShot",
+                   [](AudioSource& s, std::shared_ptr<AudioClip> c) { s.PlayOneShot(std::move(c)); });
 }
 
 }  // namespace engine

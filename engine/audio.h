@@ -13,7 +13,7 @@
 namespace engine {
 
 class AudioSource : public Component {
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     bool loop = false;
     bool playOnAwake = true;  // plays whenever the source becomes enabled and active
@@ -52,12 +52,12 @@ public:
     // Advances playback by `seconds` of real time (called by the engine's audio service each frame).
     void Advance(float seconds, bool listenerPaused);
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     struct OneShot {
         std::string clip;
         float remaining;

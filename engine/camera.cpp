@@ -18,7 +18,8 @@ Camera* Camera::main() {
 
 float Camera::aspect() const {
     const Device& d = engine().device();
-    return d.screenHeight() > 0 ? static_cast<float>(d.screenWidth()) / static_cast<float>(d.screenHeight()) : 1.0f;
+    return d.screenHeight() > 0 ? static_cast<float>(d.screenWidth()) / static_cast<float>(d.screenHeight())
+                                : 1.0f;
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
@@ -43,10 +44,10 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
     const float halfH = orthographic ? orthographicSize : std::tan(glm::radians(fieldOfView) * 0.5f);
     const float halfW = halfH * aspect();
     const float scale = orthographic ? 1.0f : viewport.z;
-    const Vector3 local{(viewport.x - 0.5f) * 2.0f * halfW * scale, (viewport.y - 0.5f) * 2.0f * halfH * scale, viewport.z};
+    const Vector3 local{(viewport.x - 0.5f) * 2.0f * halfW * scale,
+                        (viewport.y - 0.5f) * 2.0f * halfH * scale, viewport.z};
     return transform().position() + transform().rotation() * local;
 }
-
 
 IRONVALE_COMPONENT_AS(Camera, "Camera") {
     type.Field("fieldOfView", &Camera::fieldOfView).Field("nearClipPlane", &Camera::nearClipPlane);

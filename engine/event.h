@@ -17,7 +17,7 @@ class GameObject;
 
 // Maps objects of a copied tree to their copies; anything outside the tree maps to itself.
 class ObjectRemap {
-public:
+  public:
     virtual ~ObjectRemap() = default;
     virtual Object* Map(Object* original) const = 0;
 };
@@ -25,7 +25,7 @@ public:
 // One persistent call. `other` is the object that caused the event (the collider that entered a
 // trigger), null when there is none.
 class EventCall {
-public:
+  public:
     virtual ~EventCall() = default;
     virtual void Invoke(GameObject* other) const = 0;
     // "Class.Method" as written in the content, for diagnostics and run-time re-binding.
@@ -35,7 +35,7 @@ public:
 
 template <class... A>
 class BasicEvent {
-public:
+  public:
     using Listener = std::function<void(A...)>;
 
     BasicEvent() = default;
@@ -84,7 +84,7 @@ public:
         for (auto& c : o.persistent_) persistent_.push_back(c->Clone(remap));
     }
 
-private:
+  private:
     void CopyFrom(const BasicEvent& o) {
         persistent_ = o.persistent_;
         listeners_ = o.listeners_;

@@ -41,7 +41,9 @@ void ParticleSystem::OnEnable() {
     if (playOnAwake) Play(false);
 }
 
-void ParticleSystem::OnDisable() { Stop(false); }
+void ParticleSystem::OnDisable() {
+    Stop(false);
+}
 
 void ParticleSystem::Update() {
     if (!playing_ || paused_ || loop) return;
@@ -49,11 +51,12 @@ void ParticleSystem::Update() {
     if (elapsed_ >= duration) Stop(false);
 }
 
-
 IRONVALE_COMPONENT_AS(ParticleSystem, "ParticleSystem") {
     type.Field("playOnAwake", &ParticleSystem::playOnAwake).Field("loop", &ParticleSystem::loop);
     type.Field("duration", &ParticleSystem::duration);
-    type.Operation("Play", [](ParticleSystem& p) { p.Play(); }).Operation("Stop", [](ParticleSystem& p) { p.Stop(); });
+    type.Operation("Play", [](ParticleSystem& p) { p.Play(); }).Operation("Stop", [](ParticleSystem& p) {
+        p.Stop();
+    });
 }
 
 }  // namespace engine

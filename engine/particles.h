@@ -6,7 +6,7 @@
 namespace engine {
 
 class ParticleSystem : public Component {
-public:
+  public:
     bool playOnAwake = true;  // plays whenever it becomes enabled and active
     bool loop = true;
     float duration = 5;
@@ -20,12 +20,12 @@ public:
     bool isStopped() const { return !playing_; }
     int playCount() const { return playCount_; }
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     template <class F>
     void ForEach(bool withChildren, F f);
     bool playing_ = false;

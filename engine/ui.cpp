@@ -124,19 +124,23 @@ void Slider::value(float v) {
     onValueChanged.Invoke(value_);
 }
 
-float Slider::normalizedValue() const { return max_ == min_ ? 0.0f : (value_ - min_) / (max_ - min_); }
-void Slider::normalizedValue(float n) { value(Lerp(min_, max_, Clamp01(n))); }
+float Slider::normalizedValue() const {
+    return max_ == min_ ? 0.0f : (value_ - min_) / (max_ - min_);
+}
+void Slider::normalizedValue(float n) {
+    value(Lerp(min_, max_, Clamp01(n)));
+}
 
 // ---------------------------------------------------------------- Scrollbar
 
 void Scrollbar::value(float v) {
     float c = Clamp01(v);
-    if (numberOfSteps > 1) c = std::round(c * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
+    if (numberOfSteps > 1)
+        c = std::round(c * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
     if (c == value_) return;
     value_ = c;
     onValueChanged.Invoke(value_);
 }
-
 
 // ---------------------------------------------------------------- content
 
@@ -147,15 +151,20 @@ IRONVALE_ENUM_AS(Image::Type, "Image.Type") {
 
 IRONVALE_COMPONENT_AS(RectTransform, "RectTransform") {
     type.Field("anchorMin", &RectTransform::anchorMin).Field("anchorMax", &RectTransform::anchorMax);
-    type.Field("anchoredPosition", &RectTransform::anchoredPosition).Field("sizeDelta", &RectTransform::sizeDelta);
+    type.Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
     type.Field("pivot", &RectTransform::pivot);
 }
 
-IRONVALE_COMPONENT_AS(Canvas, "Canvas") { type.Field("sortingOrder", &Canvas::sortingOrder); }
+IRONVALE_COMPONENT_AS(Canvas, "Canvas") {
+    type.Field("sortingOrder", &Canvas::sortingOrder);
+}
 
 IRONVALE_COMPONENT_AS(CanvasGroup, "CanvasGroup") {
-    type.Property<float>("alpha", [](const CanvasGroup& g) { return g.alpha(); }, [](CanvasGroup& g, float a) { g.alpha(a); });
-    type.Field("interactable", &CanvasGroup::interactable).Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    type.Property<float>(
+        "alpha", [](const CanvasGroup& g) { return g.alpha(); }, [](CanvasGroup& g, float a) { g.alpha(a); });
+    type.Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     type.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
@@ -173,11 +182,15 @@ IRONVALE_COMPONENT_AS(Image, "Image") {
     type.Field("sprite", &Image::sprite);
     // "type" is the component key in content, so the image kind is written "imageType".
     type.Field("imageType", &Image::type).Field("preserveAspect", &Image::preserveAspect);
-    type.Property<float>("fillAmount", [](const Image& i) { return i.fillAmount(); }, [](Image& i, float f) { i.fillAmount(f); });
+    type.Property<float>(
+        "fillAmount", [](const Image& i) { return i.fillAmount(); },
+        [](Image& i, float f) { i.fillAmount(f); });
     type.Operation("SetNativeSize", &Image::SetNativeSize);
 }
 
-IRONVALE_COMPONENT_AS(Selectable, "Selectable") { type.Field("interactable", &Selectable::interactable); }
+IRONVALE_COMPONENT_AS(Selectable, "Selectable") {
+    type.Field("interactable", &Selectable::interactable);
+}
 
 IRONVALE_COMPONENT_AS(Button, "Button") {
     type.Base<Selectable>();
@@ -186,27 +199,35 @@ IRONVALE_COMPONENT_AS(Button, "Button") {
 
 IRONVALE_COMPONENT_AS(Toggle, "Toggle") {
     type.Base<Selectable>();
-    type.Property<bool>("isOn", [](const Toggle& t) { return t.isOn(); }, [](Toggle& t, bool on) { t.SetIsOnWithoutNotify(on); });
+    type.Property<bool>(
+        "isOn", [](const Toggle& t) { return t.isOn(); },
+        [](Toggle& t, bool on) { t.SetIsOnWithoutNotify(on); });
     type.Field("onValueChanged", &Toggle::onValueChanged);
 }
 
 IRONVALE_COMPONENT_AS(Slider, "Slider") {
     type.Base<Selectable>();
-    type.Property<float>("minValue", [](const Slider& s) { return s.minValue(); }, [](Slider& s, float v) { s.minValue(v); });
-    type.Property<float>("maxValue", [](const Slider& s) { return s.maxValue(); }, [](Slider& s, float v) { s.maxValue(v); });
-    type.Property<bool>("wholeNumbers", [](const Slider& s) { return s.wholeNumbers(); },
-                        [](Slider& s, bool w) { s.wholeNumbers(w); });
-    type.Property<float>("value", [](const Slider& s) { return s.value(); },
-                         [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
+    type.Property<float>(
+        "minValue", [](const Slider& s) { return s.minValue(); }, [](Slider& s, float v) { s.minValue(v); });
+    type.Property<float>(
+        "maxValue", [](const Slider& s) { return s.maxValue(); }, [](Slider& s, float v) { s.maxValue(v); });
+    type.Property<bool>(
+        "wholeNumbers", [](const Slider& s) { return s.wholeNumbers(); },
+        [](Slider& s, bool w) { s.wholeNumbers(w); });
+    type.Property<float>(
+        "value", [](const Slider& s) { return s.value(); },
+        [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
     type.Field("onValueChanged", &Slider::onValueChanged);
 }
 
 IRONVALE_COMPONENT_AS(Scrollbar, "Scrollbar") {
     type.Base<Selectable>();
-    type.Property<float>("size", [](const Scrollbar& s) { return s.size(); }, [](Scrollbar& s, float v) { s.size(v); });
+    type.Property<float>(
+        "size", [](const Scrollbar& s) { return s.size(); }, [](Scrollbar& s, float v) { s.size(v); });
     type.Field("numberOfSteps", &Scrollbar::numberOfSteps);
-    type.Property<float>("value", [](const Scrollbar& s) { return s.value(); },
-                         [](Scrollbar& s, float v) { s.SetValueWithoutNotify(v); });
+    type.Property<float>(
+        "value", [](const Scrollbar& s) { return s.value(); },
+        [](Scrollbar& s, float v) { s.SetValueWithoutNotify(v); });
     type.Field("onValueChanged", &Scrollbar::onValueChanged);
 }
 

@@ -14,7 +14,7 @@ namespace engine {
 
 // Layout data of a UI object. The local position lives in the object's transform.
 class RectTransform : public Component {
-public:
+  public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 anchoredPosition{0, 0};
@@ -26,26 +26,26 @@ public:
 };
 
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0;
 };
 
 // Alpha and interaction switches for a whole subtree.
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha() const { return alpha_; }
     void alpha(float a) { alpha_ = Clamp01(a); }
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
-private:
+  private:
     float alpha_ = 1;
 };
 
 // Common part of Text and Image: colour, and a cross-fade of the rendered alpha.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     bool raycastTarget = true;
 
@@ -54,23 +54,23 @@ public:
     float renderedAlpha() const { return renderedAlpha_; }
     void SetRenderedAlpha(float a);
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     float renderedAlpha_ = 1;
     float fadeFrom_ = 1, fadeTo_ = 1, fadeDuration_ = 0, fadeElapsed_ = 0;
     bool fading_ = false, fadeUnscaled_ = false;
 };
 
 class Text : public Graphic {
-public:
+  public:
     std::string text;
     int fontSize = 14;
 };
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Sliced, Tiled, Filled };
 
     std::shared_ptr<Sprite> sprite;
@@ -83,32 +83,32 @@ public:
     // Sizes the rect to the sprite's native size.
     void SetNativeSize();
 
-private:
+  private:
     float fillAmount_ = 1;
 };
 
 // Base of the interactive widgets.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     // False when this widget or an enclosing canvas group refuses interaction.
     bool IsInteractable() const;
 
-protected:
+  protected:
     // A pointer click reaches the widget: active, enabled, interactable, and no enclosing canvas
     // group stops raycasts.
     bool Clickable() const;
 };
 
 class Button : public Selectable {
-public:
+  public:
     Event onClick;
     // A pointer click: fires onClick only when the button can be clicked. Returns whether it fired.
     bool Click();
 };
 
 class Toggle : public Selectable {
-public:
+  public:
     BasicEvent<bool> onValueChanged;
 
     bool isOn() const { return isOn_; }
@@ -116,12 +116,12 @@ public:
     void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
     bool Click();  // flips isOn when it can be clicked
 
-private:
+  private:
     bool isOn_ = true;
 };
 
 class Slider : public Selectable {
-public:
+  public:
     BasicEvent<float> onValueChanged;
 
     float minValue() const { return min_; }
@@ -136,7 +136,7 @@ public:
     float normalizedValue() const;
     void normalizedValue(float n);
 
-private:
+  private:
     float Clamped(float v) const;
     float min_ = 0, max_ = 1, value_ = 0;
     bool whole_ = false;
@@ -144,7 +144,7 @@ private:
 
 // Value 0..1; 1 is the top of a vertical list.
 class Scrollbar : public Selectable {
-public:
+  public:
     BasicEvent<float> onValueChanged;
 
     float value() const { return value_; }
@@ -154,13 +154,13 @@ public:
     void size(float s) { size_ = Clamp01(s); }
     int numberOfSteps = 0;
 
-private:
+  private:
     float value_ = 0, size_ = 0.2f;
 };
 
 // An outline effect: only its enabled flag matters headless.
 class Outline : public Component {
-public:
+  public:
     Color effectColor{0, 0, 0, 0.5f};
     Vector2 effectDistance{1, -1};
 };

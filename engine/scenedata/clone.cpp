@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 class MapRemap : public ObjectRemap {
-public:
+  public:
     std::unordered_map<Object*, Object*> map;
     Object* Map(Object* original) const override {
         auto it = map.find(original);
@@ -38,7 +38,8 @@ GameObject* CopyTree(Engine& engine, GameObject& src, GameObject* parent, MapRem
     for (Component* c : src.GetComponents<Component>()) {
         const ComponentTypeInfo* t = registry.TypeOfComponent(*c);
         if (!t || !t->factory) {
-            Log::Warning("CloneObject: a component of '" + src.name() + "' is not registered and was not copied");
+            Log::Warning("CloneObject: a component of '" + src.name() +
+                         "' is not registered and was not copied");
             continue;
         }
         Component* nc = dst->AddComponent(t->factory());
@@ -46,7 +47,8 @@ GameObject* CopyTree(Engine& engine, GameObject& src, GameObject* parent, MapRem
         copied.push_back({c, nc, t});
     }
     Transform& st = src.transform();
-    for (int i = 0; i < st.childCount(); ++i) CopyTree(engine, st.GetChild(i)->gameObject(), dst, remap, copied);
+    for (int i = 0; i < st.childCount(); ++i)
+        CopyTree(engine, st.GetChild(i)->gameObject(), dst, remap, copied);
     return dst;
 }
 
@@ -64,7 +66,8 @@ GameObject* CloneObject(GameObject& original, GameObject* parent) {
         root->transform().rotation(original.transform().rotation());
     }
     for (const auto& c : copied)
-        for (auto [owner, field] : registry.Fields(*c.type)) field->Copy(owner->cast(c.from), owner->cast(c.to), remap);
+        for (auto [owner, field] : registry.Fields(*c.type))
+            field->Copy(owner->cast(c.from), owner->cast(c.to), remap);
     engine.EndBatch();
     return root;
 }

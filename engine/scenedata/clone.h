@@ -14,13 +14,13 @@ GameObject* CloneObject(GameObject& original, GameObject* parent = nullptr);
 
 // A scene object used as a template (a template field written "@Id").
 class ObjectTemplate : public Template {
-public:
+  public:
     explicit ObjectTemplate(GameObject* original) : original_(original) {}
     GameObject* Build(Engine& engine, GameObject* parent) const override;
     std::string TemplateName() const override;
     GameObject* original() const { return original_.get(); }
 
-private:
+  private:
     Ref<GameObject> original_;
 };
 

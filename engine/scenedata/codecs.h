@@ -94,7 +94,8 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
         }
         const auto i = v.get<long long>();
         if (i < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            (i > 0 && static_cast<unsigned long long>(i) > static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+            (i > 0 && static_cast<unsigned long long>(i) >
+                          static_cast<unsigned long long>(std::numeric_limits<T>::max())))
             return FailExpected(ctx, "an integer in range", v), false;
         out = static_cast<T>(i);
         return true;
@@ -219,7 +220,9 @@ struct Codec<Ref<GameObject>> {
         out = go;
         return true;
     }
-    static void Copy(const Ref<GameObject>& s, Ref<GameObject>& d, const ObjectRemap& r) { d = MapAs(s.get(), r); }
+    static void Copy(const Ref<GameObject>& s, Ref<GameObject>& d, const ObjectRemap& r) {
+        d = MapAs(s.get(), r);
+    }
     static Json Write(const Ref<GameObject>& v) { return WriteObjectRef(v.get()); }
     static bool FromObject(Object* o, Ref<GameObject>& out) {
         GameObject* go = nullptr;
@@ -307,7 +310,9 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 template <>
 struct Codec<TemplateRef> {
     static std::string Name() { return "template"; }
-    static bool Read(const Json& v, TemplateRef& out, ReadContext& ctx) { return ReadTemplateRef(v, ctx, out); }
+    static bool Read(const Json& v, TemplateRef& out, ReadContext& ctx) {
+        return ReadTemplateRef(v, ctx, out);
+    }
     static void Copy(const TemplateRef& s, TemplateRef& d, const ObjectRemap&) { d = s; }
     static Json Write(const TemplateRef& v) { return WriteTemplateRef(v); }
 };
@@ -357,7 +362,8 @@ struct Codec<std::shared_ptr<A>, std::void_t<decltype(AssetKind<A>::prefix)>> {
         auto& table = AssetKind<A>::Table(ctx.assets());
         auto it = table.find(name);
         if (it == table.end()) {
-            ctx.Fail("no " + std::string(AssetKind<A>::prefix) + " asset named '" + name + "' in the asset manifest");
+            ctx.Fail("no " + std::string(AssetKind<A>::prefix) + " asset named '" + name +
+                     "' in the asset manifest");
             return false;
         }
         out = it->second;
@@ -381,7 +387,9 @@ struct Codec<BasicEvent<A...>> {
         for (auto& c : calls) out.AddPersistentCall(std::move(c));
         return true;
     }
-    static void Copy(const BasicEvent<A...>& s, BasicEvent<A...>& d, const ObjectRemap& r) { d.CopyPersistentFrom(s, r); }
+    static void Copy(const BasicEvent<A...>& s, BasicEvent<A...>& d, const ObjectRemap& r) {
+        d.CopyPersistentFrom(s, r);
+    }
     static Json Write(const BasicEvent<A...>& v) {
         Json out = Json::array();
         for (int i = 0; i < v.GetPersistentEventCount(); ++i) out.push_back(v.GetPersistentMethodName(i));
@@ -408,7 +416,8 @@ struct Codec<std::vector<T>> {
             size_t length = ctx.sparseListLength();
             for (auto it = v.begin(); it != v.end(); ++it) {
                 const std::string& key = it.key();
-                if (key.empty() || key.size() > 4 || key.find_first_not_of("0123456789") != std::string::npos) {
+                if (key.empty() || key.size() > 4 ||
+                    key.find_first_not_of("0123456789") != std::string::npos) {
                     ctx.Fail("sparse list index '" + key + "' is not a number");
                     return false;
                 }
@@ -439,7 +448,9 @@ struct Codec<std::vector<T>> {
 };
 
 template <class C, class T>
-concept HasFromObject = requires(Object* o, T& t) { C::FromObject(o, t); };
+concept HasFromObject = requires(Object* o, T& t) {
+    C::FromObject(o, t);
+};
 
 }  // namespace codec
 
@@ -450,7 +461,9 @@ const ValueType& TypeOf() {
         ValueType v;
         v.name = [] { return C::Name(); };
         v.type = typeid(T);
-        v.read = [](const Json& j, void* p, ReadContext& ctx) { return C::Read(j, *static_cast<T*>(p), ctx); };
+        v.read = [](const Json& j, void* p, ReadContext& ctx) {
+            return C::Read(j, *static_cast<T*>(p), ctx);
+        };
         v.copy = [](const void* s, void* d, const ObjectRemap& r) {
             C::Copy(*static_cast<const T*>(s), *static_cast<T*>(d), r);
         };

@@ -20,13 +20,13 @@ struct BoundArg {
 };
 
 class DataCall : public EventCall {
-public:
+  public:
     enum class Target { Component, Object, Static, Instance };
 
     Target target = Target::Static;
-    Ref<Object> object;                       // Component / Object targets
-    const ComponentTypeInfo* named = nullptr; // Instance: the class whose instance is looked up
-    const ComponentTypeInfo* owner = nullptr; // the class that declares the operation
+    Ref<Object> object;                        // Component / Object targets
+    const ComponentTypeInfo* named = nullptr;  // Instance: the class whose instance is looked up
+    const ComponentTypeInfo* owner = nullptr;  // the class that declares the operation
     const OpInfo* op = nullptr;
     std::vector<BoundArg> args;
     std::string text;    // the call as written
@@ -55,7 +55,8 @@ public:
                 self = object.get();
                 if (!self) return;
                 break;
-            case Target::Static: break;
+            case Target::Static:
+                break;
             case Target::Instance: {
                 Component* c = named->instance ? named->instance() : FirstOfClass(*named);
                 if (!c) {
@@ -77,7 +78,7 @@ public:
         }
     }
 
-private:
+  private:
     static Component* FirstOfClass(const ComponentTypeInfo& t) {
         if (!Engine::HasCurrent()) return nullptr;
         for (Component* c : Engine::Current().FindObjectsOfType<Component>())
@@ -87,7 +88,8 @@ private:
 
     static std::any ArgValue(const BoundArg& a, const ValueType& param, GameObject* other) {
         switch (a.kind) {
-            case BoundArg::Kind::Value: return a.value;
+            case BoundArg::Kind::Value:
+                return a.value;
             case BoundArg::Kind::Object:
             case BoundArg::Kind::Other: {
                 std::any box = param.makeDefault();
@@ -109,7 +111,9 @@ private:
     }
 };
 
-const ComponentRegistry& Registry() { return ComponentRegistry::Global(); }
+const ComponentRegistry& Registry() {
+    return ComponentRegistry::Global();
+}
 
 // "@Id" or "@Id#Class" (without the '@') to an object or one of its components.
 Object* ResolveTarget(std::string_view ref, ReadContext& ctx) {
@@ -157,8 +161,8 @@ bool BindArg(const Json& a, const ValueType& param, ReadContext& ctx, BoundArg& 
         }
         const std::string ref = a["field"].get<std::string>();
         const size_t dot = ref.rfind('.');
-        if (ref.size() < 2 || ref[0] != '@' || ref.find('#') == std::string::npos || dot == std::string::npos ||
-            dot < ref.find('#')) {
+        if (ref.size() < 2 || ref[0] != '@' || ref.find('#') == std::string::npos ||
+            dot == std::string::npos || dot < ref.find('#')) {
             ctx.Fail("a field argument names \"@Id#Class.field\", got \"" + ref + "\"");
             return false;
         }
@@ -166,13 +170,15 @@ bool BindArg(const Json& a, const ValueType& param, ReadContext& ctx, BoundArg& 
         if (!c) return false;
         const ComponentTypeInfo* t = Registry().TypeOfComponent(*c);
         const std::string fieldName = ref.substr(dot + 1);
-        auto [owner, field] = t ? Registry().FindField(*t, fieldName) : std::pair<const ComponentTypeInfo*, const FieldInfo*>{};
+        auto [owner, field] =
+            t ? Registry().FindField(*t, fieldName) : std::pair<const ComponentTypeInfo*, const FieldInfo*>{};
         if (!field) {
             ctx.Fail("no field '" + fieldName + "' in \"" + ref + "\"");
             return false;
         }
         if (field->type->type != param.type && !(field->type->arithmetic && param.arithmetic)) {
-            ctx.Fail("field \"" + ref + "\" is " + field->type->name() + ", the parameter is " + param.name());
+            ctx.Fail("field \"" + ref + "\" is " + field->type->name() + ", the parameter is " +
+                     param.name());
             return false;
         }
         out.kind = BoundArg::Kind::Field;
@@ -209,25 +215,25 @@ std::string Arities(const std::vector<const OpInfo*>& ops) {
     return s;
 }
 
-std::unique_ptr<EventCall> ReadCall(const Json& spec, ReadContext& ctx) {
-    if (!spec.is_object() || !spec.contains("call") || !spec["call"].is_string()) {
-        codec::FailExpected(ctx, "a call {\"call\": \"...\", \"args\": [...]}", spec);
+std::unique_ptr<EventCall> ReadCall(const Json& node, ReadContext& ctx) {
+    if (!node.is_object() || !node.contains("call") || !node["call"].is_string()) {
+        codec::FailExpected(ctx, "a call {\"call\": \"...\", \"args\": [...]}", node);
         return nullptr;
     }
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = node.begin(); it != node.end(); ++it)
         if (it.key() != "call" && it.key() != "args" && it.key() != "_note") {
             ctx.Fail("unknown key '" + it.key() + "' in a call");
             return nullptr;
         }
     static const Json kNoArgs = Json::array();
-    const Json& args = spec.contains("args") ? spec["args"] : kNoArgs;
+    const Json& args = node.contains("args") ? node["args"] : kNoArgs;
     if (!args.is_array()) {
         codec::FailExpected(ctx, "\"args\" as a list", args);
         return nullptr;
     }
 
     auto call = std::make_unique<DataCall>();
-    call->text = spec["call"].get<std::string>();
+    call->text = node["call"].get<std::string>();
     const std::string& text = call->text;
     std::vector<const OpInfo*> candidates;
     std::vector<const ComponentTypeInfo*> owners;
@@ -235,8 +241,10 @@ std::unique_ptr<EventCall> ReadCall(const Json& spec, ReadContext& ctx) {
     if (text.size() > 1 && text[0] == '@') {
         const size_t dot = text.rfind('.');
         const size_t hash = text.find('#');
-        if (dot == std::string::npos || dot < 2 || dot + 1 >= text.size() || (hash != std::string::npos && dot < hash)) {
-            ctx.Fail("call \"" + text + "\" names no operation (\"@Id.Operation\" or \"@Id#Class.Operation\")");
+        if (dot == std::string::npos || dot < 2 || dot + 1 >= text.size() ||
+            (hash != std::string::npos && dot < hash)) {
+            ctx.Fail("call \"" + text +
+                     "\" names no operation (\"@Id.Operation\" or \"@Id#Class.Operation\")");
             return nullptr;
         }
         call->method = text.substr(dot + 1);
@@ -271,7 +279,8 @@ std::unique_ptr<EventCall> ReadCall(const Json& spec, ReadContext& ctx) {
     } else {
         const size_t dot = text.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 >= text.size()) {
-            ctx.Fail("call \"" + text + "\" is not \"@Id.Operation\", \"@Id#Class.Operation\" or \"Class.Operation\"");
+            ctx.Fail("call \"" + text +
+                     "\" is not \"@Id.Operation\", \"@Id#Class.Operation\" or \"Class.Operation\"");
             return nullptr;
         }
         const std::string className = text.substr(0, dot);
@@ -308,7 +317,8 @@ std::unique_ptr<EventCall> ReadCall(const Json& spec, ReadContext& ctx) {
         ctx.Fail(text + " takes " + Arities(candidates) + " argument(s), got " + std::to_string(args.size()));
         return nullptr;
     }
-    if (call->named) call->target = call->op->isStatic ? DataCall::Target::Static : DataCall::Target::Instance;
+    if (call->named)
+        call->target = call->op->isStatic ? DataCall::Target::Static : DataCall::Target::Instance;
 
     bool ok = true;
     call->args.resize(args.size());

@@ -34,7 +34,8 @@ std::string Summary(const std::vector<LoadError>& errors) {
 }
 }  // namespace
 
-ContentError::ContentError(std::vector<LoadError> errors) : std::runtime_error(Summary(errors)), errors_(std::move(errors)) {}
+ContentError::ContentError(std::vector<LoadError> errors)
+    : std::runtime_error(Summary(errors)), errors_(std::move(errors)) {}
 
 namespace {
 
@@ -58,11 +59,14 @@ struct Scope {
     }
 };
 
-const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "t", "rect", "c", "children", "_note"};
-const std::set<std::string> kInstanceKeys = {"$template", "id", "name", "tag", "layer", "active", "t", "rect", "set", "_note"};
+const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer",    "active",
+                                           "t",  "rect", "c",   "children", "_note"};
+const std::set<std::string> kInstanceKeys = {"$template", "id", "name", "tag", "layer",
+                                             "active",    "t",  "rect", "set", "_note"};
 const std::set<std::string> kSceneKeys = {"format",       "name",      "buildIndex", "objects", "levels",
                                           "levelsParent", "levelMode", "levelsList", "_note"};
-const std::set<std::string> kLevelKeys = {"format", "id", "mode", "number", "title", "controller", "objects", "_note"};
+const std::set<std::string> kLevelKeys = {"format", "id",         "mode",    "number",
+                                          "title",  "controller", "objects", "_note"};
 const std::set<std::string> kTemplateKeys = {"format", "name", "object", "_note"};
 
 }  // namespace
@@ -72,10 +76,11 @@ class DataTemplate;
 // One load: builds objects and components first, then reads every field (so that references can
 // point anywhere in the file), then either keeps everything or destroys everything.
 class ContentBuild {
-public:
+  public:
     ContentBuild(ContentLibrary& lib) : lib_(lib), engine_(lib.engine_) {}
 
-    void AddError(const std::string& file, const std::string& path, const std::string& field, const std::string& message) {
+    void AddError(const std::string& file, const std::string& path, const std::string& field,
+                  const std::string& message) {
         if (errors_.size() < 500) errors_.push_back({file, path, field, message});
     }
     void AddErrors(const std::vector<LoadError>& errors) {
@@ -93,9 +98,9 @@ public:
 
     // Read context for one component (or the object keys "t" and "rect").
     class Context : public ReadContext {
-    public:
-        Context(ContentBuild& b, const std::string& file, const std::string& path, const Scope& scope, GameObject* self,
-                size_t sparse)
+      public:
+        Context(ContentBuild& b, const std::string& file, const std::string& path, const Scope& scope,
+                GameObject* self, size_t sparse)
             : b_(b), file_(file), path_(path), scope_(scope), self_(self), sparse_(sparse) {}
         void Fail(const std::string& message) override {
             std::string place;
@@ -112,7 +117,7 @@ public:
             if (!places_.empty()) places_.pop_back();
         }
 
-    private:
+      private:
         ContentBuild& b_;
         const std::string& file_;
         const std::string& path_;
@@ -122,13 +127,13 @@ public:
         std::vector<std::string> places_;
     };
 
-private:
+  private:
     struct Pending {
         std::string file, path;
         GameObject* go;
         Component* component;
         const ComponentTypeInfo* type;
-        const Json* spec;
+        const Json* node;
         const Scope* scope;
         size_t sparse;
     };
@@ -153,12 +158,12 @@ private:
         created_.insert(go);
         return go;
     }
-    GameObject* Object(const Json& spec, GameObject* parent, Scope& scope, const std::string& file,
+    GameObject* Object(const Json& node, GameObject* parent, Scope& scope, const std::string& file,
                        const std::string& parentPath, size_t sparse, int depth);
     void Transform(const Json& t, GameObject& go, Context& ctx);
     void Rect(const Json& r, GameObject& go, Context& ctx);
-    void Level(const std::string& levelFile, size_t index, size_t count, GameObject* parent, const std::string& mode,
-               Scope& scene, std::vector<GameObject*>& roots);
+    void Level(const std::string& levelFile, size_t index, size_t count, GameObject* parent,
+               const std::string& mode, Scope& scene, std::vector<GameObject*>& roots);
     void ApplyFields(const Pending& p);
     void ApplySet(const PendingSet& s);
     void ApplyList(const PendingList& l);
@@ -177,7 +182,7 @@ private:
 };
 
 class DataTemplate : public Template {
-public:
+  public:
     DataTemplate(ContentLibrary& lib, std::string name, std::string file, std::shared_ptr<const Json> doc)
         : lib_(lib), name_(std::move(name)), file_(std::move(file)), doc_(std::move(doc)) {}
 
@@ -200,7 +205,7 @@ public:
     const std::string& file() const { return file_; }
     const std::shared_ptr<const Json>& doc() const { return doc_; }
 
-private:
+  private:
     ContentLibrary& lib_;
     std::string name_;
     std::string file_;
@@ -266,7 +271,9 @@ void ContentBuild::Transform(const Json& t, GameObject& go, Context& ctx) {
 
 void ContentBuild::Rect(const Json& r, GameObject& go, Context& ctx) {
     PlaceGuard place(ctx, "rect");
-    if (!r.is_object()) return codec::FailExpected(ctx, "an object {\"anchorMin\", \"anchorMax\", \"pos\", \"size\", \"pivot\"}", r);
+    if (!r.is_object())
+        return codec::FailExpected(
+            ctx, "an object {\"anchorMin\", \"anchorMax\", \"pos\", \"size\", \"pivot\"}", r);
     auto* rect = go.AddComponent<RectTransform>();
     for (auto it = r.begin(); it != r.end(); ++it) {
         const std::string& k = it.key();
@@ -284,43 +291,45 @@ void ContentBuild::Rect(const Json& r, GameObject& go, Context& ctx) {
     }
 }
 
-GameObject* ContentBuild::Object(const Json& spec, GameObject* parent, Scope& scope, const std::string& file,
+GameObject* ContentBuild::Object(const Json& node, GameObject* parent, Scope& scope, const std::string& file,
                                  const std::string& parentPath, size_t sparse, int depth) {
-    if (!spec.is_object()) {
-        AddError(file, parentPath, "", "expected an object, got " + JsonKind(spec));
+    if (!node.is_object()) {
+        AddError(file, parentPath, "", "expected an object, got " + JsonKind(node));
         return nullptr;
     }
-    const bool instance = spec.contains("$template");
+    const bool instance = node.contains("$template");
     std::string id;
-    if (spec.contains("id")) {
-        if (spec["id"].is_string() && ValidId(spec["id"].get<std::string>()))
-            id = spec["id"].get<std::string>();
+    if (node.contains("id")) {
+        if (node["id"].is_string() && ValidId(node["id"].get<std::string>()))
+            id = node["id"].get<std::string>();
         else
-            AddError(file, parentPath, "id",
-                     "expected an id (text without spaces or any of / # . : @ $), got " + JsonKind(spec["id"]));
+            AddError(
+                file, parentPath, "id",
+                "expected an id (text without spaces or any of / # . : @ $), got " + JsonKind(node["id"]));
     } else if (!instance) {
         AddError(file, parentPath, "", "object without an \"id\"");
     }
     std::string name = id;
-    if (spec.contains("name")) {
-        if (spec["name"].is_string())
-            name = spec["name"].get<std::string>();
+    if (node.contains("name")) {
+        if (node["name"].is_string())
+            name = node["name"].get<std::string>();
         else
-            AddError(file, parentPath, "name", "expected a string, got " + JsonKind(spec["name"]));
+            AddError(file, parentPath, "name", "expected a string, got " + JsonKind(node["name"]));
     }
     const std::string label = !id.empty() ? id : !name.empty() ? name : std::string("?");
     const std::string path = parentPath.empty() ? label : parentPath + "/" + label;
 
     const auto& allowed = instance ? kInstanceKeys : kObjectKeys;
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = node.begin(); it != node.end(); ++it)
         if (!allowed.count(it.key()))
             AddError(file, path, it.key(),
-                     instance && kObjectKeys.count(it.key()) ? "a template instance cannot have \"" + it.key() + "\""
-                                                             : "unknown key '" + it.key() + "'");
+                     instance && kObjectKeys.count(it.key())
+                         ? "a template instance cannot have \"" + it.key() + "\""
+                         : "unknown key '" + it.key() + "'");
 
     GameObject* go = nullptr;
     if (instance) {
-        const Json& tpl = spec["$template"];
+        const Json& tpl = node["$template"];
         if (!tpl.is_string()) {
             AddError(file, path, "$template", "expected a template name, got " + JsonKind(tpl));
             return nullptr;
@@ -340,7 +349,7 @@ GameObject* ContentBuild::Object(const Json& spec, GameObject* parent, Scope& sc
         docs_.push_back(dt->doc());
         go = Object(dt->object(), parent, NewScope(), dt->file(), "", 0, depth + 1);
         if (!go) return nullptr;
-        if (spec.contains("name") && spec["name"].is_string()) go->name(name);
+        if (node.contains("name") && node["name"].is_string()) go->name(name);
     } else {
         go = Create(name, parent);
     }
@@ -359,36 +368,36 @@ GameObject* ContentBuild::Object(const Json& spec, GameObject* parent, Scope& sc
     }
 
     Context ctx(*this, file, path, scope, go, sparse);
-    if (spec.contains("tag")) {
+    if (node.contains("tag")) {
         PlaceGuard place(ctx, "tag");
         std::string tag;
-        if (codec::Codec<std::string>::Read(spec["tag"], tag, ctx)) go->tag(tag);
+        if (codec::Codec<std::string>::Read(node["tag"], tag, ctx)) go->tag(tag);
     }
-    if (spec.contains("layer")) {
+    if (node.contains("layer")) {
         PlaceGuard place(ctx, "layer");
         int layer = 0;
-        if (codec::Codec<int>::Read(spec["layer"], layer, ctx)) {
+        if (codec::Codec<int>::Read(node["layer"], layer, ctx)) {
             if (layer < 0 || layer > 31)
                 ctx.Fail("a layer is 0..31, got " + std::to_string(layer));
             else
                 go->layer(layer);
         }
     }
-    if (spec.contains("active")) {
+    if (node.contains("active")) {
         PlaceGuard place(ctx, "active");
         bool active = true;
-        if (codec::Codec<bool>::Read(spec["active"], active, ctx)) go->SetActive(active);
+        if (codec::Codec<bool>::Read(node["active"], active, ctx)) go->SetActive(active);
     }
-    if (spec.contains("t")) Transform(spec["t"], *go, ctx);
-    if (spec.contains("rect")) Rect(spec["rect"], *go, ctx);
+    if (node.contains("t")) Transform(node["t"], *go, ctx);
+    if (node.contains("rect")) Rect(node["rect"], *go, ctx);
 
     if (instance) {
-        if (spec.contains("set")) sets_.push_back({file, path, go, &spec["set"], &scope, sparse});
+        if (node.contains("set")) sets_.push_back({file, path, go, &node["set"], &scope, sparse});
         return go;
     }
 
-    if (spec.contains("c")) {
-        const Json& list = spec["c"];
+    if (node.contains("c")) {
+        const Json& list = node["c"];
         if (!list.is_array()) {
             AddError(file, path, "c", "expected a list of components, got " + JsonKind(list));
         } else {
@@ -397,7 +406,8 @@ GameObject* ContentBuild::Object(const Json& spec, GameObject* parent, Scope& sc
                 const Json& c = list[i];
                 const std::string where = codec::IndexPlace(i, "c[");
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    AddError(file, path, where, "expected a component {\"type\": \"Class\", ...}, got " + JsonKind(c));
+                    AddError(file, path, where,
+                             "expected a component {\"type\": \"Class\", ...}, got " + JsonKind(c));
                     continue;
                 }
                 const std::string type = c["type"].get<std::string>();
@@ -410,7 +420,7 @@ GameObject* ContentBuild::Object(const Json& spec, GameObject* parent, Scope& sc
                     AddError(file, path, where, "component class '" + type + "' is abstract");
                     continue;
                 }
-                if (type == "RectTransform" && spec.contains("rect")) {
+                if (type == "RectTransform" && node.contains("rect")) {
                     AddError(file, path, where, "RectTransform is given both as \"rect\" and as a component");
                     continue;
                 }
@@ -419,8 +429,8 @@ GameObject* ContentBuild::Object(const Json& spec, GameObject* parent, Scope& sc
             }
         }
     }
-    if (spec.contains("children")) {
-        const Json& children = spec["children"];
+    if (node.contains("children")) {
+        const Json& children = node["children"];
         if (!children.is_array()) {
             AddError(file, path, "children", "expected a list of objects, got " + JsonKind(children));
         } else {
@@ -478,7 +488,8 @@ void ContentBuild::Scene(const Json& doc, const std::string& file) {
         return;
     }
     const Json& levels = doc["levels"];
-    if (!levels.is_array() || !std::all_of(levels.begin(), levels.end(), [](const Json& l) { return l.is_string(); })) {
+    if (!levels.is_array() ||
+        !std::all_of(levels.begin(), levels.end(), [](const Json& l) { return l.is_string(); })) {
         AddError(file, "", "levels", "expected a list of level files, got " + JsonKind(levels));
         return;
     }
@@ -486,7 +497,8 @@ void ContentBuild::Scene(const Json& doc, const std::string& file) {
     if (!doc.contains("levelsParent") || !doc["levelsParent"].is_string()) {
         AddError(file, "", "levelsParent", "a scene with levels names the object that holds them");
     } else if (!(parent = scene.Find(doc["levelsParent"].get<std::string>()))) {
-        AddError(file, "", "levelsParent", "no object with id '" + doc["levelsParent"].get<std::string>() + "'");
+        AddError(file, "", "levelsParent",
+                 "no object with id '" + doc["levelsParent"].get<std::string>() + "'");
     }
     std::string mode;
     if (!doc.contains("levelMode") || !doc["levelMode"].is_string())
@@ -518,7 +530,8 @@ void ContentBuild::Level(const std::string& levelFile, size_t index, size_t coun
         return;
     }
     CheckKeys(d, kLevelKeys, levelFile, *this);
-    if (!d.contains("format") || d["format"] != "level/1") AddError(levelFile, "", "format", "expected \"level/1\"");
+    if (!d.contains("format") || d["format"] != "level/1")
+        AddError(levelFile, "", "format", "expected \"level/1\"");
     std::string id;
     if (d.contains("id") && d["id"].is_string() && ValidId(d["id"].get<std::string>()))
         id = d["id"].get<std::string>();
@@ -527,13 +540,15 @@ void ContentBuild::Level(const std::string& levelFile, size_t index, size_t coun
     if (!d.contains("mode") || !d["mode"].is_string())
         AddError(levelFile, "", "mode", "expected the level's mode");
     else if (d["mode"].get<std::string>() != mode)
-        AddError(levelFile, "", "mode", "the level is for " + d["mode"].get<std::string>() + ", the scene's levels are " + mode);
+        AddError(levelFile, "", "mode",
+                 "the level is for " + d["mode"].get<std::string>() + ", the scene's levels are " + mode);
     long long number = static_cast<long long>(index + 1);
     if (!d.contains("number") || !d["number"].is_number_integer())
         AddError(levelFile, "", "number", "expected the level's number");
     else if (d["number"].get<long long>() != number)
         AddError(levelFile, "", "number",
-                 "the level is listed at position " + std::to_string(number) + " but its number is " + d["number"].dump());
+                 "the level is listed at position " + std::to_string(number) + " but its number is " +
+                     d["number"].dump());
     if (d.contains("title") && !d["title"].is_string()) AddError(levelFile, "", "title", "expected a string");
 
     GameObject* root = Create(LevelName(number), parent);
@@ -541,7 +556,8 @@ void ContentBuild::Level(const std::string& levelFile, size_t index, size_t coun
     roots.push_back(root);
     if (!id.empty()) {
         if (scene.ids.count(id)) {
-            AddError(levelFile, "", "id", "duplicate id '" + id + "' (first used at " + scene.paths[id] + ")");
+            AddError(levelFile, "", "id",
+                     "duplicate id '" + id + "' (first used at " + scene.paths[id] + ")");
         } else {
             scene.ids[id] = root;
             scene.paths[id] = levelFile;
@@ -557,7 +573,8 @@ void ContentBuild::Level(const std::string& levelFile, size_t index, size_t coun
     if (d.contains("controller")) {
         const Json& controller = d["controller"];
         if (!controller.is_object()) {
-            AddError(levelFile, "", "controller", "expected an object of LevelController fields, got " + JsonKind(controller));
+            AddError(levelFile, "", "controller",
+                     "expected an object of LevelController fields, got " + JsonKind(controller));
         } else if (const ComponentTypeInfo* info = registry.Find("LevelController"); info && info->factory) {
             Component* c = root->AddComponent(info->factory());
             pending_.push_back({levelFile, root->name(), root, c, info, &controller, &level, count});
@@ -579,15 +596,16 @@ void ContentBuild::Level(const std::string& levelFile, size_t index, size_t coun
 void ContentBuild::ApplyFields(const Pending& p) {
     const auto& registry = ComponentRegistry::Global();
     Context ctx(*this, p.file, p.path, *p.scope, p.go, p.sparse);
-    for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
+    for (auto it = p.node->begin(); it != p.node->end(); ++it) {
         if (it.key() == "type" || it.key() == "_note") continue;
         if (!registry.FindField(*p.type, it.key()).second)
-            AddError(p.file, p.path, p.type->name + "." + it.key(), "unknown field '" + it.key() + "' of " + p.type->name);
+            AddError(p.file, p.path, p.type->name + "." + it.key(),
+                     "unknown field '" + it.key() + "' of " + p.type->name);
     }
     // Registration order, so that a class can order dependent fields (a slider's range before its value).
     for (auto [owner, field] : registry.Fields(*p.type)) {
-        auto it = p.spec->find(field->name);
-        if (it == p.spec->end()) continue;
+        auto it = p.node->find(field->name);
+        if (it == p.node->end()) continue;
         PlaceGuard place(ctx, p.type->name + "." + field->name);
         field->Read(owner->cast(p.component), *it, ctx);
     }
@@ -596,7 +614,8 @@ void ContentBuild::ApplyFields(const Pending& p) {
 void ContentBuild::ApplySet(const PendingSet& s) {
     const auto& registry = ComponentRegistry::Global();
     if (!s.set->is_object()) {
-        AddError(s.file, s.path, "set", "expected an object {\"Class.field\": value}, got " + JsonKind(*s.set));
+        AddError(s.file, s.path, "set",
+                 "expected an object {\"Class.field\": value}, got " + JsonKind(*s.set));
         return;
     }
     for (auto it = s.set->begin(); it != s.set->end(); ++it) {
@@ -614,7 +633,8 @@ void ContentBuild::ApplySet(const PendingSet& s) {
             GameObject* g = stack.front();
             stack.erase(stack.begin());
             target = registry.FindComponent(*g, className);
-            for (int i = 0; i < g->transform().childCount(); ++i) stack.push_back(&g->transform().GetChild(i)->gameObject());
+            for (int i = 0; i < g->transform().childCount(); ++i)
+                stack.push_back(&g->transform().GetChild(i)->gameObject());
         }
         if (!target) {
             AddError(s.file, s.path, "set." + key, "the template instance has no " + className);
@@ -623,7 +643,8 @@ void ContentBuild::ApplySet(const PendingSet& s) {
         const ComponentTypeInfo* actual = registry.TypeOfComponent(*target);
         auto [owner, field] = registry.FindField(actual ? *actual : *info, key.substr(dot + 1));
         if (!field) {
-            AddError(s.file, s.path, "set." + key, "unknown field '" + key.substr(dot + 1) + "' of " + className);
+            AddError(s.file, s.path, "set." + key,
+                     "unknown field '" + key.substr(dot + 1) + "' of " + className);
             continue;
         }
         Context ctx(*this, s.file, s.path, *s.scope, &target->gameObject(), s.sparse);
@@ -638,7 +659,8 @@ void ContentBuild::ApplyList(const PendingList& l) {
     const std::string text = ref.is_string() ? ref.get<std::string>() : std::string();
     const size_t hash = text.find('#');
     const size_t dot = text.rfind('.');
-    if (text.size() < 2 || text[0] != '@' || hash == std::string::npos || dot == std::string::npos || dot < hash) {
+    if (text.size() < 2 || text[0] != '@' || hash == std::string::npos || dot == std::string::npos ||
+        dot < hash) {
         AddError(l.file, "", "levelsList", "expected \"@Id#Class.field\", got " + JsonKind(ref));
         return;
     }
@@ -676,7 +698,8 @@ void ContentBuild::Discard() {
 
 // ---------------------------------------------------------------- library
 
-ContentLibrary::ContentLibrary(Engine& engine, std::string contentDir) : engine_(engine), dir_(std::move(contentDir)) {}
+ContentLibrary::ContentLibrary(Engine& engine, std::string contentDir)
+    : engine_(engine), dir_(std::move(contentDir)) {}
 ContentLibrary::~ContentLibrary() = default;
 
 ContentLibrary& ContentLibrary::Install(Engine& engine, const std::string& contentDir) {
@@ -686,7 +709,9 @@ ContentLibrary& ContentLibrary::Install(Engine& engine, const std::string& conte
     return *lib;
 }
 
-ContentLibrary* ContentLibrary::Of(Engine& engine) { return engine.Service<ContentLibrary>(); }
+ContentLibrary* ContentLibrary::Of(Engine& engine) {
+    return engine.Service<ContentLibrary>();
+}
 
 std::string ContentLibrary::PathOf(const std::string& file) const {
     if (!file.empty() && file[0] == '/') return file;
@@ -712,14 +737,17 @@ void ContentLibrary::LoadAssets() {
     if (!fs::exists(PathOf(file))) return;
     const Json doc = ReadJson(file);
     std::vector<LoadError> errors;
-    auto fail = [&](const std::string& place, const std::string& message) { errors.push_back({file, "", place, message}); };
+    auto fail = [&](const std::string& place, const std::string& message) {
+        errors.push_back({file, "", place, message});
+    };
     if (!doc.is_object()) throw ContentError({{file, "", "", "the asset manifest holds an object"}});
     if (!doc.contains("format") || doc["format"] != "assets/1") fail("format", "expected \"assets/1\"");
     AssetLibrary& assets = AssetLibrary::Of(engine_);
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const std::string& kind = it.key();
         if (kind == "format" || kind == "_note") continue;
-        if (kind != "clips" && kind != "sprites" && kind != "animators" && kind != "meshes" && kind != "materials") {
+        if (kind != "clips" && kind != "sprites" && kind != "animators" && kind != "meshes" &&
+            kind != "materials") {
             fail(kind, "unknown asset kind (clips, sprites, animators, meshes, materials)");
             continue;
         }
@@ -737,7 +765,8 @@ void ContentLibrary::LoadAssets() {
             }
             auto only = [&](std::initializer_list<const char*> keys) {
                 for (auto k = v.begin(); k != v.end(); ++k)
-                    if (k.key() != "_note" && std::none_of(keys.begin(), keys.end(), [&](const char* x) { return k.key() == x; }))
+                    if (k.key() != "_note" &&
+                        std::none_of(keys.begin(), keys.end(), [&](const char* x) { return k.key() == x; }))
                         fail(place + "." + k.key(), "unknown key");
             };
             if (kind == "clips") {
@@ -762,17 +791,24 @@ void ContentLibrary::LoadAssets() {
                 auto controller = std::make_shared<AnimatorController>();
                 controller->name = name;
                 if (v.contains("parameters")) {
-                    if (!v["parameters"].is_object()) fail(place + ".parameters", "expected {\"name\": \"bool\"|\"int\"|\"float\"|\"trigger\"}");
+                    if (!v["parameters"].is_object())
+                        fail(place + ".parameters",
+                             "expected {\"name\": \"bool\"|\"int\"|\"float\"|\"trigger\"}");
                     else
                         for (auto p = v["parameters"].begin(); p != v["parameters"].end(); ++p) {
                             const std::string t = p->is_string() ? p->get<std::string>() : "";
                             AnimatorParameterType type;
-                            if (t == "bool") type = AnimatorParameterType::Bool;
-                            else if (t == "int") type = AnimatorParameterType::Int;
-                            else if (t == "float") type = AnimatorParameterType::Float;
-                            else if (t == "trigger") type = AnimatorParameterType::Trigger;
+                            if (t == "bool")
+                                type = AnimatorParameterType::Bool;
+                            else if (t == "int")
+                                type = AnimatorParameterType::Int;
+                            else if (t == "float")
+                                type = AnimatorParameterType::Float;
+                            else if (t == "trigger")
+                                type = AnimatorParameterType::Trigger;
                             else {
-                                fail(place + ".parameters." + p.key(), "expected \"bool\", \"int\", \"float\" or \"trigger\"");
+                                fail(place + ".parameters." + p.key(),
+                                     "expected \"bool\", \"int\", \"float\" or \"trigger\"");
                                 continue;
                             }
                             controller->parameters.push_back({p.key(), type});
@@ -780,7 +816,8 @@ void ContentLibrary::LoadAssets() {
                 }
                 if (v.contains("states")) {
                     const Json& s = v["states"];
-                    if (s.is_array() && std::all_of(s.begin(), s.end(), [](const Json& x) { return x.is_string(); }))
+                    if (s.is_array() &&
+                        std::all_of(s.begin(), s.end(), [](const Json& x) { return x.is_string(); }))
                         for (const Json& x : s) controller->states.push_back(x.get<std::string>());
                     else
                         fail(place + ".states", "expected a list of state names");
@@ -790,8 +827,10 @@ void ContentLibrary::LoadAssets() {
                 only({"kind"});
                 auto mesh = std::make_shared<Mesh>(Mesh{name, name});
                 if (v.contains("kind")) {
-                    if (v["kind"].is_string()) mesh->kind = v["kind"].get<std::string>();
-                    else fail(place + ".kind", "expected a string");
+                    if (v["kind"].is_string())
+                        mesh->kind = v["kind"].get<std::string>();
+                    else
+                        fail(place + ".kind", "expected a string");
                 }
                 assets.meshes[name] = mesh;
             } else {
@@ -809,7 +848,8 @@ std::vector<ContentLibrary::SceneInfo> ContentLibrary::Scenes() const {
     std::vector<std::string> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(PathOf("scenes"), ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back("scenes/" + entry.path().filename().string());
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back("scenes/" + entry.path().filename().string());
     if (ec) throw ContentError({{"scenes", "", "", "cannot list the scene folder: " + ec.message()}});
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
@@ -820,23 +860,28 @@ std::vector<ContentLibrary::SceneInfo> ContentLibrary::Scenes() const {
             errors.insert(errors.end(), e.errors().begin(), e.errors().end());
             continue;
         }
-        if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string() || !doc.contains("buildIndex") ||
-            !doc["buildIndex"].is_number_integer() || doc["buildIndex"].get<long long>() < 0 ||
-            doc["buildIndex"].get<long long>() > 1000) {
+        if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string() ||
+            !doc.contains("buildIndex") || !doc["buildIndex"].is_number_integer() ||
+            doc["buildIndex"].get<long long>() < 0 || doc["buildIndex"].get<long long>() > 1000) {
             errors.push_back({file, "", "", "a scene file has a \"name\" and a \"buildIndex\" (0 or more)"});
             continue;
         }
-        SceneInfo info{file, doc["name"].get<std::string>(), static_cast<int>(doc["buildIndex"].get<long long>())};
+        SceneInfo info{file, doc["name"].get<std::string>(),
+                       static_cast<int>(doc["buildIndex"].get<long long>())};
         for (const auto& other : scenes) {
             if (other.buildIndex == info.buildIndex)
-                errors.push_back({file, "", "buildIndex", "build index " + std::to_string(info.buildIndex) + " is also " + other.file + "'s"});
+                errors.push_back(
+                    {file, "", "buildIndex",
+                     "build index " + std::to_string(info.buildIndex) + " is also " + other.file + "'s"});
             if (other.name == info.name)
-                errors.push_back({file, "", "name", "scene name '" + info.name + "' is also " + other.file + "'s"});
+                errors.push_back(
+                    {file, "", "name", "scene name '" + info.name + "' is also " + other.file + "'s"});
         }
         scenes.push_back(info);
     }
     if (!errors.empty()) throw ContentError(std::move(errors));
-    std::sort(scenes.begin(), scenes.end(), [](const SceneInfo& a, const SceneInfo& b) { return a.buildIndex < b.buildIndex; });
+    std::sort(scenes.begin(), scenes.end(),
+              [](const SceneInfo& a, const SceneInfo& b) { return a.buildIndex < b.buildIndex; });
     return scenes;
 }
 
@@ -847,7 +892,8 @@ void ContentLibrary::IndexTemplates() {
     std::error_code ec;
     const fs::path root = PathOf("templates");
     if (fs::exists(root, ec)) {
-        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(root, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
             if (it->is_regular_file() && it->path().extension() == ".json")
                 files.push_back("templates/" + fs::relative(it->path(), root).generic_string());
     }
@@ -866,7 +912,8 @@ void ContentLibrary::IndexTemplates() {
         }
         const std::string name = doc["name"].get<std::string>();
         if (templateFiles_.count(name))
-            errors.push_back({file, "", "name", "template name '" + name + "' is also " + templateFiles_[name] + "'s"});
+            errors.push_back(
+                {file, "", "name", "template name '" + name + "' is also " + templateFiles_[name] + "'s"});
         else
             templateFiles_[name] = file;
     }
@@ -885,13 +932,16 @@ TemplateRef ContentLibrary::GetTemplate(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     IndexTemplates();
     auto f = templateFiles_.find(name);
-    if (f == templateFiles_.end()) throw ContentError({{"templates", "", "", "no template named '" + name + "'"}});
+    if (f == templateFiles_.end())
+        throw ContentError({{"templates", "", "", "no template named '" + name + "'"}});
     const std::string& file = f->second;
     auto doc = std::make_shared<const Json>(ReadJson(file));
     std::vector<LoadError> errors;
     for (auto it = doc->begin(); it != doc->end(); ++it)
-        if (!kTemplateKeys.count(it.key())) errors.push_back({file, "", it.key(), "unknown key '" + it.key() + "'"});
-    if (!doc->contains("format") || (*doc)["format"] != "template/1") errors.push_back({file, "", "format", "expected \"template/1\""});
+        if (!kTemplateKeys.count(it.key()))
+            errors.push_back({file, "", it.key(), "unknown key '" + it.key() + "'"});
+    if (!doc->contains("format") || (*doc)["format"] != "template/1")
+        errors.push_back({file, "", "format", "expected \"template/1\""});
     if (!doc->contains("object") || !(*doc)["object"].is_object())
         errors.push_back({file, "", "object", "a template holds one object"});
     if (!errors.empty()) throw ContentError(std::move(errors));
@@ -913,7 +963,9 @@ void ContentLibrary::BuildSceneDocument(const Json& doc, const std::string& labe
     engine_.EndBatch();
 }
 
-void ContentLibrary::BuildScene(const std::string& file) { BuildSceneDocument(ReadJson(file), file); }
+void ContentLibrary::BuildScene(const std::string& file) {
+    BuildSceneDocument(ReadJson(file), file);
+}
 
 size_t ContentLibrary::CheckScene(const std::string& file) {
     const Json doc = ReadJson(file);
@@ -950,7 +1002,9 @@ void ContentLibrary::CheckTemplate(const std::string& name) {
 
 ContentReport ValidateContent(const std::string& contentDir) {
     ContentReport report;
-    auto add = [&](const ContentError& e) { report.errors.insert(report.errors.end(), e.errors().begin(), e.errors().end()); };
+    auto add = [&](const ContentError& e) {
+        report.errors.insert(report.errors.end(), e.errors().begin(), e.errors().end());
+    };
     Engine engine;
     ContentLibrary* lib = nullptr;
     try {
@@ -991,7 +1045,8 @@ void RegisterScenes(Engine& engine, const std::string& contentDir) {
     for (const auto& scene : lib.Scenes()) {
         const std::string file = scene.file;
         ContentLibrary* library = &lib;
-        engine.scenes().Register(scene.buildIndex, scene.name, [library, file](Engine&) { library->BuildScene(file); });
+        engine.scenes().Register(scene.buildIndex, scene.name,
+                                 [library, file](Engine&) { library->BuildScene(file); });
     }
 }
 

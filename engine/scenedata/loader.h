@@ -22,11 +22,10 @@
 // then whatever was built is destroyed before anything wakes, and ContentError is thrown.
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 
@@ -43,16 +42,16 @@ struct LoadError {
 };
 
 class ContentError : public std::runtime_error {
-public:
+  public:
     explicit ContentError(std::vector<LoadError> errors);
     const std::vector<LoadError>& errors() const { return errors_; }
 
-private:
+  private:
     std::vector<LoadError> errors_;
 };
 
 class ContentLibrary : public Engine::ServiceBase {
-public:
+  public:
     ContentLibrary(Engine& engine, std::string contentDir);
     ~ContentLibrary() override;
 
@@ -94,7 +93,7 @@ public:
     nlohmann::json ReadJson(const std::string& file) const;
     std::string PathOf(const std::string& file) const;
 
-private:
+  private:
     friend class ContentBuild;
     void IndexTemplates();
 

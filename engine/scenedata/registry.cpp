@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "engine/scenedata/clone.h"
 
 namespace engine {
 
@@ -73,7 +74,9 @@ OpInfo StoreOp(std::string name, F f) {
 }
 
 // Store writes from content are saved at once, like every other write of the game.
-KeyValueStore& Store() { return Engine::Current().store(); }
+KeyValueStore& Store() {
+    return Engine::Current().store();
+}
 
 }  // namespace
 
@@ -82,17 +85,22 @@ ComponentRegistry::ComponentRegistry() {
     componentRoot_.type = typeid(Component);
     componentRoot_.cast = [](Component* c) -> void* { return c; };
     componentRoot_.fields.push_back(detail::MakeProperty<bool, Component>(
-        "enabled", [](const Component& c) { return c.enabled(); }, [](Component& c, bool on) { c.enabled(on); }));
+        "enabled", [](const Component& c) { return c.enabled(); },
+        [](Component& c, bool on) { c.enabled(on); }));
 
     objectOps_.push_back(ObjectOp("SetActive", [](GameObject& g, bool on) { g.SetActive(on); }));
     objectOps_.push_back(ObjectOp("SendMessage", [](GameObject& g, std::string n) { g.SendMessage(n); }));
-    objectOps_.push_back(ObjectOp("SendMessage", [](GameObject& g, std::string n, MessageArg a) { g.SendMessage(n, a); }));
-    objectOps_.push_back(ObjectOp("SendMessageUpwards", [](GameObject& g, std::string n) { g.SendMessageUpwards(n); }));
-    objectOps_.push_back(ObjectOp("SendMessageUpwards",
-                                  [](GameObject& g, std::string n, MessageArg a) { g.SendMessageUpwards(n, a); }));
-    objectOps_.push_back(ObjectOp("BroadcastMessage", [](GameObject& g, std::string n) { g.BroadcastMessage(n); }));
-    objectOps_.push_back(ObjectOp("BroadcastMessage",
-                                  [](GameObject& g, std::string n, MessageArg a) { g.BroadcastMessage(n, a); }));
+    objectOps_.push_back(
+        ObjectOp("SendMessage", [](GameObject& g, std::string n, MessageArg a) { g.SendMessage(n, a); }));
+    objectOps_.push_back(
+        ObjectOp("SendMessageUpwards", [](GameObject& g, std::string n) { g.SendMessageUpwards(n); }));
+    objectOps_.push_back(ObjectOp("SendMessageUpwards", [](GameObject& g, std::string n, MessageArg a) {
+        g.SendMessageUpwards(n, a);
+    }));
+    objectOps_.push_back(
+        ObjectOp("BroadcastMessage", [](GameObject& g, std::string n) { g.BroadcastMessage(n); }));
+    objectOps_.push_back(ObjectOp(
+        "BroadcastMessage", [](GameObject& g, std::string n, MessageArg a) { g.BroadcastMessage(n, a); }));
     objectOps_.push_back(ObjectOp("Destroy", [](GameObject& g) { g.engine().Destroy(&g); }));
 
     storeOps_.push_back(StoreOp("SetInt", [](std::string key, int v) {
@@ -122,6 +130,11 @@ ComponentRegistry& ComponentRegistry::Global() {
 void ComponentRegistry::Add(ComponentTypeInfo info) {
     if (byName_.count(info.name) || nameByType_.count(info.type))
         throw std::logic_error("component class '" + info.name + "' is registered twice");
+    // Content writes a component as {"type": "Class", field: value...}.
+    for (const FieldInfo& f : info.fields)
+        if (f.name == "type" || f.name == "_note")
+            throw std::logic_error("component class '" + info.name + "' cannot name a field '" + f.name +
+                                   "'");
     nameByType_[info.type] = info.name;
     std::string name = info.name;
     byName_.emplace(std::move(name), std::move(info));
@@ -148,7 +161,9 @@ const ComponentTypeInfo* ComponentRegistry::Find(std::type_index type) const {
     return it == nameByType_.end() ? nullptr : Find(it->second);
 }
 
-const ComponentTypeInfo* ComponentRegistry::TypeOfComponent(const Component& c) const { return Find(typeid(c)); }
+const ComponentTypeInfo* ComponentRegistry::TypeOfComponent(const Component& c) const {
+    return Find(typeid(c));
+}
 
 const ComponentTypeInfo* ComponentRegistry::BaseOf(const ComponentTypeInfo& t) const {
     if (&t == &componentRoot_) return nullptr;
@@ -167,8 +182,8 @@ std::vector<std::pair<const ComponentTypeInfo*, const FieldInfo*>> ComponentRegi
     return out;
 }
 
-std::pair<const ComponentTypeInfo*, const FieldInfo*> ComponentRegistry::FindField(const ComponentTypeInfo& t,
-                                                                                  std::string_view name) const {
+std::pair<const ComponentTypeInfo*, const FieldInfo*> ComponentRegistry::FindField(
+    const ComponentTypeInfo& t, std::string_view name) const {
     int guard = 0;
     for (const ComponentTypeInfo* c = &t; c && guard++ < 32; c = BaseOf(*c))
         for (const FieldInfo& f : c->fields)
@@ -205,7 +220,8 @@ const RecordInfo* ComponentRegistry::FindRecord(std::type_index type) const {
     return it == records_.end() ? nullptr : &it->second;
 }
 
-const std::vector<std::pair<std::string, long long>>* ComponentRegistry::EnumValues(std::type_index type) const {
+const std::vector<std::pair<std::string, long long>>* ComponentRegistry::EnumValues(
+    std::type_index type) const {
     auto it = enums_.find(type);
     return it == enums_.end() ? nullptr : &it->second.values;
 }
@@ -234,7 +250,8 @@ std::vector<std::string> ComponentRegistry::Names() const {
     return out;
 }
 
-bool ComponentRegistry::SetField(Component& c, std::string_view field, const Json& value, ReadContext& ctx) const {
+bool ComponentRegistry::SetField(Component& c, std::string_view field, const Json& value,
+                                 ReadContext& ctx) const {
     const ComponentTypeInfo* t = TypeOfComponent(c);
     if (!t) {
         ctx.Fail("component class is not registered");
@@ -260,16 +277,21 @@ Json ComponentRegistry::ReadField(const Component& c, std::string_view field) co
 
 std::string JsonKind(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
         case Json::value_t::string: {
             std::string s = v.get<std::string>();
             if (s.size() > 40) s = s.substr(0, 37) + "...";
             return "\"" + s + "\"";
         }
-        default: return "the number " + v.dump();
+        default:
+            return "the number " + v.dump();
     }
 }
 
@@ -377,7 +399,9 @@ Json WriteEnum(std::type_index type, long long value) {
     return value;
 }
 
-std::string EnumTypeName(std::type_index type) { return ComponentRegistry::Global().EnumName(type); }
+std::string EnumTypeName(std::type_index type) {
+    return ComponentRegistry::Global().EnumName(type);
+}
 
 bool ReadRecord(const Json& v, ReadContext& ctx, std::type_index type, void* out) {
     const RecordInfo* rec = ComponentRegistry::Global().FindRecord(type);
@@ -392,7 +416,8 @@ bool ReadRecord(const Json& v, ReadContext& ctx, std::type_index type, void* out
     bool ok = true;
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (it.key() == "_note") continue;
-        if (std::none_of(rec->fields.begin(), rec->fields.end(), [&](const FieldInfo& f) { return f.name == it.key(); })) {
+        if (std::none_of(rec->fields.begin(), rec->fields.end(),
+                         [&](const FieldInfo& f) { return f.name == it.key(); })) {
             ctx.Fail("unknown field '" + it.key() + "' of " + rec->name);
             ok = false;
         }
@@ -423,7 +448,9 @@ std::string RecordTypeName(std::type_index type) {
     return rec ? rec->name : "record";
 }
 
-std::string ComponentTypeName(std::type_index type) { return ComponentRegistry::Global().NameOf(type); }
+std::string ComponentTypeName(std::type_index type) {
+    return ComponentRegistry::Global().NameOf(type);
+}
 
 namespace {
 std::string PathOf(const GameObject* go) {
@@ -433,7 +460,9 @@ std::string PathOf(const GameObject* go) {
 }
 }  // namespace
 
-Json WriteObjectRef(const GameObject* go) { return go ? Json("@" + PathOf(go)) : Json(); }
+Json WriteObjectRef(const GameObject* go) {
+    return go ? Json("@" + PathOf(go)) : Json();
+}
 
 Json WriteComponentRef(const Component* c) {
     if (!c) return nullptr;
@@ -441,7 +470,11 @@ Json WriteComponentRef(const Component* c) {
     return "@" + PathOf(&c->gameObject()) + "#" + (t ? t->name : std::string("Component"));
 }
 
-Json WriteTemplateRef(const TemplateRef& t) { return t ? Json("tpl:" + t->TemplateName()) : Json(); }
+Json WriteTemplateRef(const TemplateRef& t) {
+    if (!t) return nullptr;
+    if (auto* o = dynamic_cast<const ObjectTemplate*>(t.get())) return WriteObjectRef(o->original());
+    return "tpl:" + t->TemplateName();
+}
 
 bool ReadNumberArray(const Json& v, ReadContext& ctx, float* out, size_t n) {
     if (v.is_array() && v.size() == n &&

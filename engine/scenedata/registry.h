@@ -20,14 +20,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
 #include "engine/color.h"
@@ -45,7 +44,7 @@ struct ComponentTypeInfo;
 // Where a value is read from content. It resolves references and records errors at the current
 // place (file, object path, field).
 class ReadContext {
-public:
+  public:
     virtual ~ReadContext() = default;
     virtual void Fail(const std::string& message) = 0;
     // `ref` is what follows '@': "Id" or "Id/child/path". Null (after Fail) when there is none.
@@ -79,10 +78,10 @@ struct ValueType {
     std::function<bool(const Json&, void*, ReadContext&)> read;
     std::function<void(const void*, void*, const ObjectRemap&)> copy;
     std::function<Json(const void*)> write;
-    std::function<bool(Object*, void*)> fromObject;   // reference types only
-    std::function<bool(void*, Object*)> append;       // lists of references only
-    std::function<double(const void*)> toNumber;      // arithmetic only
-    std::function<void(double, void*)> fromNumber;    // arithmetic only
+    std::function<bool(Object*, void*)> fromObject;  // reference types only
+    std::function<bool(void*, Object*)> append;      // lists of references only
+    std::function<double(const void*)> toNumber;     // arithmetic only
+    std::function<void(double, void*)> fromNumber;   // arithmetic only
     std::function<std::any()> makeDefault;
     std::function<void*(std::any&)> unbox;
 };
@@ -94,9 +93,9 @@ const ValueType& TypeOf();
 struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
-    std::function<void*(void*)> address;                 // members; null for properties
-    std::function<void(const void*, void*)> get;         // owner, out value
-    std::function<void(void*, const void*)> set;         // owner, value
+    std::function<void*(void*)> address;          // members; null for properties
+    std::function<void(const void*, void*)> get;  // owner, out value
+    std::function<void(void*, const void*)> set;  // owner, value
 
     bool Read(void* owner, const Json& v, ReadContext& ctx) const;
     void Copy(const void* from, void* to, const ObjectRemap& remap) const;
@@ -117,7 +116,7 @@ struct OpInfo {
 struct ComponentTypeInfo {
     std::string name;
     std::type_index type = typeid(void);
-    std::type_index base = typeid(void);  // registered base class, or void
+    std::type_index base = typeid(void);                  // registered base class, or void
     std::function<std::unique_ptr<Component>()> factory;  // null for abstract classes
     std::function<void*(Component*)> cast;                // null when the component is not one
     std::function<Component*()> instance;                 // single-instance accessor, optional
@@ -131,12 +130,13 @@ struct RecordInfo {
 };
 
 class ComponentRegistry {
-public:
+  public:
     static ComponentRegistry& Global();
 
     void Add(ComponentTypeInfo info);
     void AddRecord(std::type_index type, RecordInfo info);
-    void AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, long long>> values);
+    void AddEnum(std::type_index type, std::string name,
+                 std::vector<std::pair<std::string, long long>> values);
 
     const ComponentTypeInfo* Find(std::string_view name) const;
     const ComponentTypeInfo* Find(std::type_index type) const;
@@ -144,8 +144,10 @@ public:
     const ComponentTypeInfo* TypeOfComponent(const Component& c) const;
     const ComponentTypeInfo* BaseOf(const ComponentTypeInfo& t) const;
     // Fields of the class and its registered bases, bases first, "enabled" first of all.
-    std::vector<std::pair<const ComponentTypeInfo*, const FieldInfo*>> Fields(const ComponentTypeInfo& t) const;
-    std::pair<const ComponentTypeInfo*, const FieldInfo*> FindField(const ComponentTypeInfo& t, std::string_view name) const;
+    std::vector<std::pair<const ComponentTypeInfo*, const FieldInfo*>> Fields(
+        const ComponentTypeInfo& t) const;
+    std::pair<const ComponentTypeInfo*, const FieldInfo*> FindField(const ComponentTypeInfo& t,
+                                                                    std::string_view name) const;
     // Operations of that name (overloads differ in their parameter count), the class's own first.
     std::vector<std::pair<const ComponentTypeInfo*, const OpInfo*>> FindOps(const ComponentTypeInfo& t,
                                                                             std::string_view name) const;
@@ -168,7 +170,7 @@ public:
     bool SetField(Component& c, std::string_view field, const Json& value, ReadContext& ctx) const;
     Json ReadField(const Component& c, std::string_view field) const;
 
-private:
+  private:
     ComponentRegistry();
     std::map<std::string, ComponentTypeInfo, std::less<>> byName_;
     std::map<std::type_index, std::string> nameByType_;
@@ -260,8 +262,12 @@ FieldInfo MakeMemberField(std::string name, T Owner::*member) {
     f.name = std::move(name);
     f.type = &TypeOf<T>();
     f.address = [member](void* owner) -> void* { return &(static_cast<Owner*>(owner)->*member); };
-    f.get = [member](const void* owner, void* out) { *static_cast<T*>(out) = static_cast<const Owner*>(owner)->*member; };
-    f.set = [member](void* owner, const void* v) { static_cast<Owner*>(owner)->*member = *static_cast<const T*>(v); };
+    f.get = [member](const void* owner, void* out) {
+        *static_cast<T*>(out) = static_cast<const Owner*>(owner)->*member;
+    };
+    f.set = [member](void* owner, const void* v) {
+        static_cast<Owner*>(owner)->*member = *static_cast<const T*>(v);
+    };
     return f;
 }
 
@@ -270,8 +276,12 @@ FieldInfo MakeProperty(std::string name, G getter, S setter) {
     FieldInfo f;
     f.name = std::move(name);
     f.type = &TypeOf<T>();
-    f.get = [getter](const void* owner, void* out) { *static_cast<T*>(out) = getter(*static_cast<const Owner*>(owner)); };
-    f.set = [setter](void* owner, const void* v) { setter(*static_cast<Owner*>(owner), *static_cast<const T*>(v)); };
+    f.get = [getter](const void* owner, void* out) {
+        *static_cast<T*>(out) = getter(*static_cast<const Owner*>(owner));
+    };
+    f.set = [setter](void* owner, const void* v) {
+        setter(*static_cast<Owner*>(owner), *static_cast<const T*>(v));
+    };
     return f;
 }
 
@@ -279,7 +289,7 @@ FieldInfo MakeProperty(std::string name, G getter, S setter) {
 
 template <class C>
 class ComponentType {
-public:
+  public:
     explicit ComponentType(ComponentTypeInfo& info) : info_(info) {}
 
     template <class T>
@@ -290,7 +300,8 @@ public:
     // A field written through accessors: getter(const C&) -> T, setter(C&, T).
     template <class T, class G, class S>
     ComponentType& Property(std::string name, G getter, S setter) {
-        info_.fields.push_back(detail::MakeProperty<T, C>(std::move(name), std::move(getter), std::move(setter)));
+        info_.fields.push_back(
+            detail::MakeProperty<T, C>(std::move(name), std::move(getter), std::move(setter)));
         return *this;
     }
     // A member function (of C or a base), or a callable taking (C&, args...).
@@ -301,7 +312,8 @@ public:
             info_.ops.push_back(detail::MakeMemberOp<C>(std::move(name), f, static_cast<Args*>(nullptr)));
         } else {
             using Args = typename detail::DropFirst<typename detail::CallableTraits<F>::Args>::type;
-            info_.ops.push_back(detail::MakeOp<C>(std::move(name), std::move(f), static_cast<Args*>(nullptr)));
+            info_.ops.push_back(
+                detail::MakeOp<C>(std::move(name), std::move(f), static_cast<Args*>(nullptr)));
         }
         return *this;
     }
@@ -326,13 +338,13 @@ public:
         return *this;
     }
 
-private:
+  private:
     ComponentTypeInfo& info_;
 };
 
 template <class R>
 class RecordType {
-public:
+  public:
     explicit RecordType(RecordInfo& info) : info_(info) {}
     template <class T>
     RecordType& Field(std::string name, T R::*member) {
@@ -340,13 +352,13 @@ public:
         return *this;
     }
 
-private:
+  private:
     RecordInfo& info_;
 };
 
 template <class E>
 class EnumType {
-public:
+  public:
     EnumType& Value(std::string name, E value) {
         values.emplace_back(std::move(name), static_cast<long long>(value));
         return *this;
@@ -395,26 +407,27 @@ struct EnumRegistrar {
 #define IRONVALE_CAT(a, b) IRONVALE_CAT2(a, b)
 
 // Describes a component class; the body receives `type` (ComponentType<Class>&).
-#define IRONVALE_COMPONENT_AS(Class, Name)                                                                 \
-    static void IRONVALE_CAT(ironvale_describe_, __LINE__)(::engine::ComponentType<Class>&);               \
-    static const ::engine::ComponentRegistrar<Class> IRONVALE_CAT(ironvale_registrar_, __LINE__)(          \
-        Name, &IRONVALE_CAT(ironvale_describe_, __LINE__));                                                 \
-    static void IRONVALE_CAT(ironvale_describe_, __LINE__)([[maybe_unused]] ::engine::ComponentType<Class> & type)
+#define IRONVALE_COMPONENT_AS(Class, Name)                                                        \
+    static void IRONVALE_CAT(ironvale_describe_, __LINE__)(::engine::ComponentType<Class>&);      \
+    static const ::engine::ComponentRegistrar<Class> IRONVALE_CAT(ironvale_registrar_, __LINE__)( \
+        Name, &IRONVALE_CAT(ironvale_describe_, __LINE__));                                       \
+    static void IRONVALE_CAT(ironvale_describe_,                                                  \
+                             __LINE__)([[maybe_unused]] ::engine::ComponentType<Class> & type)
 #define IRONVALE_COMPONENT(Class) IRONVALE_COMPONENT_AS(Class, #Class)
 
 // Describes a plain record used as a field value (an element of `adsArray`); body receives `type`.
-#define IRONVALE_RECORD_AS(Record, Name)                                                                   \
-    static void IRONVALE_CAT(ironvale_record_, __LINE__)(::engine::RecordType<Record>&);                   \
-    static const ::engine::RecordRegistrar<Record> IRONVALE_CAT(ironvale_record_registrar_, __LINE__)(     \
-        Name, &IRONVALE_CAT(ironvale_record_, __LINE__));                                                   \
+#define IRONVALE_RECORD_AS(Record, Name)                                                               \
+    static void IRONVALE_CAT(ironvale_record_, __LINE__)(::engine::RecordType<Record>&);               \
+    static const ::engine::RecordRegistrar<Record> IRONVALE_CAT(ironvale_record_registrar_, __LINE__)( \
+        Name, &IRONVALE_CAT(ironvale_record_, __LINE__));                                              \
     static void IRONVALE_CAT(ironvale_record_, __LINE__)([[maybe_unused]] ::engine::RecordType<Record> & type)
 #define IRONVALE_RECORD(Record) IRONVALE_RECORD_AS(Record, #Record)
 
 // Names of an enum as content writes them; body receives `type` and calls type.Value("Name", E::Name).
-#define IRONVALE_ENUM_AS(Enum, Name)                                                                       \
-    static void IRONVALE_CAT(ironvale_enum_, __LINE__)(::engine::EnumType<Enum>&);                         \
-    static const ::engine::EnumRegistrar<Enum> IRONVALE_CAT(ironvale_enum_registrar_, __LINE__)(           \
-        Name, &IRONVALE_CAT(ironvale_enum_, __LINE__));                                                     \
+#define IRONVALE_ENUM_AS(Enum, Name)                                                             \
+    static void IRONVALE_CAT(ironvale_enum_, __LINE__)(::engine::EnumType<Enum>&);               \
+    static const ::engine::EnumRegistrar<Enum> IRONVALE_CAT(ironvale_enum_registrar_, __LINE__)( \
+        Name, &IRONVALE_CAT(ironvale_enum_, __LINE__));                                          \
     static void IRONVALE_CAT(ironvale_enum_, __LINE__)([[maybe_unused]] ::engine::EnumType<Enum> & type)
 #define IRONVALE_ENUM(Enum) IRONVALE_ENUM_AS(Enum, #Enum)
 

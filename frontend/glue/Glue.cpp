@@ -12,7 +12,8 @@ using engine::GameObject;
 // ---------------------------------------------------------------- TriggerRelay
 
 bool TriggerRelay::Matches(const GameObject& other) const {
-    return tags.empty() || std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return other.CompareTag(t); });
+    return tags.empty() ||
+           std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return other.CompareTag(t); });
 }
 
 void TriggerRelay::Enter(GameObject& other) {
@@ -34,7 +35,9 @@ IRONVALE_COMPONENT(TriggerRelay) {
 
 // ---------------------------------------------------------------- DeathEvents
 
-void DeathEvents::Fire() { onDeath.InvokeFrom(nullptr); }
+void DeathEvents::Fire() {
+    onDeath.InvokeFrom(nullptr);
+}
 
 IRONVALE_COMPONENT(DeathEvents) {
     type.Field("onDeath", &DeathEvents::onDeath);
@@ -75,7 +78,9 @@ void PrefToggle::Awake() {
     button->onClick.AddListener(Guard(this, [](PrefToggle& t) { t.Flip(); }));
 }
 
-bool PrefToggle::isOn() const { return engine().store().GetInt(key, offValue) == onValue; }
+bool PrefToggle::isOn() const {
+    return engine().store().GetInt(key, offValue) == onValue;
+}
 
 void PrefToggle::Flip() {
     auto& store = engine().store();
@@ -84,13 +89,17 @@ void PrefToggle::Flip() {
 }
 
 IRONVALE_COMPONENT(PrefToggle) {
-    type.Field("key", &PrefToggle::key).Field("onValue", &PrefToggle::onValue).Field("offValue", &PrefToggle::offValue);
+    type.Field("key", &PrefToggle::key)
+        .Field("onValue", &PrefToggle::onValue)
+        .Field("offValue", &PrefToggle::offValue);
     type.Operation("Flip", &PrefToggle::Flip);
 }
 
 // ---------------------------------------------------------------- LoadSceneAfter
 
-void LoadSceneAfter::Start() { StartCoroutine(Wait()); }
+void LoadSceneAfter::Start() {
+    StartCoroutine(Wait());
+}
 
 engine::Routine LoadSceneAfter::Wait() {
     co_await engine::WaitForSecondsRealtime(delay);

@@ -11,7 +11,7 @@
 // Fires onEnter / onExit when an object with one of `tags` (any object when empty) enters or leaves
 // this object's trigger. With `once`, each fires at most one time.
 class TriggerRelay : public engine::Component {
-public:
+  public:
     std::vector<std::string> tags;
     bool once = false;
     engine::Event onEnter;
@@ -21,7 +21,7 @@ public:
     void Enter(engine::GameObject& other);
     void Exit(engine::GameObject& other);
 
-private:
+  private:
     bool Matches(const engine::GameObject& other) const;
     bool entered_ = false;
     bool exited_ = false;
@@ -29,7 +29,7 @@ private:
 
 // onDeath runs when the owner dies; the enemy classes call Fire() at the moment of death.
 class DeathEvents : public engine::Component {
-public:
+  public:
     engine::Event onDeath;
     void Fire();
 };
@@ -38,7 +38,7 @@ public:
 // grenadeEvents when a grenade of the player hit, onThreshold once when the damage taken reaches
 // `threshold` (when above 0).
 class DamageRelay : public engine::Component {
-public:
+  public:
     engine::Event onDamage;
     engine::Event grenadeEvents;
     float threshold = 0;
@@ -46,10 +46,10 @@ public:
 
     float damageTaken() const { return taken_; }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     void Damage(float amount);
     float taken_ = 0;
     bool reached_ = false;
@@ -58,7 +58,7 @@ private:
 // A button on the same object flips an integer key of the store between onValue and offValue (saved
 // at once). Unset keys read as offValue.
 class PrefToggle : public engine::Component {
-public:
+  public:
     std::string key;
     int onValue = 1;
     int offValue = 0;
@@ -66,21 +66,21 @@ public:
     void Flip();
     bool isOn() const;
 
-protected:
+  protected:
     void Awake() override;
 };
 
 // Loads a scene `delay` seconds of real time after it starts (by name, or by build index when the
 // name is empty).
 class LoadSceneAfter : public engine::Component {
-public:
+  public:
     std::string sceneName;
     int buildIndex = -1;
     float delay = 1;
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     engine::Routine Wait();
 };

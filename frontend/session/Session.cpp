@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
@@ -15,19 +14,20 @@ namespace {
 
 // Passes warnings and errors on to another sink.
 class WarningsOnly : public engine::LogSink {
-public:
+  public:
     explicit WarningsOnly(std::shared_ptr<engine::LogSink> to) : to_(std::move(to)) {}
     void Write(const engine::LogLine& line) override {
         if (line.level != engine::LogLevel::Debug) to_->Write(line);
     }
 
-private:
+  private:
     std::shared_ptr<engine::LogSink> to_;
 };
 
 std::shared_ptr<engine::KeyValueStore> OpenStore(const SessionOptions& o) {
     if (o.memoryStore) return std::make_shared<engine::KeyValueStore>();
-    const std::string path = o.dataDir.empty() ? engine::KeyValueStore::DefaultPath() : engine::KeyValueStore::PathInDir(o.dataDir);
+    const std::string path = o.dataDir.empty() ? engine::KeyValueStore::DefaultPath()
+                                               : engine::KeyValueStore::PathInDir(o.dataDir);
     return std::make_shared<engine::KeyValueStore>(path);
 }
 
@@ -63,9 +63,13 @@ Session::~Session() {
 
 void Session::InstallServices() {}
 
-void Session::Boot() { engine_->scenes().LoadImmediately(0); }
+void Session::Boot() {
+    engine_->scenes().LoadImmediately(0);
+}
 
-void Session::Step() { engine_->FrameSeconds(options_.dt); }
+void Session::Step() {
+    engine_->FrameSeconds(options_.dt);
+}
 
 void Session::RunFor(double s) {
     const double end = seconds() + s - options_.dt * 0.5;
@@ -94,7 +98,8 @@ namespace {
 
 std::vector<std::string> Names(const nlohmann::json& v, const std::string& where) {
     if (v.is_string()) return {v.get<std::string>()};
-    if (v.is_array() && std::all_of(v.begin(), v.end(), [](const nlohmann::json& x) { return x.is_string(); }))
+    if (v.is_array() &&
+        std::all_of(v.begin(), v.end(), [](const nlohmann::json& x) { return x.is_string(); }))
         return v.get<std::vector<std::string>>();
     throw std::runtime_error(where + ": expected a name or a list of names");
 }
@@ -139,7 +144,8 @@ InputScript InputScript::FromJson(const std::string& text, const std::string& la
             if (k == "axis") {
                 if (!it->is_object()) throw std::runtime_error(where + ": \"axis\" is {\"Name\": value}");
                 for (auto a = it->begin(); a != it->end(); ++a) {
-                    if (!a->is_number()) throw std::runtime_error(where + ": axis " + a.key() + " needs a number");
+                    if (!a->is_number())
+                        throw std::runtime_error(where + ": axis " + a.key() + " needs a number");
                     entry.axes.emplace_back(a.key(), a->get<float>());
                 }
             } else if (k == "press") {
@@ -151,12 +157,14 @@ InputScript InputScript::FromJson(const std::string& text, const std::string& la
             } else if (k == "click") {
                 entry.click = Names(*it, where + ": click");
             } else {
-                throw std::runtime_error(where + ": unknown key '" + k + "' (t, axis, press, hold, release, click)");
+                throw std::runtime_error(where + ": unknown key '" + k +
+                                         "' (t, axis, press, hold, release, click)");
             }
         }
         script.entries_.push_back(std::move(entry));
     }
-    std::stable_sort(script.entries_.begin(), script.entries_.end(), [](const Entry& a, const Entry& b) { return a.t < b.t; });
+    std::stable_sort(script.entries_.begin(), script.entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.t < b.t; });
     return script;
 }
 

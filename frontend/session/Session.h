@@ -13,13 +13,13 @@
 
 struct SessionOptions {
     std::string contentDir;
-    std::string dataDir;     // the store's folder; empty: the default place
+    std::string dataDir;       // the store's folder; empty: the default place
     bool memoryStore = false;  // no store file at all (tests)
-    std::string logFile;     // every engine log line, with its frame and level
-    std::string eventsFile;  // the simulated services' analytics log (JSON lines)
-    std::string simFile;     // the simulated services' scenario
+    std::string logFile;       // every engine log line, with its frame and level
+    std::string eventsFile;    // the simulated services' analytics log (JSON lines)
+    std::string simFile;       // the simulated services' scenario
     uint64_t seed = 1;
-    double dt = 1.0 / 60.0;  // seconds of simulated time per frame
+    double dt = 1.0 / 60.0;       // seconds of simulated time per frame
     bool consoleWarnings = true;  // warnings and errors also to stderr
 };
 
@@ -30,7 +30,7 @@ struct SceneVisit {
 };
 
 class Session {
-public:
+  public:
     // Opens the store (engine::StoreError), the log file (std::runtime_error) and the content
     // (engine::ContentError), and registers every scene.
     explicit Session(SessionOptions options);
@@ -57,7 +57,7 @@ public:
     // An orderly end: the quit hooks run and the store is saved.
     void Finish();
 
-private:
+  private:
     // Facilities beyond the engine's own (simulated services, physics, navigation) are attached here,
     // before any scene is built.
     void InstallServices();
@@ -77,7 +77,7 @@ private:
 // "click" clicks the active button (or toggle) with that object name or path. Times count from the
 // start of the run.
 class InputScript {
-public:
+  public:
     // Throws std::runtime_error naming the entry on bad input.
     static InputScript FromFile(const std::string& path);
     static InputScript FromJson(const std::string& text, const std::string& label);
@@ -86,7 +86,7 @@ public:
     void Apply(engine::Engine& engine, double seconds);
     bool done() const { return next_ >= entries_.size(); }
 
-private:
+  private:
     struct Entry {
         double t = 0;
         std::vector<std::pair<std::string, float>> axes;

@@ -20,7 +20,7 @@ struct Result {
 };
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/ironvale-cli-XXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -41,7 +41,8 @@ protected:
 
     Result Ironvale(const std::string& args) const {
         const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
-        const std::string cmd = std::string("'") + IRONVALE_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
+        const std::string cmd =
+            std::string("'") + IRONVALE_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
     }
@@ -68,16 +69,20 @@ TEST_F(CliTest, EveryCommandHasHelp) {
 TEST_F(CliTest, ShippedContentValidates) {
     const Result r = Ironvale("validate-content");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "content OK: 9 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
+    EXPECT_EQ(r.out,
+              "content OK: 9 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
 }
 
 TEST_F(CliTest, BrokenContentIsReportedWithTheFile) {
     fs::copy(IRONVALE_CONTENT_DIR, Path("content"), fs::copy_options::recursive);
-    Write("content/scenes/2_levelselection.json",
-          R"({"format": "scene/1", "name": "LevelSelection", "buildIndex": 2, "objects": [{"id": "A", "c": [{"type": "Text", "txt": ""}]}]})");
+    Write(
+        "content/scenes/2_levelselection.json",
+        R"({"format": "scene/1", "name": "LevelSelection", "buildIndex": 2, "objects": [{"id": "A", "c": [{"type": "Text", "txt": ""}]}]})");
     const Result r = Ironvale("validate-content --content '" + Path("content") + "'");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("scenes/2_levelselection.json: A: Text.txt: unknown field 'txt' of Text"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("scenes/2_levelselection.json: A: Text.txt: unknown field 'txt' of Text"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(LastLine(r.err).rfind("ironvale: validate-content: 1 error(s)", 0), 0u) << r.err;
 }
 
@@ -87,8 +92,9 @@ TEST_F(CliTest, RunThenPrefsOnAFreshDataFolder) {
     const std::string data = Path("data");
     EXPECT_EQ(Ironvale("prefs --data-dir '" + data + "'").out, "") << "a fresh store is empty";
 
-    const Result run = Ironvale("run --scene 'baked scene mainmenu' --seconds 2 --input '" + Path("input.json") +
-                                "' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
+    const Result run =
+        Ironvale("run --scene 'baked scene mainmenu' --seconds 2 --input '" + Path("input.json") +
+                 "' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "run: scene 1 \"baked scene mainmenu\" for 2.000 s\n");
 
@@ -102,7 +108,8 @@ TEST_F(CliTest, RunThenPrefsOnAFreshDataFolder) {
 }
 
 TEST_F(CliTest, RunsAGameplaySceneByIndex) {
-    const Result r = Ironvale("run --scene 4 --seconds 1 --dt 0.05 --seed 7 --data-dir '" + Path("data") + "'");
+    const Result r =
+        Ironvale("run --scene 4 --seconds 1 --dt 0.05 --seed 7 --data-dir '" + Path("data") + "'");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "run: scene 4 \"GamePlay\" for 1.000 s\n");
 }
@@ -121,7 +128,9 @@ struct BadRun {
     const char* reason;  // start of the last line of stderr
 };
 
-void PrintTo(const BadRun& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadRun& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliFailureTest : public CliTest, public ::testing::WithParamInterface<BadRun> {};
 
@@ -142,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadRun{"UnknownScene", "run --scene 42 --data-dir DIR/data", "ironvale: no scene 42"},
                       BadRun{"BadInput", "run --scene 1 --input DIR/bad_input.json --data-dir DIR/data",
                              "ironvale: DIR/bad_input.json: entry 0: unknown key 'tap'"},
-                      BadRun{"ZeroFrameDelta", "run --scene 1 --dt 0", "ironvale: --dt: the frame delta is above 0"},
+                      BadRun{"ZeroFrameDelta", "run --scene 1 --dt 0",
+                             "ironvale: --dt: the frame delta is above 0"},
                       BadRun{"NoCommand", "", "ironvale: A subcommand is required"},
                       BadRun{"CorruptStore", "prefs --data-dir DIR/corrupt", "ironvale: store: "}),
     [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });

@@ -23,10 +23,13 @@ struct SceneCase {
     size_t levels;
 };
 
-void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.buildIndex << " " << c.name; }
+void PrintTo(const SceneCase& c, std::ostream* os) {
+    *os << c.buildIndex << " " << c.name;
+}
 
-class ShippedSceneTest : public testing_harness::EngineFixture, public ::testing::WithParamInterface<SceneCase> {
-protected:
+class ShippedSceneTest : public testing_harness::EngineFixture,
+                         public ::testing::WithParamInterface<SceneCase> {
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         RegisterScenes(E(), IRONVALE_CONTENT_DIR);
@@ -59,12 +62,14 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ShippedSceneTest,
                          ::testing::Values(SceneCase{0, "Splash", 0}, SceneCase{1, "baked scene mainmenu", 0},
                                            SceneCase{2, "LevelSelection", 0}, SceneCase{3, "GunSelection", 0},
                                            SceneCase{4, "GamePlay", 12}, SceneCase{5, "VehicleSelection", 0},
-                                           SceneCase{6, "GamePlayTeam", 10}, SceneCase{7, "GamePlaySniper", 10},
-                                           SceneCase{8, "Training", 0}),
-                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::to_string(info.param.buildIndex); });
+                                           SceneCase{6, "GamePlayTeam", 10},
+                                           SceneCase{7, "GamePlaySniper", 10}, SceneCase{8, "Training", 0}),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) {
+                             return std::to_string(info.param.buildIndex);
+                         });
 
 class ShippedFlowTest : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         RegisterScenes(E(), IRONVALE_CONTENT_DIR);

@@ -26,7 +26,7 @@ struct Entry {
 };
 
 class Probe : public Component {
-public:
+  public:
     static inline int wakes = 0;
 
     int count = 0;
@@ -58,7 +58,7 @@ public:
     void Take(GameObject* g) { calls.push_back("Take " + (g ? g->name() : std::string("null"))); }
     void Pair(int a, const std::string& b) { calls.push_back("Pair " + std::to_string(a) + " " + b); }
 
-protected:
+  protected:
     void Awake() override {
         ++wakes;
         countAtAwake = count;
@@ -68,13 +68,15 @@ protected:
 class Special : public Probe {};
 
 class KeepAlive : public Component {
-protected:
+  protected:
     void Awake() override { engine().DontDestroyOnLoad(&gameObject()); }
 };
 
 class Unlisted : public Component {};
 
-IRONVALE_ENUM_AS(Mode, "Mode") { type.Value("Calm", Mode::Calm).Value("Alert", Mode::Alert); }
+IRONVALE_ENUM_AS(Mode, "Mode") {
+    type.Value("Calm", Mode::Calm).Value("Alert", Mode::Alert);
+}
 
 IRONVALE_RECORD(Entry) {
     type.Field("label", &Entry::label).Field("amount", &Entry::amount).Field("where", &Entry::where);
@@ -86,13 +88,17 @@ IRONVALE_COMPONENT(Probe) {
     type.Field("mode", &Probe::mode).Field("target", &Probe::target).Field("spot", &Probe::spot);
     type.Field("text", &Probe::text).Field("image", &Probe::image).Field("prefab", &Probe::prefab);
     type.Field("clip", &Probe::clip).Field("numbers", &Probe::numbers).Field("Levels", &Probe::Levels);
-    type.Field("entries", &Probe::entries).Field("perLevel", &Probe::perLevel).Field("onFire", &Probe::onFire);
+    type.Field("entries", &Probe::entries)
+        .Field("perLevel", &Probe::perLevel)
+        .Field("onFire", &Probe::onFire);
     type.Operation("Add", &Probe::Add).Operation("Take", &Probe::Take).Operation("Pair", &Probe::Pair);
     type.Operation("Hit", [](Probe& p) { p.calls.push_back("Hit"); });
     type.Operation("Hit", [](Probe& p, int n) { p.calls.push_back("Hit " + std::to_string(n)); });
 }
 
-IRONVALE_COMPONENT(Special) { type.Base<Probe>(); }
+IRONVALE_COMPONENT(Special) {
+    type.Base<Probe>();
+}
 IRONVALE_COMPONENT(KeepAlive) {}
 
 // ---------------------------------------------------------------- content on disk
@@ -141,7 +147,7 @@ const char* kLevel2 = R"({"format": "level/1", "id": "L2", "mode": "Survival", "
 const char* kSceneB = R"({"format": "scene/1", "name": "B", "buildIndex": 1, "objects": [{"id": "Other"}]})";
 
 class SceneDataTest : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Probe::wakes = 0;
@@ -300,7 +306,9 @@ struct ErrorCase {
     const char* message;  // a part of the message
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const char* Scene(const char* objects) {
     static std::string s;
@@ -333,52 +341,62 @@ TEST_P(LoadErrorTest, NamesFilePathAndField) {
 std::vector<ErrorCase> ErrorCases() {
     static std::vector<std::string> texts;
     std::vector<ErrorCase> cases;
-    auto add = [&](const char* name, const char* objects, const char* path, const char* field, const char* message) {
+    auto add = [&](const char* name, const char* objects, const char* path, const char* field,
+                   const char* message) {
         texts.push_back(Scene(objects));
         cases.push_back({name, "scenes/bad.json", nullptr, "scenes/bad.json", path, field, message});
     };
     texts.reserve(64);
-    add("UnknownComponent", R"([{"id": "A", "c": [{"type": "Nope"}]}])", "A", "c[0]", "unknown component 'Nope'");
-    add("UnknownField", R"([{"id": "A", "c": [{"type": "Probe", "cnt": 1}]}])", "A", "Probe.cnt", "unknown field 'cnt' of Probe");
+    add("UnknownComponent", R"([{"id": "A", "c": [{"type": "Nope"}]}])", "A", "c[0]",
+        "unknown component 'Nope'");
+    add("UnknownField", R"([{"id": "A", "c": [{"type": "Probe", "cnt": 1}]}])", "A", "Probe.cnt",
+        "unknown field 'cnt' of Probe");
     add("WrongType", R"([{"id": "A", "c": [{"type": "Probe", "count": "three"}]}])", "A", "Probe.count",
         "expected an integer, got \"three\"");
-    add("WrongTypeInAList", R"([{"id": "A", "c": [{"type": "Probe", "numbers": [1, "x"]}]}])", "A", "Probe.numbers[1]",
-        "expected an integer");
-    add("DanglingReference", R"([{"id": "A", "c": [{"type": "Probe", "target": "@Ghost"}]}])", "A", "Probe.target",
-        "no object with id 'Ghost'");
-    add("ComponentMissingOnTarget", R"([{"id": "A", "c": [{"type": "Probe", "text": "@B#Text"}]}, {"id": "B"}])", "A",
-        "Probe.text", "'B' has no Text");
-    add("WrongComponentClass", R"([{"id": "A", "c": [{"type": "Probe", "text": "@A#Probe"}]}])", "A", "Probe.text",
-        "Probe on 'A' is not a Text");
-    add("DuplicateId", R"([{"id": "A"}, {"id": "B", "children": [{"id": "A"}]}])", "B/A", "id", "duplicate id 'A'");
+    add("WrongTypeInAList", R"([{"id": "A", "c": [{"type": "Probe", "numbers": [1, "x"]}]}])", "A",
+        "Probe.numbers[1]", "expected an integer");
+    add("DanglingReference", R"([{"id": "A", "c": [{"type": "Probe", "target": "@Ghost"}]}])", "A",
+        "Probe.target", "no object with id 'Ghost'");
+    add("ComponentMissingOnTarget",
+        R"([{"id": "A", "c": [{"type": "Probe", "text": "@B#Text"}]}, {"id": "B"}])", "A", "Probe.text",
+        "'B' has no Text");
+    add("WrongComponentClass", R"([{"id": "A", "c": [{"type": "Probe", "text": "@A#Probe"}]}])", "A",
+        "Probe.text", "Probe on 'A' is not a Text");
+    add("DuplicateId", R"([{"id": "A"}, {"id": "B", "children": [{"id": "A"}]}])", "B/A", "id",
+        "duplicate id 'A'");
     add("BadEnumName", R"([{"id": "A", "c": [{"type": "Probe", "mode": "Panic"}]}])", "A", "Probe.mode",
         "expected one of Calm, Alert");
     add("MissingAsset", R"([{"id": "A", "c": [{"type": "Probe", "clip": "clip:none"}]}])", "A", "Probe.clip",
         "no clip asset named 'none'");
-    add("MissingTemplate", R"([{"id": "A", "c": [{"type": "Probe", "prefab": "tpl:none"}]}])", "A", "Probe.prefab",
-        "no template named 'none'");
-    add("UnknownOperation", R"([{"id": "A", "c": [{"type": "Probe", "onFire": [{"call": "@A#Probe.Jump"}]}]}])", "A",
+    add("MissingTemplate", R"([{"id": "A", "c": [{"type": "Probe", "prefab": "tpl:none"}]}])", "A",
+        "Probe.prefab", "no template named 'none'");
+    add("UnknownOperation",
+        R"([{"id": "A", "c": [{"type": "Probe", "onFire": [{"call": "@A#Probe.Jump"}]}]}])", "A",
         "Probe.onFire[0]", "Probe has no operation 'Jump'");
-    add("ArgumentCount", R"([{"id": "A", "c": [{"type": "Probe", "onFire": [{"call": "@A#Probe.Add"}]}]}])", "A",
-        "Probe.onFire[0]", "takes 1 argument(s), got 0");
-    add("ArgumentType", R"([{"id": "A", "c": [{"type": "Probe", "onFire": [{"call": "@A#Probe.Add", "args": ["x"]}]}]}])",
+    add("ArgumentCount", R"([{"id": "A", "c": [{"type": "Probe", "onFire": [{"call": "@A#Probe.Add"}]}]}])",
+        "A", "Probe.onFire[0]", "takes 1 argument(s), got 0");
+    add("ArgumentType",
+        R"([{"id": "A", "c": [{"type": "Probe", "onFire": [{"call": "@A#Probe.Add", "args": ["x"]}]}]}])",
         "A", "Probe.onFire[0].args[0]", "expected an integer");
-    add("MissingCallTarget", R"([{"id": "A", "c": [{"type": "Probe", "onFire": [{"call": "@Gone.SetActive", "args": [true]}]}]}])",
+    add("MissingCallTarget",
+        R"([{"id": "A", "c": [{"type": "Probe", "onFire": [{"call": "@Gone.SetActive", "args": [true]}]}]}])",
         "A", "Probe.onFire[0]", "no object with id 'Gone'");
     add("UnknownRecordField", R"([{"id": "A", "c": [{"type": "Probe", "entries": [{"lable": "x"}]}]}])", "A",
         "Probe.entries[0]", "unknown field 'lable' of Entry");
-    add("NestedObjectPath", R"([{"id": "A", "children": [{"id": "B", "children": [{"id": "C", "layer": 40}]}]}])",
-        "A/B/C", "layer", "a layer is 0..31");
+    add("NestedObjectPath",
+        R"([{"id": "A", "children": [{"id": "B", "children": [{"id": "C", "layer": 40}]}]}])", "A/B/C",
+        "layer", "a layer is 0..31");
     add("MisspeltObjectKey", R"([{"id": "A", "chidlren": []}])", "A", "chidlren", "unknown key 'chidlren'");
     add("ObjectWithoutId", R"([{"name": "A"}])", "", "", "object without an \"id\"");
     for (size_t i = 0; i < cases.size(); ++i) cases[i].text = texts[i].c_str();
 
-    cases.push_back({"InvalidJson", "scenes/bad.json", R"({"format": "scene/1", "objects": [)", "scenes/bad.json", "", "",
-                     "invalid JSON"});
-    cases.push_back({"LevelNumberAndMode", "scenes/bad.json",
-                     R"({"format": "scene/1", "name": "Bad", "buildIndex": 5, "levels": ["levels/bad_level.json"],
+    cases.push_back({"InvalidJson", "scenes/bad.json", R"({"format": "scene/1", "objects": [)",
+                     "scenes/bad.json", "", "", "invalid JSON"});
+    cases.push_back(
+        {"LevelNumberAndMode", "scenes/bad.json",
+         R"({"format": "scene/1", "name": "Bad", "buildIndex": 5, "levels": ["levels/bad_level.json"],
                          "levelsParent": "P", "levelMode": "Survival", "objects": [{"id": "P"}]})",
-                     "levels/bad_level.json", "", "mode", "the level is for Team"});
+         "levels/bad_level.json", "", "mode", "the level is for Team"});
     cases.push_back({"MissingLevelFile", "scenes/bad.json",
                      R"({"format": "scene/1", "name": "Bad", "buildIndex": 5, "levels": ["levels/none.json"],
                          "levelsParent": "P", "levelMode": "Team", "objects": [{"id": "P"}]})",
@@ -387,7 +405,9 @@ std::vector<ErrorCase> ErrorCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, LoadErrorTest, ::testing::ValuesIn(ErrorCases()),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SceneDataTest, EveryErrorOfAFileIsReported) {
     Write("scenes/bad.json", Scene(R"([{"id": "A", "c": [{"type": "Nope"}, {"type": "Probe", "count": true}]},
@@ -437,15 +457,29 @@ TEST_F(SceneDataTest, FuzzedFilesNeverCrashTheLoader) {
     };
     for (size_t cut = 0; cut < good.size(); cut += 5) attempt(good.substr(0, cut));
 
-    const std::vector<Json> replacements = {nullptr, true, 0, -1, 2.5, 1e300, "", "@", "@Root#", "@Root#Nope", "tpl:",
-                                            "#zz", Json::array(), Json::array({1, 2}), Json::object(),
+    const std::vector<Json> replacements = {nullptr,
+                                            true,
+                                            0,
+                                            -1,
+                                            2.5,
+                                            1e300,
+                                            "",
+                                            "@",
+                                            "@Root#",
+                                            "@Root#Nope",
+                                            "tpl:",
+                                            "#zz",
+                                            Json::array(),
+                                            Json::array({1, 2}),
+                                            Json::object(),
                                             Json::object({{"field", "@Root#Probe.nope"}})};
     const Json doc = Json::parse(good);
     for (int round = 0; round < 400; ++round) {
         Json mutated = doc;
         // Walk to a random value and replace it.
         Json* node = &mutated;
-        for (int depth = 0; depth < 12 && (node->is_object() || node->is_array()) && !node->empty(); ++depth) {
+        for (int depth = 0; depth < 12 && (node->is_object() || node->is_array()) && !node->empty();
+             ++depth) {
             auto it = node->begin();
             std::advance(it, std::uniform_int_distribution<size_t>(0, node->size() - 1)(rng));
             node = &*it;
@@ -492,6 +526,7 @@ TEST_F(SceneDataTest, SceneObjectAsATemplate) {
                                       {"id": "Spawner", "c": [{"type": "Probe", "prefab": "@Source"}]}])"));
     Lib().BuildScene("scenes/t.json");
     auto* spawner = E().Find("Spawner")->GetComponent<Probe>();
+    EXPECT_EQ(ComponentRegistry::Global().ReadField(*spawner, "prefab"), Json("@Source"));
     GameObject* copy = E().Instantiate(*spawner->prefab);
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->activeSelf()) << "copies the source's active flag";
@@ -500,7 +535,10 @@ TEST_F(SceneDataTest, SceneObjectAsATemplate) {
 }
 
 TEST_F(SceneDataTest, SubclassesInheritFieldsAndAnswerForTheirBase) {
-    Write("scenes/s.json", Scene(R"([{"id": "A", "c": [{"type": "Special", "count": 2, "onFire": [{"call": "@A#Special.Add", "args": [1]}]}]},
+    Write(
+        "scenes/s.json",
+        Scene(
+            R"([{"id": "A", "c": [{"type": "Special", "count": 2, "onFire": [{"call": "@A#Special.Add", "args": [1]}]}]},
                                       {"id": "B", "c": [{"type": "Probe", "target": "@A", "image": null}]},
                                       {"id": "C", "c": [{"type": "Button", "onClick": [{"call": "@A#Probe.Hit", "args": [3]}]}]}])"));
     Lib().BuildScene("scenes/s.json");
@@ -516,6 +554,21 @@ TEST_F(SceneDataTest, SubclassesInheritFieldsAndAnswerForTheirBase) {
     auto* text = Make("Label")->AddComponent<Text>();
     text->color = Color::red();
     EXPECT_EQ(registry.ReadField(*text, "color"), Json("#ff0000ff")) << "a field of the base class";
+}
+
+TEST(ComponentRegistryTest, RefusesClashingDescriptions) {
+    auto& registry = ComponentRegistry::Global();
+    ComponentTypeInfo again;
+    again.name = "Probe";
+    again.type = typeid(Unlisted);
+    EXPECT_THROW(registry.Add(again), std::logic_error) << "a name used twice";
+
+    ComponentTypeInfo typed;
+    typed.name = "Typed";
+    typed.type = typeid(Unlisted);
+    typed.fields.push_back(detail::MakeMemberField<Probe, int>("type", &Probe::count));
+    EXPECT_THROW(registry.Add(typed), std::logic_error) << "\"type\" is the component key in content";
+    EXPECT_EQ(registry.Find("Typed"), nullptr);
 }
 
 }  // namespace scenedata_test

@@ -17,7 +17,7 @@ using namespace engine;
 // ---------------------------------------------------------------- audio
 
 class AudioSourceTest : public testing_harness::EngineFixture {
-protected:
+  protected:
     AudioSource* MakeSource(float clipSeconds, bool loop = false) {
         auto* s = Make("Speaker")->AddComponent<AudioSource>();
         s->playOnAwake = false;
@@ -148,9 +148,12 @@ struct ClickCase {
     bool fires;
 };
 
-void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class ButtonClickTest : public testing_harness::EngineFixture, public ::testing::WithParamInterface<ClickCase> {};
+class ButtonClickTest : public testing_harness::EngineFixture,
+                        public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(ButtonClickTest, ClickFiresOnlyWhenReachable) {
     GameObject* panel = Make("Panel");
@@ -167,13 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ButtonClickTest,
     ::testing::Values(
         ClickCase{"Plain", [](GameObject&, GameObject&, Button&) {}, true},
-        ClickCase{"NotInteractable", [](GameObject&, GameObject&, Button& b) { b.interactable = false; }, false},
+        ClickCase{"NotInteractable", [](GameObject&, GameObject&, Button& b) { b.interactable = false; },
+                  false},
         ClickCase{"ComponentDisabled", [](GameObject&, GameObject&, Button& b) { b.enabled(false); }, false},
         ClickCase{"ParentHidden", [](GameObject& p, GameObject&, Button&) { p.SetActive(false); }, false},
-        ClickCase{"GroupNotInteractable",
-                  [](GameObject& p, GameObject&, Button&) { p.AddComponent<CanvasGroup>()->interactable = false; }, false},
+        ClickCase{
+            "GroupNotInteractable",
+            [](GameObject& p, GameObject&, Button&) { p.AddComponent<CanvasGroup>()->interactable = false; },
+            false},
         ClickCase{"GroupBlocksNoRaycasts",
-                  [](GameObject& p, GameObject&, Button&) { p.AddComponent<CanvasGroup>()->blocksRaycasts = false; }, false},
+                  [](GameObject& p, GameObject&, Button&) {
+                      p.AddComponent<CanvasGroup>()->blocksRaycasts = false;
+                  },
+                  false},
         ClickCase{"DisabledGroupIsIgnored",
                   [](GameObject& p, GameObject&, Button&) {
                       auto* g = p.AddComponent<CanvasGroup>();
@@ -274,9 +283,12 @@ struct ViewportCase {
     Vector3 expected;
 };
 
-void PrintTo(const ViewportCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ViewportCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class ViewportTest : public testing_harness::EngineFixture, public ::testing::WithParamInterface<ViewportCase> {};
+class ViewportTest : public testing_harness::EngineFixture,
+                     public ::testing::WithParamInterface<ViewportCase> {};
 
 TEST_P(ViewportTest, ProjectsThroughThePerspective) {
     E().device().SetResolution(1600, 800, true);  // aspect 2
@@ -320,7 +332,8 @@ TEST_F(WidgetTest, MainCameraIsTheEnabledOneTaggedMainCamera) {
 
 TEST_F(WidgetTest, AnimatorWithAControllerAcceptsOnlyItsParameters) {
     auto controller = std::make_shared<AnimatorController>();
-    controller->parameters = {{"IsZoom", AnimatorParameterType::Bool}, {"Para", AnimatorParameterType::Trigger}};
+    controller->parameters = {{"IsZoom", AnimatorParameterType::Bool},
+                              {"Para", AnimatorParameterType::Trigger}};
     controller->states = {"Idle", "Die"};
     auto* anim = Make("Crosshair")->AddComponent<Animator>();
     anim->runtimeAnimatorController = controller;

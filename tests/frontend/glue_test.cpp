@@ -1,7 +1,8 @@
+#include "frontend/glue/Glue.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
-#include "frontend/glue/Glue.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -10,18 +11,20 @@ using namespace engine;
 
 // Records the "other" object of each event call.
 class Counter : public EventCall {
-public:
+  public:
     explicit Counter(std::vector<std::string>& seen) : seen_(seen) {}
     void Invoke(GameObject* other) const override { seen_.push_back(other ? other->name() : "-"); }
     std::string MethodName() const override { return "Count"; }
-    std::unique_ptr<EventCall> Clone(const ObjectRemap&) const override { return std::make_unique<Counter>(seen_); }
+    std::unique_ptr<EventCall> Clone(const ObjectRemap&) const override {
+        return std::make_unique<Counter>(seen_);
+    }
 
-private:
+  private:
     std::vector<std::string>& seen_;
 };
 
 class GlueTest : public testing_harness::EngineFixture {
-protected:
+  protected:
     std::vector<std::string> seen;
 };
 
@@ -78,7 +81,9 @@ TEST_F(GlueTest, PrefToggleFlipsItsKeyFromTheButton) {
 
 TEST_F(GlueTest, LoadSceneAfterWaitsRealTime) {
     int loaded = -1;
-    E().scenes().Register(0, "Start", [](Engine& e) { e.CreateGameObject("Go")->AddComponent<LoadSceneAfter>()->sceneName = "Next"; });
+    E().scenes().Register(0, "Start", [](Engine& e) {
+        e.CreateGameObject("Go")->AddComponent<LoadSceneAfter>()->sceneName = "Next";
+    });
     E().scenes().Register(1, "Next", [&](Engine&) { loaded = 1; });
     E().scenes().LoadImmediately(0);
     E().time().timeScale(0);
