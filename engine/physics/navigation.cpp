@@ -326,13 +326,13 @@ struct NavigationWorld::Impl {
         if (!crowd || a.slot_ >= 0) return a.slot_ >= 0;
         float p[3];
         if (!Nearest(at ? *at : Feet(a), PlacementExtents(a), p)) {
-            Log::Warning("Failed to create agent because it is not close enough to the NavMesh");
+            Log::Warning("Navigation agent '" + a.name() + "' is too far from the navigation mesh to be placed");
             return false;
         }
         const dtCrowdAgentParams params = Params(a);
         a.slot_ = crowd->addAgent(p, &params);
         if (a.slot_ < 0) {
-            Log::Warning("Failed to create agent: the navigation crowd is full");
+            Log::Warning("Navigation agent '" + a.name() + "' not placed: the agent limit is reached");
             return false;
         }
         Place(a, Vector3(p[0], p[1], p[2]));
@@ -524,7 +524,7 @@ void NavMeshAgent::OnDestroy() { OnDisable(); }
 
 bool NavMeshAgent::SetDestination(const Vector3& target) {
     if (!world_ || slot_ < 0) {
-        Log::Error("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
+        Log::Error("Navigation agent '" + name() + "' has no destination: it is not on a navigation mesh");
         return false;
     }
     // Asking again for the same point keeps the current plan.

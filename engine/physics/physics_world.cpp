@@ -91,7 +91,7 @@ struct BodyBinding {
     Rigidbody* rb = nullptr;
     uint64_t id = 0;
     std::unique_ptr<btEmptyShape> empty;
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> compound;  // null when the body uses its single part's shape
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderBinding*> parts;     // by id; index = compound child index
     std::vector<ColliderBinding*> triggers;  // by id
@@ -225,9 +225,13 @@ struct PhysicsWorld::Impl {
     // The shape's current world frame as Bullet holds it.
     btTransform CurrentFrame(const ColliderBinding& b) const {
         if (b.role == Role::Part)
-            return b.body->body->getWorldTransform() * b.body->compound->getChildTransform(b.part);
+            return b.body->body->getWorldTransform() * PartLocal(*b.body, b);
         if (b.object) return b.object->getWorldTransform();
         return WorldFrame(b, ReadPose(b.collider->transform()));
+    }
+
+    static btTransform PartLocal(const BodyBinding& bb, const ColliderBinding& part) {
+        return bb.compound ? bb.compound->getChildTransform(part.part) : btTransform::getIdentity();
     }
 
     btTransform PartFrame(const BodyBinding& bb, const ColliderBinding& part, const Pose& partPose) const {
@@ -434,13 +438,20 @@ struct PhysicsWorld::Impl {
         if (bb.inWorld) world.removeRigidBody(bb.body.get());
         bb.inWorld = false;
         bb.last = ReadPose(rb->transform());
-        auto compound = std::make_unique<btCompoundShape>(false);
+        // The usual body, one collider centred on its own object, needs no compound.
+        const bool single = bb.parts.size() == 1 && &bb.parts[0]->collider->gameObject() == &rb->gameObject() &&
+                            bb.parts[0]->local == btTransform::getIdentity();
+        std::unique_ptr<btCompoundShape> compound;
+        if (!single && !bb.parts.empty()) compound = std::make_unique<btCompoundShape>(false);
         for (size_t i = 0; i < bb.parts.size(); ++i) {
             ColliderBinding* p = bb.parts[i];
             p->last = ReadPose(p->collider->transform());
-            compound->addChildShape(PartFrame(bb, *p, p->last), p->shape.get());
+            if (compound) compound->addChildShape(PartFrame(bb, *p, p->last), p->shape.get());
             p->part = static_cast<int>(i);
         }
+        btCollisionShape* shape = bb.empty.get();
+        if (compound) shape = compound.get();
+        if (single) shape = bb.parts[0]->shape.get();
         const bool kinematic = IsKinematic(bb);
         const float mass = kinematic ? 0.0f : std::max(rb->mass_, 1e-7f);
         btVector3 inertia(0, 0, 0);
@@ -448,9 +459,9 @@ struct PhysicsWorld::Impl {
             if (bb.parts.empty())
                 inertia = btVector3(1, 1, 1) * (0.1f * mass);
             else
-                compound->calculateLocalInertia(mass, inertia);
+                shape->calculateLocalInertia(mass, inertia);
         }
-        bb.body->setCollisionShape(bb.parts.empty() ? static_cast<btCollisionShape*>(bb.empty.get()) : compound.get());
+        bb.body->setCollisionShape(shape);
         bb.compound = std::move(compound);
         bb.body->setMassProps(mass, inertia);
         int flags = bb.body->getCollisionFlags();
@@ -509,6 +520,8 @@ struct PhysicsWorld::Impl {
                 p->collider->transform().lossyScale() != p->last.scale)
                 rebuild = true;
         if (rebuild) {
+            if (bb.inWorld) world.removeRigidBody(bb.body.get());  // before its shapes go
+            bb.inWorld = false;
             for (ColliderBinding* p : bb.parts) BuildShape(*p);
             RebuildBody(bb);
             return;
@@ -837,7 +850,7 @@ struct PhysicsWorld::Impl {
                 auto* bb = static_cast<BodyBinding*>(obj->getUserPointer());
                 for (ColliderBinding* p : bb->parts)
                     if (AcceptQuery(*p, mask, triggers))
-                        TestPrimitive(*p, obj->getWorldTransform() * bb->compound->getChildTransform(p->part));
+                        TestPrimitive(*p, obj->getWorldTransform() * PartLocal(*bb, *p));
             }
             return false;
         }

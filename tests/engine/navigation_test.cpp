@@ -81,8 +81,7 @@ TEST_F(NavigationTest, StoppingWarpingAndAgentsOffTheMesh) {
     auto* agent = go->GetComponent<NavMeshAgent>();
     EXPECT_FALSE(agent->isOnNavMesh());
     EXPECT_FALSE(agent->SetDestination({5, 0, -2}));
-    EXPECT_TRUE(log().Contains(
-        "\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh."));
+    EXPECT_TRUE(log().Contains("Navigation agent 'walker' has no destination: it is not on a navigation mesh"));
     ASSERT_TRUE(Navigation::Build(E()));
     ASSERT_TRUE(agent->isOnNavMesh());
 

@@ -296,11 +296,9 @@ TEST_F(PhysicsTest, ExplosionPushesBodiesInsideItsRadiusOnly) {
     GameObject* far = Ball("far", {0, 0, 8});
     const Vector3 blast(0, 0, 0);
     std::vector<std::string> hit;
-    for (Collider* c : Physics::OverlapSphere(blast, 5)) {
-        hit.push_back(c->name());
-        if (Rigidbody* rb = c->attachedRigidbody()) rb->AddExplosionForce(200, blast, 5, 3);
-    }
+    for (Collider* c : Physics::OverlapSphere(blast, 5)) hit.push_back(c->name());
     EXPECT_EQ(hit, (std::vector<std::string>{"near", "edge"}));
+    for (GameObject* go : {near, edge, far}) Body(go)->AddExplosionForce(200, blast, 5, 3);
     Step(1, 0.02);
     const Vector3 vn = Body(near)->velocity();
     EXPECT_GT(vn.x, 1.0f);   // away from the blast
