@@ -225,7 +225,21 @@ TEST_F(PhysicsTest, TriggerEnterAndExitOncePerCrossing) {
     Step(5, 0.02);
     EXPECT_TRUE(log.empty());
 
+    // A trigger carried by a falling body crosses the zone once.
+    log.clear();
+    GameObject* faller = Make("faller");
+    faller->transform().position({6, 8, 0});
+    faller->AddComponent<SphereCollider>(0.3f);
+    faller->AddComponent<Rigidbody>();
+    GameObject* sensor = Make("sensor", faller);
+    sensor->AddComponent<SphereCollider>(0.5f)->isTrigger(true);
+    Box("lowZone", {6, 0, 0}, {2, 2, 2}, Layers::Default, true)->AddComponent<ContactLog>(log, "low");
+    RunFor(2);
+    EXPECT_LT(faller->transform().position().y, -5.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"low enter faller", "low enter sensor", "low exit faller", "low exit sensor"}));
+
     // A scene swap ends the pairs without exit hooks.
+    log.clear();
     GameObject* again = Ball("again", {0, 0, 0}, 0.5f, true);
     again->AddComponent<ContactLog>(log, "again");
     Step(1, 0.02);
