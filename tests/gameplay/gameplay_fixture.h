@@ -107,6 +107,8 @@ protected:
     GameObject* reward = nullptr;
     MiniMap* minimap = nullptr;
     std::vector<GameObject*> levelObjects;
+    // The scene's enemy templates (LevelManager.EnemiesPrefab), set before Play.
+    std::vector<std::shared_ptr<const engine::Template>> prefabs;
 
 private:
     void BuildScene(engine::Engine& e) {
@@ -166,6 +168,7 @@ private:
         m->killcountText = killText;
         m->rewardedpanel = reward;
         m->EnemyHealthCanves = canvas;
+        m->EnemiesPrefab = prefabs;
         m->_enemyDeathVoiceOver = voice;
         m->Game_Elements.objectivesText = objectivesText;
         m->Game_Elements.timeObjectiveBar = timeBar;

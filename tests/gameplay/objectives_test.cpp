@@ -168,7 +168,7 @@ TEST_F(Tasks, AManagerAloneMakesOneObjectiveAndItsLastTaskClearsTheLevelAndHalts
     EXPECT_EQ(M()->Objectives, 1);
     EXPECT_EQ(manager->levelController, Controller());
 
-    M()->EnemiesPrefab = {enemy};
+    M()->EnemiesPrefab = {enemy};  // before the hidden tasks start spawning
     ShowTasks();
     EXPECT_EQ(manager->taskToComplete, 3);
     ASSERT_EQ(manager->Individuals.size(), 2u);
