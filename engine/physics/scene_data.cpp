@@ -1,15 +1,16 @@
-// Colliders, bodies, character controllers and navigation agents as content can place them.
+// Content names for the physics components: level geometry, trigger zones, bodies and the player's
+// character controller are written in scenes and templates like any other component.
 #include "engine/physics/character_controller.h"
 #include "engine/physics/colliders.h"
-#include "engine/physics/navigation.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scenedata/registry.h"
 
-using namespace engine;
+namespace engine {
 
 IRONVALE_COMPONENT_AS(Collider, "Collider") {
     type.Property<bool>(
-        "isTrigger", [](const Collider& c) { return c.isTrigger(); }, [](Collider& c, bool on) { c.isTrigger(on); });
+        "isTrigger", [](const Collider& c) { return c.isTrigger(); },
+        [](Collider& c, bool t) { c.isTrigger(t); });
 }
 
 IRONVALE_COMPONENT_AS(BoxCollider, "BoxCollider") {
@@ -49,15 +50,15 @@ IRONVALE_COMPONENT_AS(CapsuleCollider, "CapsuleCollider") {
 
 IRONVALE_COMPONENT_AS(CharacterController, "CharacterController") {
     type.Base<Collider>();
+    type.Property<Vector3>(
+        "center", [](const CharacterController& c) { return c.center(); },
+        [](CharacterController& c, Vector3 v) { c.center(v); });
     type.Property<float>(
         "radius", [](const CharacterController& c) { return c.radius(); },
         [](CharacterController& c, float r) { c.radius(r); });
     type.Property<float>(
         "height", [](const CharacterController& c) { return c.height(); },
         [](CharacterController& c, float h) { c.height(h); });
-    type.Property<Vector3>(
-        "center", [](const CharacterController& c) { return c.center(); },
-        [](CharacterController& c, Vector3 v) { c.center(v); });
     type.Property<float>(
         "slopeLimit", [](const CharacterController& c) { return c.slopeLimit(); },
         [](CharacterController& c, float d) { c.slopeLimit(d); });
@@ -71,40 +72,21 @@ IRONVALE_COMPONENT_AS(CharacterController, "CharacterController") {
 
 IRONVALE_COMPONENT_AS(Rigidbody, "Rigidbody") {
     type.Property<float>(
-        "mass", [](const Rigidbody& r) { return r.mass(); }, [](Rigidbody& r, float m) { r.mass(m); });
+        "mass", [](const Rigidbody& b) { return b.mass(); }, [](Rigidbody& b, float m) { b.mass(m); });
     type.Property<float>(
-        "drag", [](const Rigidbody& r) { return r.drag(); }, [](Rigidbody& r, float d) { r.drag(d); });
+        "drag", [](const Rigidbody& b) { return b.drag(); }, [](Rigidbody& b, float d) { b.drag(d); });
     type.Property<float>(
-        "angularDrag", [](const Rigidbody& r) { return r.angularDrag(); },
-        [](Rigidbody& r, float d) { r.angularDrag(d); });
+        "angularDrag", [](const Rigidbody& b) { return b.angularDrag(); },
+        [](Rigidbody& b, float d) { b.angularDrag(d); });
     type.Property<bool>(
-        "useGravity", [](const Rigidbody& r) { return r.useGravity(); },
-        [](Rigidbody& r, bool on) { r.useGravity(on); });
+        "useGravity", [](const Rigidbody& b) { return b.useGravity(); },
+        [](Rigidbody& b, bool on) { b.useGravity(on); });
     type.Property<bool>(
-        "isKinematic", [](const Rigidbody& r) { return r.isKinematic(); },
-        [](Rigidbody& r, bool on) { r.isKinematic(on); });
-    type.Property<bool>(
-        "freezeRotation", [](const Rigidbody& r) { return r.freezeRotation(); },
-        [](Rigidbody& r, bool on) { r.freezeRotation(on); });
+        "isKinematic", [](const Rigidbody& b) { return b.isKinematic(); },
+        [](Rigidbody& b, bool on) { b.isKinematic(on); });
+    type.Property<int>(
+        "constraints", [](const Rigidbody& b) { return b.constraints(); },
+        [](Rigidbody& b, int f) { b.constraints(f); });
 }
 
-IRONVALE_COMPONENT_AS(NavMeshAgent, "NavMeshAgent") {
-    type.Property<float>(
-        "speed", [](const NavMeshAgent& a) { return a.speed(); }, [](NavMeshAgent& a, float s) { a.speed(s); });
-    type.Property<float>(
-        "acceleration", [](const NavMeshAgent& a) { return a.acceleration(); },
-        [](NavMeshAgent& a, float v) { a.acceleration(v); });
-    type.Property<float>(
-        "angularSpeed", [](const NavMeshAgent& a) { return a.angularSpeed(); },
-        [](NavMeshAgent& a, float v) { a.angularSpeed(v); });
-    type.Property<float>(
-        "stoppingDistance", [](const NavMeshAgent& a) { return a.stoppingDistance(); },
-        [](NavMeshAgent& a, float d) { a.stoppingDistance(d); });
-    type.Property<float>(
-        "radius", [](const NavMeshAgent& a) { return a.radius(); }, [](NavMeshAgent& a, float r) { a.radius(r); });
-    type.Property<float>(
-        "height", [](const NavMeshAgent& a) { return a.height(); }, [](NavMeshAgent& a, float h) { a.height(h); });
-    type.Property<float>(
-        "baseOffset", [](const NavMeshAgent& a) { return a.baseOffset(); },
-        [](NavMeshAgent& a, float o) { a.baseOffset(o); });
-}
+}  // namespace engine
