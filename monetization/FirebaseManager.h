@@ -57,6 +57,8 @@ public:
     bool DisableSDKOnLowMemory = false;
 
     bool isQualityPoor();
+    // device quality stop: the quality adjuster reports here whether it is on and rates the device Poor.
+    void SetDeviceQualityPoorCheck(std::function<bool()> check) { deviceQualityPoor_ = std::move(check); }
 
     void logEvent(const std::string& eventName);
     void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
@@ -74,6 +76,7 @@ public:
 private:
     services::Services* services_ = nullptr;
     EventSender sender_;
+    std::function<bool()> deviceQualityPoor_;  // device quality stop
 };
 
 const char* AdFormatName(FirebaseManager::AdFormats f);
