@@ -123,7 +123,11 @@ bool Vardenix::canShowInterBecauseOfTimeCheck() {
     return answer;
 }
 
-void Vardenix::MoveAdTimerBack() { lastAdShownTime = lastAdShownTime.AddSeconds(-getadTimerInter()); }
+void Vardenix::MoveAdTimerBack() {
+    // One millisecond beyond the interval: the check is strictly greater, and a check within the same
+    // clock tick must pass too.
+    lastAdShownTime = lastAdShownTime.AddSeconds(-getadTimerInter() - 0.001);
+}
 
 bool Vardenix::checkForInternetOnly() const {
     return engine().application().internetReachability() != engine::NetworkReachability::NotReachable;
