@@ -44,7 +44,8 @@ void Vardenix::ResolveATTObjects() {
             else if (engine::Transform* t = transform().Find("CustomATTReminder"))
                 CustomATTReminder = &t->gameObject();
             if (CustomATTReminder)
-                logWarning(kPlace, "CustomATTReminder was not set; using the child " + CustomATTReminder->name());
+                logWarning(kPlace,
+                           "CustomATTReminder was not set; using the child " + CustomATTReminder->name());
         }
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Error while resolving ATT objects ") + e.what());

@@ -11,7 +11,8 @@
 
 void ATTDialog::Start() {
     const auto o = engine().device().orientation();
-    const bool isPortrait = o == engine::ScreenOrientation::Portrait || o == engine::ScreenOrientation::PortraitUpsideDown;
+    const bool isPortrait =
+        o == engine::ScreenOrientation::Portrait || o == engine::ScreenOrientation::PortraitUpsideDown;
     if (engine::GameObject* layout = isPortrait ? portrait : landscape) layout->SetActive(true);
 }
 

@@ -4,13 +4,13 @@
 #include "engine/component.h"
 
 class ATTDialog : public engine::Component {
-public:
+  public:
     engine::GameObject* portrait = nullptr;
     engine::GameObject* landscape = nullptr;
 
     // The OK button.
     void OnOkPressed();
 
-protected:
+  protected:
     void Start() override;
 };

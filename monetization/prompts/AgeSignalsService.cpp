@@ -42,7 +42,8 @@ std::shared_ptr<AgeSignalsService::Request> AgeSignalsService::GetAgeStatusAsync
     });
 
     // The helper may answer inside the call or later from any thread.
-    engine::NativeCallback callback = [request, engine = &e](const std::string& method, const std::string& text) {
+    engine::NativeCallback callback = [request, engine = &e](const std::string& method,
+                                                             const std::string& text) {
         if (method != services::native::kOnResult) return;
         const AgeStatus status = ConvertToAgeStatus(text);
         if (request->TryComplete(status)) Finish(request, status, engine);
@@ -51,7 +52,8 @@ std::shared_ptr<AgeSignalsService::Request> AgeSignalsService::GetAgeStatusAsync
         engine::NativeArgs args;
         args.values.emplace_back(std::string(services::native::kCurrentActivity));
         args.callback = callback;
-        e.nativeBridge().CallStatic(services::native::kAgeSignalsHelper, services::native::kCheckAgeSignals, args);
+        e.nativeBridge().CallStatic(services::native::kAgeSignalsHelper, services::native::kCheckAgeSignals,
+                                    args);
         VardenixLog::log(kPlace, "Native AgeSignals call sent.");
     } catch (const std::exception& ex) {
         VardenixLog::log(kPlace, std::string("Native CALL FAILED \u2192 ") + ex.what());
@@ -61,7 +63,8 @@ std::shared_ptr<AgeSignalsService::Request> AgeSignalsService::GetAgeStatusAsync
 }
 
 // Runs on whichever thread won; only the queueing happens there.
-void AgeSignalsService::Finish(const std::shared_ptr<Request>& request, AgeStatus status, engine::Engine* engine) {
+void AgeSignalsService::Finish(const std::shared_ptr<Request>& request, AgeStatus status,
+                               engine::Engine* engine) {
     MainThreadDispatcher::Execute([request, status, engine] {
         // The hook list is not changed from inside a hook: removal waits for the dispatcher.
         engine->RemoveFrameHook(request->timerHook_);
@@ -79,16 +82,20 @@ AgeStatus AgeSignalsService::ConvertToAgeStatus(const std::string& json) {
     if (s == "VERIFICATION_REQUIRED") return AgeStatus::Unknown;
     if (s == "SHARED") {
         const auto child = doc.find("isChild");
-        return child != doc.end() && child->is_boolean() && child->get<bool>() ? AgeStatus::Child : AgeStatus::Adult;
+        return child != doc.end() && child->is_boolean() && child->get<bool>() ? AgeStatus::Child
+                                                                               : AgeStatus::Adult;
     }
     return AgeStatus::Adult;
 }
 
 const char* AgeStatusName(AgeStatus status) {
     switch (status) {
-        case AgeStatus::Adult: return "Adult";
-        case AgeStatus::Child: return "Child";
-        case AgeStatus::Unknown: return "Unknown";
+        case AgeStatus::Adult:
+            return "Adult";
+        case AgeStatus::Child:
+            return "Child";
+        case AgeStatus::Unknown:
+            return "Unknown";
     }
     return "Adult";
 }

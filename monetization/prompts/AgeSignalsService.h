@@ -13,17 +13,17 @@ class Engine;
 }
 
 class AgeSignalsService {
-public:
+  public:
     enum class AgeStatus : int32_t { Adult = 0, Child = 1, Unknown = 2 };
 
     // One age check in flight. Completes exactly once; readable from any thread.
     class Request {
-    public:
+      public:
         bool IsCompleted() const { return state_.load(std::memory_order_acquire) != kPending; }
         // Adult until completed.
         AgeStatus Result() const;
 
-    private:
+      private:
         friend class AgeSignalsService;
         static constexpr int kPending = -1;
         // First caller wins; false when already completed.
@@ -42,7 +42,7 @@ public:
     // Maps the helper's JSON answer; anything unreadable counts as an adult.
     static AgeStatus ConvertToAgeStatus(const std::string& json);
 
-private:
+  private:
     // Hands the winning answer to the main thread.
     static void Finish(const std::shared_ptr<Request>& request, AgeStatus status, engine::Engine* engine);
 };

@@ -36,7 +36,9 @@ bool HasLiveTarget(const engine::EventCall& call) {
 }
 }  // namespace
 
-void CustomATT::Awake() { RepairButtons(); }
+void CustomATT::Awake() {
+    RepairButtons();
+}
 
 void CustomATT::Start() {
     const bool landscapeLeft = engine().device().orientation() == engine::ScreenOrientation::LandscapeLeft;

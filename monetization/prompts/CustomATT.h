@@ -5,14 +5,14 @@
 #include "engine/component.h"
 
 class CustomATT : public engine::Component {
-public:
+  public:
     engine::GameObject* portait = nullptr;
     engine::GameObject* landscape = nullptr;
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     void RepairButtons();
 };

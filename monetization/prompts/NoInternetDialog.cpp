@@ -39,7 +39,8 @@ void NoInternetDialog::OpenWifiSettings() {
     try {
         engine::NativeArgs args;
         args.values.emplace_back(std::string(services::native::kCurrentActivity));
-        engine().nativeBridge().CallStatic(services::native::kWifiHelper, services::native::kOpenWifiSettings, args);
+        engine().nativeBridge().CallStatic(services::native::kWifiHelper, services::native::kOpenWifiSettings,
+                                           args);
     } catch (const std::exception& e) {
         // Without the helper the dialog simply stays up.
         engine::Log::Error(std::string("Error opening Android WiFi settings: ") + e.what());

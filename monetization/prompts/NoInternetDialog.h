@@ -4,7 +4,7 @@
 #include "engine/component.h"
 
 class NoInternetDialog : public engine::Component {
-public:
+  public:
     engine::GameObject* landscape = nullptr;
     engine::GameObject* portrait = nullptr;
 
@@ -13,9 +13,9 @@ public:
     void quite();
     void OpenWifiSettings();
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::GameObject* shownLayout_ = nullptr;
 };

@@ -44,7 +44,7 @@ TEST(ConvertToAgeStatus, MapsTheHelpersAnswer) {
 
 // A helper that hands each answer to the simulator's scheduler.
 class AgeCheck : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Make("Dispatcher")->AddComponent<MainThreadDispatcher>();
@@ -60,14 +60,17 @@ protected:
         E().nativeBridge().Register(native::kAgeSignalsHelper, native::kCheckAgeSignals,
                                     [this, json, delivery](const engine::NativeArgs& args) {
                                         ++helperCalls;
-                                        if (!args.values.empty()) activity = std::get<std::string>(args.values[0]);
+                                        if (!args.values.empty())
+                                            activity = std::get<std::string>(args.values[0]);
                                         auto cb = args.callback;
-                                        scheduler->post(this, delivery, [cb, json] { cb(native::kOnResult, json); });
+                                        scheduler->post(this, delivery,
+                                                        [cb, json] { cb(native::kOnResult, json); });
                                         return engine::NativeValue{};
                                     });
     }
     void Start(float limit = 3) {
-        request = AgeSignalsService::GetAgeStatusAsync(limit, [this](AgeStatus s) { delivered.push_back(s); });
+        request =
+            AgeSignalsService::GetAgeStatusAsync(limit, [this](AgeStatus s) { delivered.push_back(s); });
     }
     std::string A(const std::string& msg) { return "Vardenix: AgeSignalService : " + msg; }
 
@@ -120,8 +123,9 @@ TEST_F(AgeCheck, AnswerAfterTheLimitIsIgnored) {
 
 TEST_F(AgeCheck, MissingHelperAnswersAdultAtOnce) {
     Start();
-    EXPECT_TRUE(log().Contains(
-        A("Native CALL FAILED \u2192 java.lang.ClassNotFoundException: com.util.sdk.helpers.AgeSignalsHelper")));
+    EXPECT_TRUE(
+        log().Contains(A("Native CALL FAILED \u2192 java.lang.ClassNotFoundException: "
+                         "com.util.sdk.helpers.AgeSignalsHelper")));
     EXPECT_FALSE(log().Contains(A("Native AgeSignals call sent.")));
     EXPECT_TRUE(request->IsCompleted());
     EXPECT_TRUE(delivered.empty()) << "delivered through the dispatcher, not inside the call";
@@ -133,9 +137,10 @@ TEST_F(AgeCheck, MissingHelperAnswersAdultAtOnce) {
 }
 
 TEST_F(AgeCheck, HelperThatThrowsAnswersAdult) {
-    E().nativeBridge().Register(native::kAgeSignalsHelper, native::kCheckAgeSignals, [](const engine::NativeArgs&) -> engine::NativeValue {
-        throw engine::NativeCallError("SecurityException: no play services");
-    });
+    E().nativeBridge().Register(native::kAgeSignalsHelper, native::kCheckAgeSignals,
+                                [](const engine::NativeArgs&) -> engine::NativeValue {
+                                    throw engine::NativeCallError("SecurityException: no play services");
+                                });
     Start();
     EXPECT_TRUE(log().Contains(A("Native CALL FAILED \u2192 SecurityException: no play services")));
     Step();
@@ -152,10 +157,11 @@ TEST_F(AgeCheck, InlineAnswerStillReachesTheCallerInALaterFrame) {
 }
 
 TEST_F(AgeCheck, OnlyTheResultMethodOfTheCallbackCounts) {
-    E().nativeBridge().Register(native::kAgeSignalsHelper, native::kCheckAgeSignals, [](const engine::NativeArgs& args) {
-        args.callback("onProgress", kChild);
-        return engine::NativeValue{};
-    });
+    E().nativeBridge().Register(native::kAgeSignalsHelper, native::kCheckAgeSignals,
+                                [](const engine::NativeArgs& args) {
+                                    args.callback("onProgress", kChild);
+                                    return engine::NativeValue{};
+                                });
     Start(1);
     EXPECT_FALSE(request->IsCompleted());
     RunFor(1.1);

@@ -30,7 +30,7 @@ struct Delivered {
 };
 
 class PromptThreads : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         auto* go = Make("Vardenix");
@@ -94,7 +94,7 @@ TEST_F(PromptThreads, AgeAnswerRacingTheLimitCompletesOnce) {
 
 // A tracking client that answers on a thread of its own.
 class ThreadedTracking : public services::att::Client {
-public:
+  public:
     ~ThreadedTracking() override { Join(); }
     services::att::AuthorizationStatus getTrackingAuthorizationStatus() override {
         return services::att::AuthorizationStatus::NotDetermined;
@@ -106,7 +106,7 @@ public:
         if (worker_.joinable()) worker_.join();
     }
 
-private:
+  private:
     std::thread worker_;
 };
 

@@ -33,11 +33,13 @@ struct LayoutCase {
 };
 
 class Prompts : public LayerFixture {
-protected:
+  protected:
     // The dialog's object with its two layouts, inactive until shown.
     GameObject* Build(Dialog d, GameObject*& portraitOut, GameObject*& landscapeOut) {
         E().BeginBatch();
-        GameObject* go = Make(d == Dialog::ATT ? "ATTDialog" : d == Dialog::Reminder ? "CustomATTReminder" : "NoInternetDialog",
+        GameObject* go = Make(d == Dialog::ATT        ? "ATTDialog"
+                              : d == Dialog::Reminder ? "CustomATTReminder"
+                                                      : "NoInternetDialog",
                               &v->gameObject());
         go->SetActive(false);
         portraitOut = Make("portrait", go);
@@ -80,10 +82,12 @@ protected:
         return go->GetComponent<NoInternetDialog>();
     }
     void CountWifiCalls() {
-        E().nativeBridge().Register(native::kWifiHelper, native::kOpenWifiSettings, [this](const engine::NativeArgs& a) {
-            if (!a.values.empty() && std::get<std::string>(a.values[0]) == native::kCurrentActivity) ++wifiCalls;
-            return engine::NativeValue{};
-        });
+        E().nativeBridge().Register(
+            native::kWifiHelper, native::kOpenWifiSettings, [this](const engine::NativeArgs& a) {
+                if (!a.values.empty() && std::get<std::string>(a.values[0]) == native::kCurrentActivity)
+                    ++wifiCalls;
+                return engine::NativeValue{};
+            });
     }
     int wifiCalls = 0;
 };
@@ -169,8 +173,9 @@ TEST_F(Prompts, QuitSendsItsEventAndQuits) {
 TEST_F(Prompts, MissingWifiHelperIsLoggedAndTheDialogStays) {
     NoInternetDialog* dialog = RaiseNoInternetDialog();
     dialog->retry();
-    EXPECT_TRUE(log().Contains(
-        "Error opening Android WiFi settings: java.lang.ClassNotFoundException: com.util.sdk.helpers.WifiHelper"));
+    EXPECT_TRUE(
+        log().Contains("Error opening Android WiFi settings: java.lang.ClassNotFoundException: "
+                       "com.util.sdk.helpers.WifiHelper"));
     EXPECT_TRUE(dialog->gameObject().activeSelf());
 }
 
@@ -216,7 +221,8 @@ TEST_F(Prompts, LostReferencesAreFoundAgainUnderTheLayer) {
     EXPECT_EQ(v->CustomATTReminder, reminder);
     EXPECT_FALSE(reminder->activeSelf());
     EXPECT_TRUE(log().Contains(Line("ATT", "ATTDialog was not set; using the child ATTDialog")));
-    EXPECT_TRUE(log().Contains(Line("ATT", "CustomATTReminder was not set; using the child CustomATTReminder")));
+    EXPECT_TRUE(
+        log().Contains(Line("ATT", "CustomATTReminder was not set; using the child CustomATTReminder")));
 }
 
 TEST_F(Prompts, LostReferencesFallBackToTheChildsName) {
@@ -256,12 +262,13 @@ const char* kReminderScene = R"({"format": "scene/1", "name": "Reminder", "build
    ]}]})";
 
 class ReminderButtons : public Prompts {
-protected:
+  protected:
     void SetUp() override {
         Prompts::SetUp();
         char tmpl[] = "/tmp/ironvale-prompts-XXXXXX";
         dir_ = mkdtemp(tmpl);
-        engine::ContentLibrary::Install(E(), dir_).BuildSceneDocument(nlohmann::json::parse(kReminderScene), "reminder");
+        engine::ContentLibrary::Install(E(), dir_).BuildSceneDocument(nlohmann::json::parse(kReminderScene),
+                                                                      "reminder");
         reminder = &E().FindObjectsOfType<CustomATT>(true).at(0)->gameObject();
         // The bound object goes away before the reminder is first shown.
         E().Destroy(E().Find("Gone"));
@@ -281,10 +288,11 @@ protected:
 TEST_F(ReminderButtons, BindingsWithoutATargetGoToTheFacade) {
     v->CustomATTReminder = reminder;
     reminder->SetActive(true);
+    EXPECT_TRUE(log().Contains(Line(
+        "CustomATT", "Button Settings had no target for showAppSettings; bound to Vardenix at run time.")));
     EXPECT_TRUE(log().Contains(
-        Line("CustomATT", "Button Settings had no target for showAppSettings; bound to Vardenix at run time.")));
-    EXPECT_TRUE(log().Contains(
-        Line("CustomATT", "Button Close had no target for closeAppTrackingDialogue; bound to Vardenix at run time.")));
+        Line("CustomATT",
+             "Button Close had no target for closeAppTrackingDialogue; bound to Vardenix at run time.")));
     EXPECT_FALSE(log().ContainsSubstring("Button Live")) << "a live binding is left alone";
 
     ASSERT_TRUE(ButtonOf("Settings")->Click());

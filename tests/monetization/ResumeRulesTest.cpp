@@ -17,9 +17,13 @@ struct ResumeCase {
     std::string message = {};
 };
 
-void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResumeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-std::string V(const std::string& msg) { return Line("Vardenix", msg); }
+std::string V(const std::string& msg) {
+    return Line("Vardenix", msg);
+}
 
 class ResumeRules : public LayerFixture, public ::testing::WithParamInterface<ResumeCase> {};
 
@@ -42,6 +46,7 @@ TEST_P(ResumeRules, DecideWhatShowsOnReturn) {
     EXPECT_LE(inter->shows, 1);
 }
 
+// clang-format off
 const ResumeCase kCases[] = {
     {.name = "admob_app_open", .outcome = "open ad check", .message = V("Show OpenAds on State Changed.")},
     {.name = "max_app_open_after_a_moment", .config = [](Root& r) { r.OpenAds.OpenAd.Network = kNetworkMax; },
@@ -66,9 +71,12 @@ const ResumeCase kCases[] = {
          },
      .outcome = "open ad check"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Return, ResumeRules, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class ReturnToApp : public LayerFixture {};
 

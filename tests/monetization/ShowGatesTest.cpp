@@ -37,14 +37,18 @@ struct GateCase {
     double secondsSinceLastAd = 0;
 };
 
-void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kNotInit = "!!!!SDK is not Initialized. Make sure you have called init funtion.!!!";
 const std::string kPoorMsg = Line("FirebaseManager", "Device Quality Poor : SDK Working Stopped.");
-std::string V(const std::string& msg) { return Line("Vardenix", msg); }
+std::string V(const std::string& msg) {
+    return Line("Vardenix", msg);
+}
 
 class ShowGates : public LayerFixture, public ::testing::WithParamInterface<GateCase> {
-protected:
+  protected:
     void Apply(const GateCase& c) {
         if (c.state & kInit) Init();
         if (c.state & kNoNet) NoNetwork();
@@ -67,20 +71,29 @@ protected:
         const auto sub = "gate";
         bool timePassed = false;
         switch (r) {
-            case Request::Inter: v->ShowInterestitial(Vardenix::Placeholders::LevelComplete, sub); break;
-            case Request::RV: v->showRewardedVideoAds(Vardenix::Placeholders::Reward, sub, [] {}); break;
-            case Request::RVInter: v->showRVInter(Vardenix::Placeholders::Reward, sub, [] {}); break;
+            case Request::Inter:
+                v->ShowInterestitial(Vardenix::Placeholders::LevelComplete, sub);
+                break;
+            case Request::RV:
+                v->showRewardedVideoAds(Vardenix::Placeholders::Reward, sub, [] {});
+                break;
+            case Request::RVInter:
+                v->showRVInter(Vardenix::Placeholders::Reward, sub, [] {});
+                break;
             case Request::Banner:
                 v->ShowBanner(Vardenix::Placeholders::Menu, sub, AdSize::Banner(), AdPosition::Top,
                               MaxAdViewPosition::TopCenter, false);
                 break;
             case Request::BigBanner:
-                v->showBigBanner(Vardenix::Placeholders::Menu, sub, AdPosition::Bottom, MaxAdViewPosition::BottomCenter);
+                v->showBigBanner(Vardenix::Placeholders::Menu, sub, AdPosition::Bottom,
+                                 MaxAdViewPosition::BottomCenter);
                 break;
             case Request::SecondBanner:
                 v->showSecondBanner(AdSize::Banner(), AdPosition::Bottom, MaxAdViewPosition::BottomCenter);
                 break;
-            case Request::TimeCheck: timePassed = v->canShowInterBecauseOfTimeCheck(); break;
+            case Request::TimeCheck:
+                timePassed = v->canShowInterBecauseOfTimeCheck();
+                break;
         }
         Step();  // banner shows run from the dispatcher on the next frame
         std::vector<std::string> reached;
@@ -109,6 +122,7 @@ TEST_P(ShowGates, ReachesOrRefusesWithItsMessage) {
     }
 }
 
+// clang-format off
 const GateCase kCases[] = {
     // Interstitials: network, quality, initialisation, then the manager.
     {.name = "inter_shown", .request = Request::Inter, .reached = "inter", .message = V("Network Aavailable.")},
@@ -228,9 +242,12 @@ const GateCase kCases[] = {
      .message = V("LastAdShow Time: 0.25/0 So Returning: True"), .tweak = [](Vardenix& v) { v.adTimerInter = 0; },
      .secondsSinceLastAd = 0.25},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Gates, ShowGates, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GateCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- around the table
 
@@ -275,30 +292,33 @@ TEST_F(ShowRules, StoredNoInternetSwitchReadsTheKeyAndIsOffByDefault) {
 
 TEST_F(ShowRules, HidesRunOnALaterFrameAfterTheShowAdmobFirst) {
     Init();
-    v->ShowBanner(Vardenix::Placeholders::Menu, "m", AdSize::Banner(), AdPosition::Top, MaxAdViewPosition::TopCenter,
-                  false);
+    v->ShowBanner(Vardenix::Placeholders::Menu, "m", AdSize::Banner(), AdPosition::Top,
+                  MaxAdViewPosition::TopCenter, false);
     v->hideBanner(3);
     v->hideSecondBanner();
     EXPECT_TRUE(admobBanners->calls.empty());
-    EXPECT_TRUE(log().Contains(Line("Banner", "from hideBanner Admob Banner Status is None and DoubleBanner Status is None")));
-    EXPECT_TRUE(log().Contains(Line("Banner", "from hideSecondBanner Max Banner Status is None and DoubleBanner Status is None")));
+    EXPECT_TRUE(log().Contains(
+        Line("Banner", "from hideBanner Admob Banner Status is None and DoubleBanner Status is None")));
+    EXPECT_TRUE(log().Contains(
+        Line("Banner", "from hideSecondBanner Max Banner Status is None and DoubleBanner Status is None")));
     Step();
-    EXPECT_EQ(admobBanners->calls, (std::vector<std::string>{"ShowBanner", "hideBanner", "hideDoubleBanner"}));
+    EXPECT_EQ(admobBanners->calls,
+              (std::vector<std::string>{"ShowBanner", "hideBanner", "hideDoubleBanner"}));
     EXPECT_EQ(maxBanners->calls, (std::vector<std::string>{"hideBanner", "hideDoubleBanner"}));
 }
 
 TEST_F(ShowRules, BannerShowIsReportedOnceAnalyticsIsReadyOtherwiseBuffered) {
     Init();
-    v->ShowBanner(Vardenix::Placeholders::Menu, "early", AdSize::Banner(), AdPosition::Top, MaxAdViewPosition::TopCenter,
-                  false);
+    v->ShowBanner(Vardenix::Placeholders::Menu, "early", AdSize::Banner(), AdPosition::Top,
+                  MaxAdViewPosition::TopCenter, false);
     Step();
     ASSERT_EQ(v->adDataList.size(), 1u);
     EXPECT_EQ(v->adDataList[0].AdStatus, FirebaseManager::AdStatus::ShowAdRequested);
     EXPECT_EQ(v->adDataList[0].SubPlaceholder, "early");
     EXPECT_EQ(v->adDataList[0].network, "Admob");
     v->SetSolarInitialized(true);
-    v->ShowBanner(Vardenix::Placeholders::Menu, "late", AdSize::Banner(), AdPosition::Top, MaxAdViewPosition::TopCenter,
-                  false);
+    v->ShowBanner(Vardenix::Placeholders::Menu, "late", AdSize::Banner(), AdPosition::Top,
+                  MaxAdViewPosition::TopCenter, false);
     Step();
     EXPECT_EQ(v->adDataList.size(), 1u) << "reported directly once analytics is ready";
 }

@@ -88,7 +88,7 @@ struct FakeOpenAds : OpenAdsManager {
 };
 
 class LayerFixture : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         auto* go = Make("Vardenix");
@@ -105,7 +105,8 @@ protected:
         FirebaseManager::Instance()._FirebaseOkToUse = true;
         PlaceholderReader::Reset();
         Root root;
-        for (AdType* banner : {&root.BannerAds.SimpleBanner, &root.BannerAds.MedRect, &root.BannerAds.DoubleBanners}) {
+        for (AdType* banner :
+             {&root.BannerAds.SimpleBanner, &root.BannerAds.MedRect, &root.BannerAds.DoubleBanners}) {
             banner->Enabled = true;
             banner->Network = kNetworkAdmob;
         }
@@ -123,7 +124,9 @@ protected:
     Root& config() { return *PlaceholderReader::Instance().root; }
     void Init() { v->initVardenix(AdPosition::Top, MaxAdViewPosition::TopCenter); }
     void NoNetwork() { E().application().internetReachability(engine::NetworkReachability::NotReachable); }
-    void Network() { E().application().internetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork); }
+    void Network() {
+        E().application().internetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    }
     void PoorDevice() {
         FirebaseManager::Instance().DisableSDKOnLowMemory = true;
         FirebaseManager::Instance().SetDeviceQualityPoorCheck([] { return true; });
@@ -144,6 +147,8 @@ protected:
 };
 
 // The layer's own line for `msg` written from `place`.
-inline std::string Line(const std::string& place, const std::string& msg) { return "Vardenix: " + place + " : " + msg; }
+inline std::string Line(const std::string& place, const std::string& msg) {
+    return "Vardenix: " + place + " : " + msg;
+}
 
 }  // namespace layer_test
