@@ -1,0 +1,23 @@
+#include "monetization/SetFirebaseDefaults.h"
+
+#include "monetization/Vardenix.h"
+#include "monetization/VardenixLog.h"
+
+namespace {
+constexpr const char* kPlace = "SetFirebaseDefaults";
+}  // namespace
+
+void SetFirebaseDefaults::Start() {
+    Vardenix* v = Vardenix::Instance();
+    if (!v) {
+        VardenixLog::logWarning(kPlace, "Vardenix Instance is Null. Remote hooks not set.");
+        return;
+    }
+    v->setFirebaseRemoteFuntionsForGameLogic(
+        [](FirebaseManager::RemoteDefaults&) {
+            VardenixLog::log(kPlace, "customRemote");
+            VardenixLog::log(kPlace, "customRemote End");
+        },
+        [] { VardenixLog::log(kPlace, "fetchRemoteValues"); });
+    v->setByteFuntionsForGameLogic([] {});
+}
