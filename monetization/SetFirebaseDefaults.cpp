@@ -1,11 +1,14 @@
 #include "monetization/SetFirebaseDefaults.h"
 
+#include "engine/scenedata/registry.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 
 namespace {
 constexpr const char* kPlace = "SetFirebaseDefaults";
 }  // namespace
+
+IRONVALE_COMPONENT(SetFirebaseDefaults) {}
 
 void SetFirebaseDefaults::Start() {
     Vardenix* v = Vardenix::Instance();
