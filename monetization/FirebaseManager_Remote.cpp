@@ -32,7 +32,9 @@ constexpr const char* kTestRVInterId = "ca-app-pub-3940256099942544/5354046379";
 // Texts of this length or shorter are not taken as a configuration.
 constexpr size_t kMinConfigLength = 51;
 
-std::string Bool(bool b) { return b ? "True" : "False"; }
+std::string Bool(bool b) {
+    return b ? "True" : "False";
+}
 
 template <class T>
 std::string Number(T value) {
@@ -57,9 +59,11 @@ void Guarded(const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, std::string("Error in setUpSDKAfterFBInit ") + what + ": " + e.what());
+        VardenixLog::logWarning(kPlace,
+                                std::string("Error in setUpSDKAfterFBInit ") + what + ": " + e.what());
     } catch (...) {
-        VardenixLog::logWarning(kPlace, std::string("Error in setUpSDKAfterFBInit ") + what + ": unknown exception");
+        VardenixLog::logWarning(kPlace,
+                                std::string("Error in setUpSDKAfterFBInit ") + what + ": unknown exception");
     }
 }
 
@@ -80,8 +84,8 @@ T GetRemote(FirebaseManager& fb, const std::string& key, T defaultValue, const c
         return value;
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("[Error] Exception while retrieving remote ") + kind +
-                                            "value for key: " + key + ". Returning default value. Exception: " +
-                                            e.what());
+                                            "value for key: " + key +
+                                            ". Returning default value. Exception: " + e.what());
         return defaultValue;
     }
 }
@@ -91,8 +95,8 @@ std::string ReadText(services::firebase::RemoteConfigInstance& remote, const std
     try {
         return remote.getValue(key).stringValue();
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, "[Error] Exception while retrieving remote string value for key: " + key +
-                                            ". Returning default value. Exception: " + e.what());
+        VardenixLog::logWarning(kPlace, "[Error] Exception while retrieving remote string value for key: " +
+                                            key + ". Returning default value. Exception: " + e.what());
         return "";
     }
 }
@@ -131,7 +135,8 @@ void HandOver(FirebaseManager& fb, const std::string& callingPlace) {
 }
 
 void InstallConfigurationText(FirebaseManager& fb, services::firebase::RemoteConfigInstance& remote) {
-    const std::string day = engine::DayOfWeekName(engine::Engine::Current().wallClock().LocalNow().dayOfWeek());
+    const std::string day =
+        engine::DayOfWeekName(engine::Engine::Current().wallClock().LocalNow().dayOfWeek());
     PlaceholderReader& reader = PlaceholderReader::Instance();
     if (day == "Friday" || day == "Saturday" || day == "Sunday") {
         fb.AdsJson = ReadText(remote, FirebaseManager::kAdsConfigWeekendKey);
@@ -168,8 +173,8 @@ std::string SummaryLine(const FirebaseManager& fb, const AdsGlobalSettings& s) {
     };
     const bool testMode = fromFacade(&Vardenix::isTestModeEnabled, s.isTestModeEnabled, d.SDKTestMode);
     const int32_t adTimer = fromFacade(&Vardenix::adTimerInter, s.adTimerInter, d.SDK_adTimerInter);
-    const float maxWait =
-        fromFacade(&Vardenix::maxWaitToShowOpenAd, s.maxWaitToShowOpenAd, static_cast<float>(d.SDKmaxWaitToShowOpenAd));
+    const float maxWait = fromFacade(&Vardenix::maxWaitToShowOpenAd, s.maxWaitToShowOpenAd,
+                                     static_cast<float>(d.SDKmaxWaitToShowOpenAd));
     bool noInternet = s.EnableNoInternetCheck.value_or(d.SDKEnableNoInternetCheck);
     if (v) noInternet = v->getEnableNoInternetCheck();
     bool expandable = s.AreExpandableBanner.value_or(d.ExpandableBanner);
@@ -185,15 +190,19 @@ std::string SummaryLine(const FirebaseManager& fb, const AdsGlobalSettings& s) {
     line += " AdTimer: " + std::to_string(adTimer) + "S";
     line += "S enableFirebaseLogs:" + Bool(v ? v->enableFirebaseLogs : true);
     line += " maxWaitToShowOpenAd:" + Number(maxWait);
-    line += " EnableReview:" + Bool(fromFacade(&Vardenix::EnableInAppReview, s.EnableInAppReview, d.SDKEnableInAppReview));
-    line += " UserReviewLevelNo:" +
-            std::to_string(fromFacade(&Vardenix::UserReviewLevelNo, s.UserReviewLevelNo, d.UserReviewLevelNo));
+    line += " EnableReview:" +
+            Bool(fromFacade(&Vardenix::EnableInAppReview, s.EnableInAppReview, d.SDKEnableInAppReview));
+    line += " UserReviewLevelNo:" + std::to_string(fromFacade(&Vardenix::UserReviewLevelNo,
+                                                              s.UserReviewLevelNo, d.UserReviewLevelNo));
     line += " EnableNoInternetCheck:" + Bool(noInternet);
-    line += " EnableAdBreak:" + Bool(fromFacade(&Vardenix::EnableAdBreak, s.EnableAdBreak, d.SDKEnableAdBreak));
-    line += " AdBreakTimer:" + std::to_string(fromFacade(&Vardenix::AdBreakTimer, s.AdBreakTimer, d.SDKAdBreakTimer));
-    line += " ByPassDialog:" +
-            Bool(fromFacade(&Vardenix::byPassCutomRateUsDialog, s.byPassCutomRateUsDialog, d.byPassCutomRateUsDialog));
-    line += " RDType:" + std::to_string(fromFacade(&Vardenix::ReviewDialogType, s.ReviewDialogType, d.ReviewDialogType));
+    line +=
+        " EnableAdBreak:" + Bool(fromFacade(&Vardenix::EnableAdBreak, s.EnableAdBreak, d.SDKEnableAdBreak));
+    line += " AdBreakTimer:" +
+            std::to_string(fromFacade(&Vardenix::AdBreakTimer, s.AdBreakTimer, d.SDKAdBreakTimer));
+    line += " ByPassDialog:" + Bool(fromFacade(&Vardenix::byPassCutomRateUsDialog, s.byPassCutomRateUsDialog,
+                                               d.byPassCutomRateUsDialog));
+    line += " RDType:" +
+            std::to_string(fromFacade(&Vardenix::ReviewDialogType, s.ReviewDialogType, d.ReviewDialogType));
     line += " ExpBanner:" + Bool(expandable);
     line += " PreloadOA:" + Bool(preload);
     line += " InterOnResume:" + Bool(interOnResume);
@@ -203,10 +212,11 @@ std::string SummaryLine(const FirebaseManager& fb, const AdsGlobalSettings& s) {
     line += " ChangeResolution:" + Bool(fb.ChangeResolution);
     line += " DisableSDK:" + Bool(fb.DisableSDKOnLowMemory);
     line += " SendRevDataToBB:" + Bool(fb.SendRevDataToBB);
-    line += " ShowAdmobOnMaxFailOver:" +
-            Bool(fromFacade(&Vardenix::ShowAdmobOnMaxFailOver, s.ShowAdmobOnMaxFailOver, d.ShowAdmobOnMaxFailOver));
+    line += " ShowAdmobOnMaxFailOver:" + Bool(fromFacade(&Vardenix::ShowAdmobOnMaxFailOver,
+                                                         s.ShowAdmobOnMaxFailOver, d.ShowAdmobOnMaxFailOver));
     line += " EnableNativeAdsRevenuePostBack:" + Bool(fb.EnableNativeAdsRevenuePostBack);
-    line += " ResetAdTimerOnRV:" + Bool(fromFacade(&Vardenix::ResetAdTimerOnRV, s.ResetAdTimerOnRV, d.ResetAdTimerOnRV));
+    line += " ResetAdTimerOnRV:" +
+            Bool(fromFacade(&Vardenix::ResetAdTimerOnRV, s.ResetAdTimerOnRV, d.ResetAdTimerOnRV));
     line += " ShowInterInsteadOfRV:" +
             Bool(fromFacade(&Vardenix::ShowInterInsteadOfRV, s.ShowInterInsteadOfRV, d.ShowInterInsteadOfRV));
     return line;
@@ -270,18 +280,22 @@ void FirebaseManager::setFirebaseRemoteValuesGameLogicFN(CustomDefaultsAction cu
     setGameLogicRemoteValuesFuntion = std::move(gameLogicRemoteValues);
 }
 
-void FirebaseManager::buildRemoteDefaults() { defaults = RemoteDefaults{{kDuzIdazThresholdKey, DuzIdaz_threshold}}; }
+void FirebaseManager::buildRemoteDefaults() {
+    defaults = RemoteDefaults{{kDuzIdazThresholdKey, DuzIdaz_threshold}};
+}
 
 void FirebaseManager::callFirebaseCustomDefaults() {
     try {
         if (!defaults) {
-            VardenixLog::logWarning(kPlace, "Firebase Default Set Values Funtion is Null, is this intentional?");
+            VardenixLog::logWarning(kPlace,
+                                    "Firebase Default Set Values Funtion is Null, is this intentional?");
             return;
         }
         if (customRemoteValuesFuntion) customRemoteValuesFuntion(*defaults);
         VardenixLog::log(kPlace, "Custom Default Values Set.");
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, std::string("Error While Setting FirebaseCustom Defauls: ") + e.what());
+        VardenixLog::logWarning(kPlace,
+                                std::string("Error While Setting FirebaseCustom Defauls: ") + e.what());
     }
 }
 
@@ -299,7 +313,8 @@ bool FirebaseManager::GetRemoteValueBool(const std::string& key, bool defaultVal
 
 double FirebaseManager::GetRemoteValueDouble(const std::string& key, double defaultValue) {
     return GetRemote(
-        *this, key, defaultValue, "double ", [](const services::firebase::ConfigValue& v) { return v.doubleValue(); },
+        *this, key, defaultValue, "double ",
+        [](const services::firebase::ConfigValue& v) { return v.doubleValue(); },
         [](double v) { return Number(v); });
 }
 
@@ -314,7 +329,8 @@ void FirebaseManager::setUpSDKAfterFBInit() {
     std::shared_ptr<services::firebase::RemoteConfigInstance> remote;
     Guarded("remote instance", [&] { remote = RemoteInstance(*this); });
     if (!remote) {
-        VardenixLog::logWarning(kPlace, "RemoteConfig instance is null — using default AdsJson and skipping Firebase setup.");
+        VardenixLog::logWarning(
+            kPlace, "RemoteConfig instance is null — using default AdsJson and skipping Firebase setup.");
         // Nothing remote is applied, but a child is protected on every path.
         if (IsChildUser()) ApplyChildProtections(*this);
         HandOver(*this, "RemoteNull");
@@ -328,7 +344,8 @@ void FirebaseManager::setUpSDKAfterFBInit() {
         ApplyGlobalSettingsToOwners(reader.globalSettings);
     });
     Guarded("no-internet check", [&] {
-        const bool check = reader.globalSettings.EnableNoInternetCheck.value_or(AdType{}.SDKEnableNoInternetCheck);
+        const bool check =
+            reader.globalSettings.EnableNoInternetCheck.value_or(AdType{}.SDKEnableNoInternetCheck);
         if (Vardenix* v = Vardenix::Instance()) {
             v->setEnableNoInternetCheck(check);
         } else {
@@ -337,7 +354,8 @@ void FirebaseManager::setUpSDKAfterFBInit() {
             store.Save();
         }
     });
-    Guarded("threshold", [&] { DuzIdaz_threshold = GetRemoteValueDouble(kDuzIdazThresholdKey, DuzIdaz_threshold); });
+    Guarded("threshold",
+            [&] { DuzIdaz_threshold = GetRemoteValueDouble(kDuzIdazThresholdKey, DuzIdaz_threshold); });
     Guarded("game remote values", [&] {
         if (setGameLogicRemoteValuesFuntion) setGameLogicRemoteValuesFuntion();
     });
@@ -348,14 +366,16 @@ void FirebaseManager::setUpSDKAfterFBInit() {
     });
     Guarded("quality adjuster", [&] { RunQualityAdjuster(*this); });
     Guarded("analytics switches", [&] {
-        ApplyAnalyticsSwitches(*this, reader.globalSettings.EnableCrashlytics.value_or(AdType{}.EnableCrashlytics));
+        ApplyAnalyticsSwitches(*this,
+                               reader.globalSettings.EnableCrashlytics.value_or(AdType{}.EnableCrashlytics));
     });
     Guarded("native quality helper", [&] {
         if (!reader.globalSettings.SDKEnableQualityControl.value_or(AdType{}.SDKEnableQualityControl)) {
             VardenixLog::logHiddenWarnings(kPlace, "Its Not Started and is Disabled.");
             return;
         }
-        engine::Engine::Current().nativeBridge().CallStatic(services::native::kQAdjuster, services::native::kIgnite);
+        engine::Engine::Current().nativeBridge().CallStatic(services::native::kQAdjuster,
+                                                            services::native::kIgnite);
         VardenixLog::logHiddenWarnings(kPlace, "Its Started.");
     });
     Guarded("ad timer", [] {

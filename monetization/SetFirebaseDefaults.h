@@ -4,6 +4,6 @@
 #include "engine/component.h"
 
 class SetFirebaseDefaults : public engine::Component {
-protected:
+  protected:
     void Start() override;
 };

@@ -8,8 +8,8 @@ namespace {
 constexpr const char* kPlace = "Vardenix";
 }  // namespace
 
-void Vardenix::setFirebaseRemoteFuntionsForGameLogic(FirebaseManager::CustomDefaultsAction _customRemoteValuesFuntion,
-                                                     Action PullGameLogicRemoteFuntion) {
+void Vardenix::setFirebaseRemoteFuntionsForGameLogic(
+    FirebaseManager::CustomDefaultsAction _customRemoteValuesFuntion, Action PullGameLogicRemoteFuntion) {
     FirebaseManager::Instance().setFirebaseRemoteValuesGameLogicFN(std::move(_customRemoteValuesFuntion),
                                                                    std::move(PullGameLogicRemoteFuntion));
 }

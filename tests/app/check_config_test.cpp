@@ -22,7 +22,7 @@ struct Result {
 };
 
 class CheckConfig : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/ironvale-check-config-XXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -42,8 +42,8 @@ protected:
     }
     Result Run(const std::string& file) const {
         const std::string out = dir_ + "/stdout.txt", err = dir_ + "/stderr.txt";
-        const std::string cmd = std::string("'") + IRONVALE_BINARY + "' check-config '" + file + "' >'" + out +
-                                "' 2>'" + err + "'";
+        const std::string cmd = std::string("'") + IRONVALE_BINARY + "' check-config '" + file + "' >'" +
+                                out + "' 2>'" + err + "'";
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
     }
@@ -78,17 +78,19 @@ TEST_F(CheckConfig, ShippedConfigurationReportsWhatTheLayerDerives) {
 }
 
 TEST_F(CheckConfig, FailOverFlagsAreReported) {
-    const Result r =
-        Run(Write(R"({"Menu":{"Inter":{"Enabled":true,"Network":1}},"Configs":{"Config":{"ShowAdmobOnMaxFailOver":true}}})"));
+    const Result r = Run(Write(
+        R"({"Menu":{"Inter":{"Enabled":true,"Network":1}},"Configs":{"Config":{"ShowAdmobOnMaxFailOver":true}}})"));
     ASSERT_EQ(r.code, 0) << r.err;
-    ExpectFlags(r.out, {.isMaxEnabled = true, .isAdmobEnabled = true, .areInterAdmob = true, .areInterMax = true});
+    ExpectFlags(r.out,
+                {.isMaxEnabled = true, .isAdmobEnabled = true, .areInterAdmob = true, .areInterMax = true});
 }
 
 TEST_F(CheckConfig, UnreadableTextGetsTheLayerMessageAndFails) {
     for (const char* text : {R"({"Menu":{"Inter":{"Network":"1"}}})", "{\"Menu\":", "null", ""}) {
         const Result r = Run(Write(text));
         EXPECT_NE(r.code, 0) << text;
-        EXPECT_TRUE(HasLine(r.err, "Unable to Read Remote Json for Placeholders. Trying Local Now.")) << text << r.err;
+        EXPECT_TRUE(HasLine(r.err, "Unable to Read Remote Json for Placeholders. Trying Local Now."))
+            << text << r.err;
         EXPECT_EQ(r.out.find("isMaxEnabled"), std::string::npos) << text;
     }
 }

@@ -26,7 +26,7 @@ namespace fb = services::firebase;
 
 // Remote Config with values set by the test; records which keys were read.
 class FakeRemoteInstance : public fb::RemoteConfigInstance {
-public:
+  public:
     std::map<std::string, std::string> values;
     std::set<std::string> failingKeys;
     mutable std::vector<std::string> reads;
@@ -38,7 +38,9 @@ public:
     void fetchAsync(std::chrono::seconds, std::function<void(const fb::TaskResult&)> done) override {
         done(fb::TaskResult::Ok());
     }
-    void activateAsync(std::function<void(const fb::TaskResult&)> done) override { done(fb::TaskResult::Ok()); }
+    void activateAsync(std::function<void(const fb::TaskResult&)> done) override {
+        done(fb::TaskResult::Ok());
+    }
     fb::ConfigValue getValue(const std::string& key) const override {
         reads.push_back(key);
         if (failingKeys.count(key)) throw std::runtime_error("value store unavailable");
@@ -59,13 +61,13 @@ public:
 };
 
 class FakeRemoteConfig : public fb::RemoteConfig {
-public:
+  public:
     std::shared_ptr<FakeRemoteInstance> instance = std::make_shared<FakeRemoteInstance>();
     std::shared_ptr<fb::RemoteConfigInstance> defaultInstance() override { return instance; }
 };
 
 class FakeAnalytics : public fb::Analytics {
-public:
+  public:
     std::optional<bool> collection;
     bool failCollection = false;
     void setConsent(const std::map<fb::ConsentType, fb::ConsentStatus>&) override {}
@@ -78,7 +80,7 @@ public:
 };
 
 class FakeCrashlytics : public fb::Crashlytics {
-public:
+  public:
     std::optional<bool> collection;
     bool failCollection = false;
     void setCrashlyticsCollectionEnabled(bool enabled) override {
@@ -91,7 +93,9 @@ public:
 // Table rows are named by their `name` field.
 constexpr auto kByName = [](const auto& info) { return std::string(info.param.name); };
 
-std::string Line(const std::string& msg) { return "Vardenix: FirebaseManager : " + msg; }
+std::string Line(const std::string& msg) {
+    return "Vardenix: FirebaseManager : " + msg;
+}
 
 // Pads a JSON text with trailing blanks to exactly `length` characters.
 std::string Padded(std::string text, size_t length) {
@@ -110,7 +114,7 @@ const std::string kBuiltIn =
     R"("Configs":{"Config":{"ShowInterInsteadOfRV":true,"EnableQualityAdjuster":true,"KeepCheckingQuality":true}}})";
 
 class RemoteConfigTest : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         PlaceholderReader::Reset();
@@ -142,7 +146,9 @@ protected:
     FakeRemoteInstance& remote() { return *remoteConfig->instance; }
     FirebaseManager& firebase() { return FirebaseManager::Instance(); }
     PlaceholderReader& reader() { return PlaceholderReader::Instance(); }
-    void SetLocal(int day, int hour = 12, int minute = 0) { E().fakeWallClock()->SetLocal({2026, 1, day, hour, minute, 0, 0}); }
+    void SetLocal(int day, int hour = 12, int minute = 0) {
+        E().fakeWallClock()->SetLocal({2026, 1, day, hour, minute, 0, 0});
+    }
 
     services::Services services;
     std::shared_ptr<FakeRemoteConfig> remoteConfig = std::make_shared<FakeRemoteConfig>();
@@ -166,7 +172,9 @@ struct DayCase {
     std::vector<std::string> lines;
     bool normalRead;
 };
-void PrintTo(const DayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DayChoice : public RemoteConfigTest, public testing::WithParamInterface<DayCase> {};
 
@@ -187,23 +195,64 @@ TEST_P(DayChoice, InstallsTheTextOfTheLocalDay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DayChoice,
-    testing::Values(
-        DayCase{"SaturdayTakesTheWeekendText", 3, 12, 0, WithTimer(111), WithTimer(222), 111,
-                {Line("Firebase Weekend detected (Saturday) Using Json_Weekend")}, false},
-        DayCase{"SundayWithShortWeekendTextTakesTheNormalText", 4, 12, 0, std::string(30, 'x'), WithTimer(222), 222,
-                {Line("Firebase Weekend detected (Sunday) but Json_Weekend is missing or invalid, using default Json"),
-                 Line("Firebase Weekend Failed (Sunday) Using Normal Json")},
-                true},
-        DayCase{"FridayWithNeitherKeepsTheBuiltIn", 2, 12, 0, "", "", 30,
-                {Line("Firebase Weekend detected (Friday) but Json_Weekend is missing or invalid, using default Json")},
-                true},
-        DayCase{"TuesdayIgnoresTheWeekendText", 6, 12, 0, WithTimer(111), WithTimer(222), 222,
-                {Line("Day is (Tuesday) \u2192 Using Normal Json")}, true},
-        DayCase{"TuesdayWithoutNormalTextKeepsTheBuiltIn", 6, 12, 0, WithTimer(111), "", 30,
-                {Line("Normal Json not Found or it has issues.")}, true},
-        // Late on a local Thursday it is already Friday in UTC: the local day decides.
-        DayCase{"LocalThursdayWhileUtcFriday", 1, 23, -120, WithTimer(111), WithTimer(222), 222,
-                {Line("Day is (Thursday) \u2192 Using Normal Json")}, true}),
+    testing::Values(DayCase{"SaturdayTakesTheWeekendText",
+                            3,
+                            12,
+                            0,
+                            WithTimer(111),
+                            WithTimer(222),
+                            111,
+                            {Line("Firebase Weekend detected (Saturday) Using Json_Weekend")},
+                            false},
+                    DayCase{"SundayWithShortWeekendTextTakesTheNormalText",
+                            4,
+                            12,
+                            0,
+                            std::string(30, 'x'),
+                            WithTimer(222),
+                            222,
+                            {Line("Firebase Weekend detected (Sunday) but Json_Weekend is missing or "
+                                  "invalid, using default Json"),
+                             Line("Firebase Weekend Failed (Sunday) Using Normal Json")},
+                            true},
+                    DayCase{"FridayWithNeitherKeepsTheBuiltIn",
+                            2,
+                            12,
+                            0,
+                            "",
+                            "",
+                            30,
+                            {Line("Firebase Weekend detected (Friday) but Json_Weekend is missing or "
+                                  "invalid, using default Json")},
+                            true},
+                    DayCase{"TuesdayIgnoresTheWeekendText",
+                            6,
+                            12,
+                            0,
+                            WithTimer(111),
+                            WithTimer(222),
+                            222,
+                            {Line("Day is (Tuesday) \u2192 Using Normal Json")},
+                            true},
+                    DayCase{"TuesdayWithoutNormalTextKeepsTheBuiltIn",
+                            6,
+                            12,
+                            0,
+                            WithTimer(111),
+                            "",
+                            30,
+                            {Line("Normal Json not Found or it has issues.")},
+                            true},
+                    // Late on a local Thursday it is already Friday in UTC: the local day decides.
+                    DayCase{"LocalThursdayWhileUtcFriday",
+                            1,
+                            23,
+                            -120,
+                            WithTimer(111),
+                            WithTimer(222),
+                            222,
+                            {Line("Day is (Thursday) \u2192 Using Normal Json")},
+                            true}),
     kByName);
 
 TEST_F(RemoteConfigTest, WeekendFallbackToAShortNormalTextLogsNoFailureLine) {
@@ -232,7 +281,9 @@ struct LengthCase {
     std::string text;
     bool installed;
 };
-void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LengthRule : public RemoteConfigTest, public testing::WithParamInterface<LengthCase> {};
 
@@ -252,11 +303,12 @@ const std::string kInterText = R"({"Menu":{"Inter":{"Network":2}}})";
 // The same with an ignored key of two-byte characters: 49 characters in 61 bytes.
 const std::string kWideText = R"({"éééééééééééé":0,"Menu":{"Inter":{"Network":2}}})";
 
-INSTANTIATE_TEST_SUITE_P(Table, LengthRule,
-                         testing::Values(LengthCase{"Fifty", Padded(kInterText, 50), false},
-                                         LengthCase{"FiftyOne", Padded(kInterText, 51), true},
-                                         LengthCase{"FiftyCharactersInMoreBytes", Padded(kWideText, 50), false},
-                                         LengthCase{"FiftyOneCharactersInMoreBytes", Padded(kWideText, 51), true}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, LengthRule,
+    testing::Values(LengthCase{"Fifty", Padded(kInterText, 50), false},
+                    LengthCase{"FiftyOne", Padded(kInterText, 51), true},
+                    LengthCase{"FiftyCharactersInMoreBytes", Padded(kWideText, 50), false},
+                    LengthCase{"FiftyOneCharactersInMoreBytes", Padded(kWideText, 51), true}),
     kByName);
 
 // ---------------------------------------------------------------- settings and the summary line
@@ -275,13 +327,14 @@ const std::string kFullRemote =
 TEST_F(RemoteConfigTest, SummaryLineIsExact) {
     remote().values = {{"AdsConfig", kFullRemote}};
     firebase().setUpSDKAfterFBInit();
-    EXPECT_TRUE(log().Contains(Line(
-        "FirebaseFetchData RM :Complete:  TestMode:True AdTimer: 45SS enableFirebaseLogs:True "
-        "maxWaitToShowOpenAd:8 EnableReview:True UserReviewLevelNo:5 EnableNoInternetCheck:True EnableAdBreak:True "
-        "AdBreakTimer:120 ByPassDialog:False RDType:1 ExpBanner:True PreloadOA:True InterOnResume:False "
-        "OAMaxWaitTime:8 Adjuster:True AdjusterKeepCheckinfg:True ChangeResolution:True DisableSDK:True "
-        "SendRevDataToBB:True ShowAdmobOnMaxFailOver:True EnableNativeAdsRevenuePostBack:False "
-        "ResetAdTimerOnRV:False ShowInterInsteadOfRV:True")));
+    EXPECT_TRUE(log().Contains(
+        Line("FirebaseFetchData RM :Complete:  TestMode:True AdTimer: 45SS enableFirebaseLogs:True "
+             "maxWaitToShowOpenAd:8 EnableReview:True UserReviewLevelNo:5 EnableNoInternetCheck:True "
+             "EnableAdBreak:True "
+             "AdBreakTimer:120 ByPassDialog:False RDType:1 ExpBanner:True PreloadOA:True InterOnResume:False "
+             "OAMaxWaitTime:8 Adjuster:True AdjusterKeepCheckinfg:True ChangeResolution:True DisableSDK:True "
+             "SendRevDataToBB:True ShowAdmobOnMaxFailOver:True EnableNativeAdsRevenuePostBack:False "
+             "ResetAdTimerOnRV:False ShowInterInsteadOfRV:True")));
 }
 
 TEST_F(RemoteConfigTest, SettingsReachTheirOwners) {
@@ -388,7 +441,9 @@ struct QualityCase {
     std::string line;
     int calls;
 };
-void PrintTo(const QualityCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QualityCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class QualityStep : public RemoteConfigTest, public testing::WithParamInterface<QualityCase> {};
 
@@ -412,12 +467,12 @@ TEST_P(QualityStep, RunsTheAdjusterOnlyWhenSwitchedOnAndPresent) {
     EXPECT_EQ(handOvers.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, QualityStep,
-                         testing::Values(QualityCase{"Disabled", false, 1, "Quality Adjuster is Disabled.", 0},
-                                         QualityCase{"NoAdjuster", true, 0, "Quality Adjuster Instance is Null.", 0},
-                                         QualityCase{"Runs", true, 1, "Quality Adjuster has Started.", 1},
-                                         QualityCase{"Throws", true, 2, "Error in Setting Quality : no quality settings",
-                                                     1}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, QualityStep,
+    testing::Values(QualityCase{"Disabled", false, 1, "Quality Adjuster is Disabled.", 0},
+                    QualityCase{"NoAdjuster", true, 0, "Quality Adjuster Instance is Null.", 0},
+                    QualityCase{"Runs", true, 1, "Quality Adjuster has Started.", 1},
+                    QualityCase{"Throws", true, 2, "Error in Setting Quality : no quality settings", 1}),
     kByName);
 
 TEST_F(RemoteConfigTest, NativeQualityHelperIsIgnitedWhenSwitchedOn) {
@@ -429,14 +484,16 @@ TEST_F(RemoteConfigTest, NativeQualityHelperIsIgnitedWhenSwitchedOn) {
                                     return engine::NativeValue{};
                                 });
     remote().values = {
-        {"AdsConfig", Padded(R"({"Configs":{"Config":{"SDKEnableQualityControl":true,"SDKTestMode":true}}})", 60)}};
+        {"AdsConfig",
+         Padded(R"({"Configs":{"Config":{"SDKEnableQualityControl":true,"SDKTestMode":true}}})", 60)}};
     firebase().setUpSDKAfterFBInit();
     EXPECT_EQ(ignitions, 1);
     EXPECT_TRUE(log().Contains(Line("Its Started.")));
 }
 
 TEST_F(RemoteConfigTest, MissingNativeHelperDoesNotStopTheSetUp) {
-    remote().values = {{"AdsConfig", Padded(R"({"Configs":{"Config":{"SDKEnableQualityControl":true}}})", 60)}};
+    remote().values = {
+        {"AdsConfig", Padded(R"({"Configs":{"Config":{"SDKEnableQualityControl":true}}})", 60)}};
     const engine::DateTime before = v->lastAdShownTime;
     firebase().setUpSDKAfterFBInit();
     EXPECT_TRUE(log().ContainsSubstring("ClassNotFoundException"));
@@ -499,7 +556,9 @@ struct ChildCase {
     std::string text;
     const char* warning;  // expected, when the text is refused
 };
-void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChildCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChildProtection : public RemoteConfigTest, public testing::WithParamInterface<ChildCase> {};
 
@@ -530,7 +589,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ChildProtection,
     testing::Values(
         ChildCase{"MaxEverywhere",
-                  Padded(R"({"Menu":{"Inter":{"Network":1},"RV":{"Enabled":true,"Network":1}}})", 60), nullptr},
+                  Padded(R"({"Menu":{"Inter":{"Network":1},"RV":{"Enabled":true,"Network":1}}})", 60),
+                  nullptr},
         ChildCase{"NotJson", Padded("{\"Menu\": {\"Inter\": {\"Network\": 1", 70), kUnreadable},
         ChildCase{"WrongTypes", Padded(R"({"Menu":{"Inter":{"Network":"one"}},"Configs":{"Config":3}})", 70),
                   kUnreadable}),
@@ -607,8 +667,9 @@ TEST_F(RemoteConfigTest, GettersAnswerTheDefaultWhenTheReadFails) {
     EXPECT_DOUBLE_EQ(v->getValueDouble("k", 1.5), 1.5);
     EXPECT_EQ(v->getValueString("k", "d"), "d");
     for (const char* kind : {"", "boolean ", "double ", "string "})
-        EXPECT_TRUE(log().Contains(Line(std::string("[Error] Exception while retrieving remote ") + kind +
-                                        "value for key: k. Returning default value. Exception: value store unavailable")))
+        EXPECT_TRUE(log().Contains(
+            Line(std::string("[Error] Exception while retrieving remote ") + kind +
+                 "value for key: k. Returning default value. Exception: value store unavailable")))
             << kind;
 }
 
@@ -648,8 +709,8 @@ TEST_F(RemoteConfigTest, CustomDefaultsAddToTheThreshold) {
     firebase().buildRemoteDefaults();
     firebase().callFirebaseCustomDefaults();
     ASSERT_TRUE(firebase().defaults);
-    EXPECT_EQ(*firebase().defaults, (FirebaseManager::RemoteDefaults{{"DuzIdaz_threshold", 0.02},
-                                                                     {"game_speed", int64_t{2}}}));
+    EXPECT_EQ(*firebase().defaults,
+              (FirebaseManager::RemoteDefaults{{"DuzIdaz_threshold", 0.02}, {"game_speed", int64_t{2}}}));
     EXPECT_TRUE(log().Contains(Line("Custom Default Values Set.")));
 }
 
@@ -677,7 +738,8 @@ TEST_F(RemoteConfigTest, GameDefaultsComponentRegistersItsLoggingHooks) {
 TEST_F(RemoteConfigTest, ByteBrewActionWaitsForTheBridgeAndAnEnabledByteBrew) {
     int calls = 0;
     v->setByteFuntionsForGameLogic([&] { ++calls; });
-    EXPECT_TRUE(log().Contains("Vardenix: Vardenix : ByteBerewHelper Instance Was Null. Will Initialize it Later."));
+    EXPECT_TRUE(
+        log().Contains("Vardenix: Vardenix : ByteBerewHelper Instance Was Null. Will Initialize it Later."));
     EXPECT_FALSE(v->byteBrewRemoteValuesPassed);
 
     std::function<void()> received;
