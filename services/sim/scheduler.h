@@ -46,7 +46,7 @@ public:
     struct Now {
         int64_t frame = 0;
         int64_t realMicros = 0;
-        double seconds() const { return static_cast<double>(realMicros) * 1e-6; }
+        double seconds() const { return static_cast<double>(realMicros) / 1e6; }
     };
     // Runs on the main thread when the delivery is due (inside the call for Inline) and gives back the
     // part to run on the delivery's thread; an empty result delivers nothing. Keeping the state changes
