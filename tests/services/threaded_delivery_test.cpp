@@ -83,13 +83,15 @@ TEST_F(ThreadedDeliveryTest, AnswersFromBackgroundThreadsArriveOnceAndInOrderPer
             ad->show();
         });
     });
-    reg.max->OnSdkInitializedEvent.subscribe([this, reg](const auto&) {
+    // Handlers kept by the client must not own it.
+    max::Client* mx = reg.max.get();
+    reg.max->OnSdkInitializedEvent.subscribe([this, mx](const auto&) {
         Note("max.initialised");
-        queue.Add([reg] { reg.max->loadRewardedAd("rv"); });
+        queue.Add([mx] { mx->loadRewardedAd("rv"); });
     });
-    reg.max->Rewarded.OnAdLoadedEvent.subscribe([this, reg](auto&, auto&) {
+    reg.max->Rewarded.OnAdLoadedEvent.subscribe([this, mx](auto&, auto&) {
         Note("max.loaded");
-        queue.Add([reg] { reg.max->showRewardedAd("rv"); });
+        queue.Add([mx] { mx->showRewardedAd("rv"); });
     });
     reg.max->Rewarded.OnAdDisplayedEvent.subscribe([this](auto&, auto&) { Note("max.displayed"); });
     reg.max->Rewarded.OnAdReceivedRewardEvent.subscribe([this](auto&, auto&, auto&) { Note("max.reward"); });
