@@ -71,6 +71,10 @@ public:
     void cancel(const void* owner);
     // Waits until every delivery thread started so far has finished.
     void joinThreads();
+    // Joined: each delivery thread is waited for as soon as it starts, so that runs repeat frame for
+    // frame while the answers still come from another thread. Otherwise (the default) a thread runs
+    // alongside the rest of the frame and is joined by the next frame hook.
+    void setJoinThreadsAtOnce(bool joined) { joinAtOnce_ = joined; }
     size_t pending() const;
     size_t threadsStarted() const { return threadsStarted_.load(); }
 
@@ -94,6 +98,7 @@ private:
     std::atomic<int64_t> lastFrame_{0};
     std::atomic<int64_t> lastMicros_{0};
     std::atomic<size_t> threadsStarted_{0};
+    std::atomic<bool> joinAtOnce_{false};
 
     mutable std::mutex mutex_;  // items_, seq_, the pass state
     std::vector<Item> items_;

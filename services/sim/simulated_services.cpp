@@ -414,8 +414,14 @@ std::string ValueText(const J& j, const std::string& path) {
 }  // namespace
 
 void SimulatedServices::applyScenario(const nlohmann::json& s) {
-    Keys(s, "", {"platform", "admob", "max", "firebase", "bytebrew", "solarEngine", "consent", "tracking", "review",
-                 "notifications"});
+    Keys(s, "", {"threads", "platform", "admob", "max", "firebase", "bytebrew", "solarEngine", "consent", "tracking",
+                 "review", "notifications"});
+
+    if (s.contains("threads")) {
+        const auto t = Text(s["threads"], "threads");
+        if (t != "joined" && t != "concurrent") Fail("threads", "expected \"joined\" or \"concurrent\"");
+        context_->scheduler().setJoinThreadsAtOnce(t == "joined");
+    }
 
     if (s.contains("platform")) {
         const auto& p = s["platform"];

@@ -6,6 +6,8 @@
 // they answer the next calls in order and the last one stays for every later call.
 //   timing      "inline" | "next_frame" | "thread" | "never" | seconds | {"mode", "frames", "seconds"},
 //               or inside an outcome object the keys "delivery", "latency" (seconds) and "thread" (bool)
+//   "threads":       "concurrent" (default) | "joined" (each delivery thread is waited for at once, so that
+//                     runs repeat exactly)
 //   "platform":      {"reachability": "wifi"|"carrier"|"none", "reachabilityChanges": [{"at", "state"}],
 //                     "ageSignals": age | [age...], "missingHelpers": [class...], "wifiThrows", "igniteThrows",
 //                     "freeMemoryMB", "freeMemoryThrows"}
