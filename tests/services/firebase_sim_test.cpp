@@ -18,7 +18,7 @@ protected:
 
     std::vector<Parameter> Params(size_t n) {
         std::vector<Parameter> p;
-        for (size_t i = 0; i < n; ++i) p.emplace_back("p" + std::to_string(i), 1);
+        for (size_t i = 0; i < n; ++i) p.emplace_back(std::string("p").append(std::to_string(i)), 1);
         return p;
     }
     // Runs one remote-config operation to its answer.

@@ -138,7 +138,7 @@ TEST_F(ThreadedDeliveryTest, CallbacksMayQueryTheSimulatorsWhileTheMainThreadWor
     });
     std::atomic<int> canShow{0};
     for (int round = 0; round < 40; ++round) {
-        const std::string unit = "u" + std::to_string(round);
+        const std::string unit = std::string("u").append(std::to_string(round));
         reg.max->loadInterstitial(unit);
         reg.admob->loadInterstitialAd(unit, {}, [&](std::shared_ptr<admob::InterstitialAd> ad, const auto&) {
             if (ad && ad->canShowAd()) ++canShow;
