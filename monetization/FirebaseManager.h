@@ -58,7 +58,7 @@ public:
     bool DisableSDKOnLowMemory = false;
 
     bool isQualityPoor();
-    // device quality stop: the quality adjuster reports here whether it is on and rates the device Poor.
+    // device quality stop: the quality adjuster reports here whether it rates the device Poor.
     void SetDeviceQualityPoorCheck(std::function<bool()> check) { deviceQualityPoor_ = std::move(check); }
 
     void logEvent(const std::string& eventName);

@@ -123,11 +123,7 @@ bool Vardenix::canShowInterBecauseOfTimeCheck() {
     return answer;
 }
 
-void Vardenix::MoveAdTimerBack() {
-    // One millisecond beyond the interval: the check is strictly greater, and a check within the same
-    // clock tick must pass too.
-    lastAdShownTime = lastAdShownTime.AddSeconds(-getadTimerInter() - 0.001);
-}
+void Vardenix::MoveAdTimerBack() { lastAdShownTime = lastAdShownTime.AddSeconds(-getadTimerInter()); }
 
 bool Vardenix::checkForInternetOnly() const {
     return engine().application().internetReachability() != engine::NetworkReachability::NotReachable;

@@ -1,6 +1,5 @@
 // The age check: the helper's answer format, the time limit, and the first answer winning.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +7,7 @@
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/prompts/AgeSignalsService.h"
 #include "services/native_helpers.h"
-#include "services/sim/scheduler.h"
+#include "services/sim/simulated_services.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -42,31 +41,25 @@ TEST(ConvertToAgeStatus, MapsTheHelpersAnswer) {
     }
 }
 
-// A helper that hands each answer to the simulator's scheduler.
+// The age helper as the platform simulator plays it.
 class AgeCheck : public testing_harness::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Make("Dispatcher")->AddComponent<MainThreadDispatcher>();
-        scheduler = std::make_unique<services::sim::Scheduler>(E());
+        sims = std::make_unique<services::sim::SimulatedServices>(E());
     }
     void TearDown() override {
-        scheduler.reset();
+        sims.reset();
         EngineFixture::TearDown();
     }
 
-    // The helper answers `json` with `delivery`; services::sim::Delivery::Never() stays silent.
-    void HelperAnswers(const std::string& json, services::sim::Delivery delivery) {
-        E().nativeBridge().Register(native::kAgeSignalsHelper, native::kCheckAgeSignals,
-                                    [this, json, delivery](const engine::NativeArgs& args) {
-                                        ++helperCalls;
-                                        if (!args.values.empty())
-                                            activity = std::get<std::string>(args.values[0]);
-                                        auto cb = args.callback;
-                                        scheduler->post(this, delivery,
-                                                        [cb, json] { cb(native::kOnResult, json); });
-                                        return engine::NativeValue{};
-                                    });
+    // Delivery::Never() keeps the helper silent.
+    void HelperAnswers(const std::string& text, services::sim::Delivery delivery) {
+        services::sim::AgeAnswer answer;
+        answer.text = text;
+        answer.delivery = delivery;
+        sims->platform().setAgeAnswer(answer);
     }
     void Start(float limit = 3) {
         request =
@@ -74,11 +67,9 @@ class AgeCheck : public testing_harness::EngineFixture {
     }
     std::string A(const std::string& msg) { return "Vardenix: AgeSignalService : " + msg; }
 
-    std::unique_ptr<services::sim::Scheduler> scheduler;
+    std::unique_ptr<services::sim::SimulatedServices> sims;
     std::shared_ptr<AgeSignalsService::Request> request;
     std::vector<AgeStatus> delivered;
-    int helperCalls = 0;
-    std::string activity;
 };
 
 const char* kChild = R"({"status": "SHARED", "isChild": true})";
@@ -86,8 +77,7 @@ const char* kChild = R"({"status": "SHARED", "isChild": true})";
 TEST_F(AgeCheck, AnswerWithinTheLimitIsDeliveredOnce) {
     HelperAnswers(kChild, services::sim::Delivery::AfterSeconds(1));
     Start();
-    EXPECT_EQ(helperCalls, 1);
-    EXPECT_EQ(activity, native::kCurrentActivity);
+    EXPECT_EQ(sims->platform().ageChecks(), 1);
     EXPECT_TRUE(log().Contains(A("Native AgeSignals call sent.")));
     RunFor(0.9);
     EXPECT_FALSE(request->IsCompleted());
@@ -116,12 +106,13 @@ TEST_F(AgeCheck, AnswerAfterTheLimitIsIgnored) {
     RunFor(3.2);
     EXPECT_EQ(delivered, (std::vector<AgeStatus>{AgeStatus::Adult}));
     RunFor(2);
-    EXPECT_EQ(scheduler->pending(), 0u) << "the helper did answer";
+    EXPECT_EQ(sims->context().scheduler().pending(), 0u) << "the helper did answer";
     EXPECT_EQ(delivered, (std::vector<AgeStatus>{AgeStatus::Adult}));
     EXPECT_EQ(request->Result(), AgeStatus::Adult);
 }
 
 TEST_F(AgeCheck, MissingHelperAnswersAdultAtOnce) {
+    sims->platform().setHelperMissing(native::kAgeSignalsHelper, true);
     Start();
     EXPECT_TRUE(
         log().Contains(A("Native CALL FAILED \u2192 java.lang.ClassNotFoundException: "
@@ -137,12 +128,11 @@ TEST_F(AgeCheck, MissingHelperAnswersAdultAtOnce) {
 }
 
 TEST_F(AgeCheck, HelperThatThrowsAnswersAdult) {
-    E().nativeBridge().Register(native::kAgeSignalsHelper, native::kCheckAgeSignals,
-                                [](const engine::NativeArgs&) -> engine::NativeValue {
-                                    throw engine::NativeCallError("SecurityException: no play services");
-                                });
+    services::sim::AgeAnswer answer;
+    answer.callThrows = "java.lang.SecurityException: no play services";
+    sims->platform().setAgeAnswer(answer);
     Start();
-    EXPECT_TRUE(log().Contains(A("Native CALL FAILED \u2192 SecurityException: no play services")));
+    EXPECT_TRUE(log().Contains(A("Native CALL FAILED \u2192 java.lang.SecurityException: no play services")));
     Step();
     EXPECT_EQ(delivered, (std::vector<AgeStatus>{AgeStatus::Adult}));
 }

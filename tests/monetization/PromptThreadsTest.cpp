@@ -1,8 +1,6 @@
-// Answers that arrive on other threads reach the layer on the main thread, in a later frame. These
-// tests also carry the "tsan" label: run them in an IRONVALE_TSAN build.
-#include <atomic>
+// Answers that arrive on other threads reach the layer on the main thread, in a later frame. A build
+// with IRONVALE_TSAN runs them under the label "tsan".
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,15 +11,13 @@
 #include "monetization/Vardenix.h"
 #include "monetization/prompts/ATTDialog.h"
 #include "monetization/prompts/AgeSignalsService.h"
-#include "services/native_helpers.h"
 #include "services/services.h"
-#include "services/sim/scheduler.h"
+#include "services/sim/simulated_services.h"
 #include "tests/harness/harness.h"
 
 namespace {
 
 using AgeStatus = AgeSignalsService::AgeStatus;
-namespace native = services::native;
 
 struct Delivered {
     AgeStatus status;
@@ -36,22 +32,22 @@ class PromptThreads : public testing_harness::EngineFixture {
         auto* go = Make("Vardenix");
         go->AddComponent<MainThreadDispatcher>();
         v = go->AddComponent<Vardenix>();
-        scheduler = std::make_unique<services::sim::Scheduler>(E());
+        sims = std::make_unique<services::sim::SimulatedServices>(E());
+        registry = sims->services();
+        Vardenix::SetServices(&registry);
         mainThread = std::this_thread::get_id();
     }
     void TearDown() override {
-        scheduler.reset();
         Vardenix::SetServices(nullptr);
+        sims.reset();
         EngineFixture::TearDown();
     }
-    void HelperAnswersOnThread(const std::string& json, double afterSeconds) {
-        E().nativeBridge().Register(native::kAgeSignalsHelper, native::kCheckAgeSignals,
-                                    [this, json, afterSeconds](const engine::NativeArgs& args) {
-                                        auto cb = args.callback;
-                                        scheduler->post(this, services::sim::Delivery::OnThread(afterSeconds),
-                                                        [cb, json] { cb(native::kOnResult, json); });
-                                        return engine::NativeValue{};
-                                    });
+    services::sim::Scheduler& scheduler() { return sims->context().scheduler(); }
+    void HelperAnswersOnThread(const std::string& text, double afterSeconds) {
+        services::sim::AgeAnswer answer;
+        answer.text = text;
+        answer.delivery = services::sim::Delivery::OnThread(afterSeconds);
+        sims->platform().setAgeAnswer(answer);
     }
     std::shared_ptr<AgeSignalsService::Request> Start() {
         return AgeSignalsService::GetAgeStatusAsync(3, [this](AgeStatus s) {
@@ -60,16 +56,18 @@ class PromptThreads : public testing_harness::EngineFixture {
     }
 
     Vardenix* v = nullptr;
-    std::unique_ptr<services::sim::Scheduler> scheduler;
+    std::unique_ptr<services::sim::SimulatedServices> sims;
+    services::Services registry;
     std::thread::id mainThread;
     std::vector<Delivered> delivered;
 };
 
 TEST_F(PromptThreads, AgeAnswerFromABackgroundThreadArrivesOnTheMainThreadNextFrame) {
     HelperAnswersOnThread(R"({"status": "SHARED", "isChild": true})", 0);
+    const size_t threadsBefore = scheduler().threadsStarted();
     auto request = Start();
-    scheduler->joinThreads();
-    ASSERT_EQ(scheduler->threadsStarted(), 1u);
+    scheduler().joinThreads();
+    ASSERT_EQ(scheduler().threadsStarted(), threadsBefore + 1);
     EXPECT_TRUE(request->IsCompleted());
     const int64_t answeredIn = E().time().frameCount();
     EXPECT_TRUE(delivered.empty());
@@ -85,40 +83,19 @@ TEST_F(PromptThreads, AgeAnswerRacingTheLimitCompletesOnce) {
     HelperAnswersOnThread(R"({"status": "SHARED", "isChild": true})", 3);
     auto request = Start();
     RunFor(3.2);
-    scheduler->joinThreads();
+    scheduler().joinThreads();
     Step(2);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].status, request->Result());
     EXPECT_EQ(delivered[0].thread, mainThread);
 }
 
-// A tracking client that answers on a thread of its own.
-class ThreadedTracking : public services::att::Client {
-  public:
-    ~ThreadedTracking() override { Join(); }
-    services::att::AuthorizationStatus getTrackingAuthorizationStatus() override {
-        return services::att::AuthorizationStatus::NotDetermined;
-    }
-    void requestTrackingAuthorization(std::function<void(int)> onStatus) override {
-        worker_ = std::thread([onStatus] { onStatus(3); });
-    }
-    void Join() {
-        if (worker_.joinable()) worker_.join();
-    }
-
-  private:
-    std::thread worker_;
-};
-
 TEST_F(PromptThreads, TrackingAnswerFromAThreadReachesTheFacadeOnTheMainThread) {
-    auto tracking = std::make_shared<ThreadedTracking>();
-    services::Services services;
-    services.tracking = tracking;
-    Vardenix::SetServices(&services);
+    sims->tracking().setAnswer({3, services::sim::Delivery::OnThread(0)});
     E().application().platform(engine::RuntimePlatform::IPhonePlayer);
     auto* dialog = Make("ATTDialog", &v->gameObject())->AddComponent<ATTDialog>();
     dialog->OnOkPressed();
-    tracking->Join();
+    scheduler().joinThreads();
     const int64_t answeredIn = E().time().frameCount();
     EXPECT_FALSE(v->StartFirebaseInitialization) << "nothing of the layer runs on the client's thread";
     Step();

@@ -13,6 +13,7 @@
 #include "monetization/prompts/CustomATT.h"
 #include "monetization/prompts/NoInternetDialog.h"
 #include "services/native_helpers.h"
+#include "services/sim/simulated_services.h"
 #include "tests/monetization/layer_fixture.h"
 
 namespace layer_test {
@@ -81,15 +82,15 @@ class Prompts : public LayerFixture {
         EXPECT_FALSE(v->ShowInterestitial(Vardenix::Placeholders::Menu, "m"));
         return go->GetComponent<NoInternetDialog>();
     }
-    void CountWifiCalls() {
-        E().nativeBridge().Register(
-            native::kWifiHelper, native::kOpenWifiSettings, [this](const engine::NativeArgs& a) {
-                if (!a.values.empty() && std::get<std::string>(a.values[0]) == native::kCurrentActivity)
-                    ++wifiCalls;
-                return engine::NativeValue{};
-            });
+    void SetUp() override {
+        LayerFixture::SetUp();
+        sims = std::make_unique<services::sim::SimulatedServices>(E());
     }
-    int wifiCalls = 0;
+    void TearDown() override {
+        sims.reset();
+        LayerFixture::TearDown();
+    }
+    std::unique_ptr<services::sim::SimulatedServices> sims;
 };
 
 class Layouts : public Prompts, public ::testing::WithParamInterface<LayoutCase> {};
@@ -121,12 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- no-internet dialog
 
 TEST_F(Prompts, RetryWithoutNetworkOpensWifiSettingsAndKeepsTheGameSlowed) {
-    CountWifiCalls();
     NoInternetDialog* dialog = RaiseNoInternetDialog();
     ASSERT_TRUE(dialog->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(E().time().timeScale(), 0.1f);
     dialog->retry();
-    EXPECT_EQ(wifiCalls, 1);
+    EXPECT_EQ(sims->platform().wifiSettingsOpened(), 1);
     EXPECT_TRUE(dialog->gameObject().activeSelf());
     EXPECT_TRUE(dialog->landscape->activeSelf());
     EXPECT_FLOAT_EQ(E().time().timeScale(), 0.1f);
@@ -171,6 +171,7 @@ TEST_F(Prompts, QuitSendsItsEventAndQuits) {
 }
 
 TEST_F(Prompts, MissingWifiHelperIsLoggedAndTheDialogStays) {
+    sims->platform().setHelperMissing(native::kWifiHelper, true);
     NoInternetDialog* dialog = RaiseNoInternetDialog();
     dialog->retry();
     EXPECT_TRUE(

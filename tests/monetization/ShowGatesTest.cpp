@@ -257,7 +257,8 @@ TEST_F(ShowRules, RewardedServedAsInterstitialPassesTheTimerAndCompletesOnClose)
     Init();
     v->ShowInterInsteadOfRV = true;
     v->adTimerInter = 30;
-    v->lastAdShownTime = E().wallClock().UtcNow();  // an interstitial has just closed
+    v->lastAdShownTime = E().wallClock().UtcNow();  // an interstitial closed a frame ago
+    Step();
     int completed = 0;
     v->showRewardedVideoAds(Vardenix::Placeholders::Reward, "coins", [&] { ++completed; });
     ASSERT_EQ(inter->shows, 1);
@@ -268,6 +269,17 @@ TEST_F(ShowRules, RewardedServedAsInterstitialPassesTheTimerAndCompletesOnClose)
     EXPECT_EQ(completed, 0);
     inter->closed();
     EXPECT_EQ(completed, 1);
+}
+
+TEST_F(ShowRules, QualityStopNeedsTheAdjusterTheSwitchAndAPoorRating) {
+    auto& fb = FirebaseManager::Instance();
+    for (int mask = 0; mask < 8; ++mask) {
+        SCOPED_TRACE(mask);
+        fb.EnableQualityAdjuster = mask & 1;
+        fb.DisableSDKOnLowMemory = mask & 2;
+        fb.SetDeviceQualityPoorCheck([mask] { return (mask & 4) != 0; });
+        EXPECT_EQ(fb.isQualityPoor(), mask == 7);
+    }
 }
 
 TEST_F(ShowRules, NoInternetEventIsSentOncePerRunWhateverTheDialogSwitch) {

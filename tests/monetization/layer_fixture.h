@@ -128,6 +128,7 @@ class LayerFixture : public testing_harness::EngineFixture {
         E().application().internetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
     void PoorDevice() {
+        FirebaseManager::Instance().EnableQualityAdjuster = true;
         FirebaseManager::Instance().DisableSDKOnLowMemory = true;
         FirebaseManager::Instance().SetDeviceQualityPoorCheck([] { return true; });
     }
