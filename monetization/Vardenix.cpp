@@ -628,7 +628,8 @@ engine::Routine Vardenix::AdBreakTimerRoutine(bool runOnlyOnce) {
     const int generation = adBreakGeneration_;
     for (;;) {
         co_await engine::WaitForSecondsRealtime(static_cast<float>(AdBreakTimer));
-        if (adBreakCallBack) adBreakCallBack();
+        // A copy runs: the action may register a new one in its place.
+        if (Action action = adBreakCallBack) action();
         // The action may have registered a new ad break or stopped this one.
         if (runOnlyOnce || generation != adBreakGeneration_) co_return;
         log(kPlace, "AdBreak Timer Restarted.");
