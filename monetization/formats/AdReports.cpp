@@ -19,7 +19,9 @@ AdReports& AdReports::Current() {
     return *s;
 }
 
-void AdReports::Set(std::shared_ptr<AdReports> reports) { Slot() = std::move(reports); }
+void AdReports::Set(std::shared_ptr<AdReports> reports) {
+    Slot() = std::move(reports);
+}
 
 void AdReports::logAdmobData(FirebaseManager::AdStatus status, FirebaseManager::AdFormats format,
                              VardenixPlaceholders placeholder, const std::string& subPlaceholder,
@@ -62,7 +64,7 @@ AdmobPaidValue ToPaidValue(const services::admob::AdValue& value) {
 }
 
 MaxAdInfo ToAdInfo(const services::max::AdInfo& info) {
-    return MaxAdInfo{info.adUnitIdentifier, info.adFormat, info.networkName,
+    return MaxAdInfo{info.adUnitIdentifier, info.adFormat,         info.networkName,
                      info.placement,        info.revenuePrecision, info.revenue};
 }
 

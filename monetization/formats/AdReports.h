@@ -12,7 +12,7 @@
 #include "services/max.h"
 
 class AdReports {
-public:
+  public:
     virtual ~AdReports() = default;
 
     static AdReports& Current();

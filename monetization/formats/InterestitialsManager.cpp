@@ -26,9 +26,15 @@ using AdStatus = FirebaseManager::AdStatus;
 constexpr auto kFormat = FirebaseManager::AdFormats::Interestitial;
 constexpr const char* kPlace = "InterestialManager";
 
-void Log(const std::string& msg) { VardenixLog::log(kPlace, msg); }
-void Warn(const std::string& msg) { VardenixLog::logWarning(kPlace, msg); }
-std::string Str(bool b) { return b ? "True" : "False"; }
+void Log(const std::string& msg) {
+    VardenixLog::log(kPlace, msg);
+}
+void Warn(const std::string& msg) {
+    VardenixLog::logWarning(kPlace, msg);
+}
+std::string Str(bool b) {
+    return b ? "True" : "False";
+}
 
 // "{0}" in `text` replaced by `value`.
 std::string Fill(std::string text, const std::string& value) {
@@ -52,7 +58,9 @@ std::shared_ptr<max::Client> MaxClient() {
 }
 
 // 2, 4, 8, 16, 32, then 64 seconds for the n-th failure in a row.
-double BackOff(int n) { return std::ldexp(1.0, std::min(6, n)); }
+double BackOff(int n) {
+    return std::ldexp(1.0, std::min(6, n));
+}
 
 }  // namespace
 
@@ -73,7 +81,9 @@ void InterestitialsManager::Awake() {
     });
 }
 
-void InterestitialsManager::Start() { SubscribeMax(); }
+void InterestitialsManager::Start() {
+    SubscribeMax();
+}
 
 void InterestitialsManager::OnDestroy() {
     for (auto& unsubscribe : unsubscribe_) unsubscribe();
@@ -105,9 +115,10 @@ void InterestitialsManager::SubscribeMax() {
     add(events.OnAdHiddenEvent, [g](const std::string&, const max::AdInfo&) {
         g->Run([](InterestitialsManager& m) { m.OnMaxHidden(); });
     });
-    add(events.OnAdDisplayFailedEvent, [g](const std::string&, const max::ErrorInfo& error, const max::AdInfo&) {
-        g->Run([error](InterestitialsManager& m) { m.OnMaxDisplayFailed(error); });
-    });
+    add(events.OnAdDisplayFailedEvent,
+        [g](const std::string&, const max::ErrorInfo& error, const max::AdInfo&) {
+            g->Run([error](InterestitialsManager& m) { m.OnMaxDisplayFailed(error); });
+        });
     add(events.OnAdRevenuePaidEvent, [g](const std::string&, const max::AdInfo& info) {
         g->Run([info](InterestitialsManager& m) { m.OnMaxPaid(info); });
     });
@@ -142,8 +153,8 @@ void InterestitialsManager::loadInterestitials() {
     if (!v) return;
     auto& reader = PlaceholderReader::Instance();
     if (reader.areInterAdmob && !isAdmobInterLoading && !IsAdmobInterReady()) {
-        AdReports::Current().logAdmobData(AdStatus::AdRequest, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder,
-                                          std::nullopt, false, true);
+        AdReports::Current().logAdmobData(AdStatus::AdRequest, kFormat, v->Placeholder_Inter,
+                                          v->Inter_subPlaceholder, std::nullopt, false, true);
         loadAdmobInterAd();
         Log("Call Sent to Load Admob Inter 1");
     }
@@ -152,12 +163,13 @@ void InterestitialsManager::loadInterestitials() {
         // Marked before the call: a client may answer inside it.
         isMaxInterLoading = true;
         maxClient->loadInterstitial(v->MaxInterestitialUnitID);
-        AdReports::Current().logMaxAdData(AdStatus::AdRequest, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder,
-                                          std::nullopt);
+        AdReports::Current().logMaxAdData(AdStatus::AdRequest, kFormat, v->Placeholder_Inter,
+                                          v->Inter_subPlaceholder, std::nullopt);
         Log("Call Sent to Load Max Inter 1");
     }
-    Log(" Load Inters: Are InterAdmob = " + Str(reader.areInterAdmob) + " Admob Available  = " + Str(AdmobAdAvailable) +
-        " Are InterMax = " + Str(reader.areInterMax) + " Max Available  = " + Str(MaxAdAvailable) + " ");
+    Log(" Load Inters: Are InterAdmob = " + Str(reader.areInterAdmob) +
+        " Admob Available  = " + Str(AdmobAdAvailable) + " Are InterMax = " + Str(reader.areInterMax) +
+        " Max Available  = " + Str(MaxAdAvailable) + " ");
 }
 
 void InterestitialsManager::loadAdmobInterAd() {
@@ -178,10 +190,11 @@ void InterestitialsManager::loadAdmobInterAd() {
     if (v->UserTypeChild) request.extras["npa"] = "1";
     isAdmobInterLoading = true;
     auto g = gate_;
-    client->loadInterstitialAd(v->AdmobInterID, request,
-                               [g](std::shared_ptr<admob::InterstitialAd> ad, const std::optional<admob::AdError>& error) {
-                                   g->Run([ad, error](InterestitialsManager& m) { m.OnAdmobLoaded(ad, error); });
-                               });
+    client->loadInterstitialAd(
+        v->AdmobInterID, request,
+        [g](std::shared_ptr<admob::InterstitialAd> ad, const std::optional<admob::AdError>& error) {
+            g->Run([ad, error](InterestitialsManager& m) { m.OnAdmobLoaded(ad, error); });
+        });
 }
 
 void InterestitialsManager::OnAdmobLoaded(std::shared_ptr<admob::InterstitialAd> ad,
@@ -305,7 +318,8 @@ bool InterestitialsManager::ShowInterestitial(std::function<void()> Interestitia
     interTemp = *record;
     const AdType& inter = record->Inter;
     if (!inter.Enabled) {
-        Warn("Inter are Disabled from Json for Placeholder: " + std::string(PlaceholderName(v->Placeholder_Inter)));
+        Warn("Inter are Disabled from Json for Placeholder: " +
+             std::string(PlaceholderName(v->Placeholder_Inter)));
         return false;
     }
     if (v->getSessionNumber() < inter.StartFromSession) {
@@ -324,8 +338,8 @@ bool InterestitialsManager::ShowInterestitial(std::function<void()> Interestitia
     const bool openAdOnClose = inter.ShowOpenAdOnClose;
     if (inter.Network == kNetworkAdmob) {
         if (!IsAdmobInterReady()) {
-            reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder,
-                                 std::nullopt, false, true);
+            reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_Inter,
+                                 v->Inter_subPlaceholder, std::nullopt, false, true);
             loadInterestitials();
             return false;
         }
@@ -339,19 +353,22 @@ bool InterestitialsManager::ShowInterestitial(std::function<void()> Interestitia
     }
     Warn("Max Inter Ad Failed to Show.");
     if (!v->ShowAdmobOnMaxFailOver) {
-        reports.logMaxAdData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder,
-                             std::nullopt);
+        reports.logMaxAdData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_Inter,
+                             v->Inter_subPlaceholder, std::nullopt);
         loadInterestitials();
         return false;
     }
     const std::optional<bool> canShow = AdmobCanShowAnswer();
-    Log("Trying to Show Admob on Max FailOver where AdmobInterAd is Null Value = " + Str(!AdmobInterestitialAd) +
-        " And AdmobInterCanShow value is " + (canShow ? Str(*canShow) : std::string("null")) +
-        " and Admob Availbility is " + Str(AdmobAdAvailable));
-    if (IsAdmobInterReady()) return Queue([openAdOnClose](InterestitialsManager& m) { m.ShowAdmobNow(openAdOnClose); });
+    Log("Trying to Show Admob on Max FailOver where AdmobInterAd is Null Value = " +
+        Str(!AdmobInterestitialAd) + " And AdmobInterCanShow value is " +
+        (canShow ? Str(*canShow) : std::string("null")) + " and Admob Availbility is " +
+        Str(AdmobAdAvailable));
+    if (IsAdmobInterReady())
+        return Queue([openAdOnClose](InterestitialsManager& m) { m.ShowAdmobNow(openAdOnClose); });
     Warn("Admob Inter Ad Failed to Show.");
-    reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder,
-                         std::nullopt, !AdmobInterestitialAd, AdmobCanShowAnswer().value_or(true));
+    reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_Inter,
+                         v->Inter_subPlaceholder, std::nullopt, !AdmobInterestitialAd,
+                         AdmobCanShowAnswer().value_or(true));
     loadInterestitials();
     return false;
 }
@@ -412,7 +429,8 @@ void InterestitialsManager::OnAdmobClosed(const std::weak_ptr<admob::Interstitia
 
 void InterestitialsManager::OnAdmobShowFailed(const std::weak_ptr<admob::InterstitialAd>& ad,
                                               const std::optional<admob::AdError>& error) {
-    const std::optional<std::string> message = error ? std::optional<std::string>(error->message) : std::nullopt;
+    const std::optional<std::string> message =
+        error ? std::optional<std::string>(error->message) : std::nullopt;
     Warn("AdmobInterHandleAdFailedToShowAd event received with error: " + message.value_or("N.A"));
     Vardenix* v = Vardenix::Instance();
     if (v) v->AdFailedReason = CleanAdError(message);
@@ -431,8 +449,8 @@ void InterestitialsManager::OnAdmobPaid(const admob::AdValue& value) {
     // after the close.
     v->lastAdShownTime = engine().wallClock().UtcNow();
     const AdmobPaidValue paid = ToPaidValue(value);
-    AdReports::Current().logAdmobData(AdStatus::AdPaid, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder, paid,
-                                      false, true);
+    AdReports::Current().logAdmobData(AdStatus::AdPaid, kFormat, v->Placeholder_Inter,
+                                      v->Inter_subPlaceholder, paid, false, true);
     AdReports::Current().trackAdmobRevenue(paid, kFormat);
 }
 
@@ -446,8 +464,8 @@ void InterestitialsManager::ScheduleAdmobInterRetry(const std::string& reason) {
         return;
     }
     const double delay = BackOff(n);
-    Log("Admob Inter retry " + std::to_string(n) + "/" + std::to_string(maxRetryAttempts) + " in " + Number(delay) +
-        "s (" + reason + ").");
+    Log("Admob Inter retry " + std::to_string(n) + "/" + std::to_string(maxRetryAttempts) + " in " +
+        Number(delay) + "s (" + reason + ").");
     CR_AdmobInterRetry = StartCoroutine(AdmobInterRetryAfter(delay));
 }
 
@@ -471,8 +489,10 @@ void InterestitialsManager::OnMaxLoadFailed(const max::ErrorInfo& error) {
     MaxAdAvailable = false;
     isMaxInterLoading = false;
     if (Vardenix* v = Vardenix::Instance()) v->AdFailedReason = CleanAdError(error.message);
-    MaxRetry("Max Interestitial permanently failed to load after {0} attempts. Will retry again on next explicit load "
-             "call.");
+    MaxRetry(
+        "Max Interestitial permanently failed to load after {0} attempts. Will retry again on next explicit "
+        "load "
+        "call.");
 }
 
 void InterestitialsManager::OnMaxDisplayed() {
@@ -480,13 +500,14 @@ void InterestitialsManager::OnMaxDisplayed() {
     Log("InterHandleAdOpening event received");
     // With an app-open ad wanted on close, the flag would hold that ad back if the return to the app is
     // seen before the hidden event.
-    if (Vardenix* v = Vardenix::Instance(); v && !stop_LockAdShowingAtTheMoment) v->AdShowingAtTheMoment = true;
+    if (Vardenix* v = Vardenix::Instance(); v && !stop_LockAdShowingAtTheMoment)
+        v->AdShowingAtTheMoment = true;
 }
 
 void InterestitialsManager::OnMaxClicked(const max::AdInfo& info) {
     if (Vardenix* v = Vardenix::Instance())
-        AdReports::Current().logMaxAdData(AdStatus::AdClick, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder,
-                                          ToAdInfo(info));
+        AdReports::Current().logMaxAdData(AdStatus::AdClick, kFormat, v->Placeholder_Inter,
+                                          v->Inter_subPlaceholder, ToAdInfo(info));
 }
 
 void InterestitialsManager::OnMaxHidden() {
@@ -512,8 +533,10 @@ void InterestitialsManager::OnMaxDisplayFailed(const max::ErrorInfo& error) {
     }
     MaxAdAvailable = false;
     isMaxInterLoading = false;
-    MaxRetry("Max Interestitial permanently failed to display after {0} attempts. Will retry again on next explicit "
-             "load call.");
+    MaxRetry(
+        "Max Interestitial permanently failed to display after {0} attempts. Will retry again on next "
+        "explicit "
+        "load call.");
 }
 
 void InterestitialsManager::OnMaxPaid(const max::AdInfo& info) {
@@ -527,7 +550,8 @@ void InterestitialsManager::OnMaxPaid(const max::AdInfo& info) {
         VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + Number(info.revenue));
     } else {
         Warn("ISSUES IN FIREBASE SDK While Logging ad_impression for Max InterAds. Needs Investigation.");
-        AdData held(AdStatus::AdPaid, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder, std::nullopt, adInfo);
+        AdData held(AdStatus::AdPaid, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder, std::nullopt,
+                    adInfo);
         held.network = "Max";
         held.MaxImpression = true;
         v->setBufferDataObjs(std::move(held));

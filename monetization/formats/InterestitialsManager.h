@@ -18,7 +18,7 @@ template <class Manager>
 class NetworkEvents;
 
 class InterestitialsManager : public engine::Component {
-public:
+  public:
     static InterestitialsManager* Instance();
 
     bool stop_LockAdShowingAtTheMoment = false;
@@ -52,13 +52,13 @@ public:
     void DiscardAdmobInter();
     void ScheduleAdmobInterRetry(const std::string& reason);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     using Gate = NetworkEvents<InterestitialsManager>;
 
     void SubscribeMax();

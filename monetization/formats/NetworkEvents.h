@@ -13,7 +13,7 @@
 
 template <class Manager>
 class NetworkEvents : public std::enable_shared_from_this<NetworkEvents<Manager>> {
-public:
+  public:
     using Work = std::function<void(Manager&)>;
 
     // Call on the main thread: it is the thread the work is brought to.
@@ -34,7 +34,7 @@ public:
         });
     }
 
-private:
+  private:
     explicit NetworkEvents(Manager* owner) : mainThread_(std::this_thread::get_id()), owner_(owner) {}
 
     const std::thread::id mainThread_;

@@ -25,10 +25,18 @@ using AdStatus = FirebaseManager::AdStatus;
 constexpr auto kFormat = FirebaseManager::AdFormats::RewardedVideo;
 constexpr const char* kPlace = "RVManager";
 
-void Log(const std::string& msg) { VardenixLog::log(kPlace, msg); }
-void Warn(const std::string& msg) { VardenixLog::logWarning(kPlace, msg); }
-std::string Str(bool b) { return b ? "True" : "False"; }
-std::string Str(const std::optional<bool>& b) { return b ? Str(*b) : std::string("null"); }
+void Log(const std::string& msg) {
+    VardenixLog::log(kPlace, msg);
+}
+void Warn(const std::string& msg) {
+    VardenixLog::logWarning(kPlace, msg);
+}
+std::string Str(bool b) {
+    return b ? "True" : "False";
+}
+std::string Str(const std::optional<bool>& b) {
+    return b ? Str(*b) : std::string("null");
+}
 
 std::string Number(double value) {
     std::ostringstream s;
@@ -45,17 +53,25 @@ std::shared_ptr<max::Client> MaxClient() {
     return s ? s->max : nullptr;
 }
 
-double BackOff(int n) { return std::ldexp(1.0, std::min(6, n)); }
+double BackOff(int n) {
+    return std::ldexp(1.0, std::min(6, n));
+}
 
 }  // namespace
 
-IRONVALE_COMPONENT(RVManager) { type.Operation("loadRewardedVideoAds", &RVManager::loadRewardedVideoAds); }
+IRONVALE_COMPONENT(RVManager) {
+    type.Operation("loadRewardedVideoAds", &RVManager::loadRewardedVideoAds);
+}
 
 // ---------------------------------------------------------------- life cycle
 
-void RVManager::Awake() { gate_ = Gate::Create(this); }
+void RVManager::Awake() {
+    gate_ = Gate::Create(this);
+}
 
-void RVManager::Start() { SubscribeMax(); }
+void RVManager::Start() {
+    SubscribeMax();
+}
 
 void RVManager::OnDestroy() {
     for (auto& unsubscribe : unsubscribe_) unsubscribe();
@@ -77,15 +93,14 @@ void RVManager::SubscribeMax() {
     add(events.OnAdLoadFailedEvent, [g](const std::string&, const max::ErrorInfo& error) {
         g->Run([error](RVManager& m) { m.OnMaxLoadFailed(error); });
     });
-    add(events.OnAdDisplayedEvent, [g](const std::string&, const max::AdInfo&) {
-        g->Run([](RVManager& m) { m.OnMaxDisplayed(); });
-    });
-    add(events.OnAdHiddenEvent, [g](const std::string&, const max::AdInfo&) {
-        g->Run([](RVManager& m) { m.OnMaxHidden(); });
-    });
-    add(events.OnAdDisplayFailedEvent, [g](const std::string&, const max::ErrorInfo& error, const max::AdInfo&) {
-        g->Run([error](RVManager& m) { m.OnMaxDisplayFailed(error); });
-    });
+    add(events.OnAdDisplayedEvent,
+        [g](const std::string&, const max::AdInfo&) { g->Run([](RVManager& m) { m.OnMaxDisplayed(); }); });
+    add(events.OnAdHiddenEvent,
+        [g](const std::string&, const max::AdInfo&) { g->Run([](RVManager& m) { m.OnMaxHidden(); }); });
+    add(events.OnAdDisplayFailedEvent,
+        [g](const std::string&, const max::ErrorInfo& error, const max::AdInfo&) {
+            g->Run([error](RVManager& m) { m.OnMaxDisplayFailed(error); });
+        });
     add(events.OnAdReceivedRewardEvent, [g](const std::string&, const max::Reward&, const max::AdInfo&) {
         g->Run([](RVManager& m) { m.OnMaxReward(); });
     });
@@ -180,14 +195,15 @@ void RVManager::loadRewardedVideoAds() {
         " isAdmobRVLoading: " + Str(!isAdmobRVLoading));
     auto& reports = AdReports::Current();
     if (reader.areRewardedAdmob && !isAdmobRVLoading && !IsAdmobRVReady()) {
-        reports.logAdmobData(AdStatus::AdRequest, kFormat, v->Placeholder_RV, v->RV_subPlaceholder, std::nullopt, false,
-                             true);
+        reports.logAdmobData(AdStatus::AdRequest, kFormat, v->Placeholder_RV, v->RV_subPlaceholder,
+                             std::nullopt, false, true);
         loadAdmobRewardedAds();
         Log("Loading Admob Rewarded Ads.");
     }
     auto maxClient = MaxClient();
     if (reader.areRewardedMax && !isMaxRVAvailable && !isMaxRVLoading && maxClient) {
-        reports.logMaxAdData(AdStatus::AdRequest, kFormat, v->Placeholder_RV, v->RV_subPlaceholder, std::nullopt);
+        reports.logMaxAdData(AdStatus::AdRequest, kFormat, v->Placeholder_RV, v->RV_subPlaceholder,
+                             std::nullopt);
         // Marked before the call: a client may answer inside it.
         isMaxRVLoading = true;
         maxClient->loadRewardedAd(v->MaxRewardedVideoUnitID);
@@ -214,13 +230,15 @@ void RVManager::loadAdmobRewardedAds() {
     admob::AdRequest request;
     if (v->UserTypeChild) request.extras["npa"] = "1";
     auto g = gate_;
-    client->loadRewardedAd(v->AdmobRVideoID, request,
-                           [g](std::shared_ptr<admob::RewardedAd> ad, const std::optional<admob::AdError>& error) {
-                               g->Run([ad, error](RVManager& m) { m.OnAdmobLoaded(ad, error); });
-                           });
+    client->loadRewardedAd(
+        v->AdmobRVideoID, request,
+        [g](std::shared_ptr<admob::RewardedAd> ad, const std::optional<admob::AdError>& error) {
+            g->Run([ad, error](RVManager& m) { m.OnAdmobLoaded(ad, error); });
+        });
 }
 
-void RVManager::OnAdmobLoaded(std::shared_ptr<admob::RewardedAd> ad, const std::optional<admob::AdError>& error) {
+void RVManager::OnAdmobLoaded(std::shared_ptr<admob::RewardedAd> ad,
+                              const std::optional<admob::AdError>& error) {
     isAdmobRVLoading = false;
     Log("Loading Admob RewardedVideoAd");
     if (error || !ad) {
@@ -253,14 +271,16 @@ void RVManager::OnAdmobLoaded(std::shared_ptr<admob::RewardedAd> ad, const std::
         g->Run([](RVManager&) {
             Log("HandleRewardedVideoAdClicked event received");
             if (Vardenix* v = Vardenix::Instance())
-                AdReports::Current().logAdmobData(AdStatus::AdClick, kFormat, v->Placeholder_RV, v->RV_subPlaceholder,
-                                                  std::nullopt, false, true);
+                AdReports::Current().logAdmobData(AdStatus::AdClick, kFormat, v->Placeholder_RV,
+                                                  v->RV_subPlaceholder, std::nullopt, false, true);
         });
     };
     ad->OnAdFullScreenContentFailed = [g, weak](const std::optional<admob::AdError>& error) {
         g->Run([weak, error](RVManager& m) { m.OnAdmobShowFailed(weak, error); });
     };
-    ad->OnAdPaid = [g](const admob::AdValue& value) { g->Run([value](RVManager& m) { m.OnAdmobPaid(value); }); };
+    ad->OnAdPaid = [g](const admob::AdValue& value) {
+        g->Run([value](RVManager& m) { m.OnAdmobPaid(value); });
+    };
 }
 
 bool RVManager::IsAdmobRVReady() {
@@ -385,14 +405,14 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
         loadRewardedVideoAds();
         return false;
     }
-    Log("Trying to Show Admob RV on Max RV Fail where rewardedVideoAd null value is " + Str(!rewardedVideoAd) +
-        " and  AdmobRVCanShow Value is " + Str(AdmobCanShowAnswer()) + " and AdmobRVAd Availability is " +
-        Str(isAdmobRVAvailable));
+    Log("Trying to Show Admob RV on Max RV Fail where rewardedVideoAd null value is " +
+        Str(!rewardedVideoAd) + " and  AdmobRVCanShow Value is " + Str(AdmobCanShowAnswer()) +
+        " and AdmobRVAd Availability is " + Str(isAdmobRVAvailable));
     if (IsAdmobRVReady()) return showAdmob(std::move(rewardedAdCompleted));
     Warn("Admob RV Failed to Show on Max RV Fail");
     if (rewardedFailedCallback) rewardedFailedCallback();
-    reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_RV, v->RV_subPlaceholder, std::nullopt,
-                         !rewardedVideoAd, AdmobCanShowAnswer().value_or(true));
+    reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_RV, v->RV_subPlaceholder,
+                         std::nullopt, !rewardedVideoAd, AdmobCanShowAnswer().value_or(true));
     loadRewardedVideoAds();
     return false;
 }
@@ -413,7 +433,8 @@ void RVManager::ShowAdmobNow(uint64_t show) {
     }
     // The reward callback names its show, so a late reward cannot complete another one.
     auto g = gate_;
-    rewardedVideoAd->show([g, show](const admob::Reward&) { g->Run([show](RVManager& m) { m.RewardEarned(show); }); });
+    rewardedVideoAd->show(
+        [g, show](const admob::Reward&) { g->Run([show](RVManager& m) { m.RewardEarned(show); }); });
 }
 
 void RVManager::ShowMaxNow() {
@@ -446,7 +467,8 @@ void RVManager::OnAdmobClosed(const std::weak_ptr<admob::RewardedAd>& ad) {
 
 void RVManager::OnAdmobShowFailed(const std::weak_ptr<admob::RewardedAd>& ad,
                                   const std::optional<admob::AdError>& error) {
-    const std::optional<std::string> message = error ? std::optional<std::string>(error->message) : std::nullopt;
+    const std::optional<std::string> message =
+        error ? std::optional<std::string>(error->message) : std::nullopt;
     Warn("HandleRewardedAdFailedToShow event received with message: " + message.value_or("N.A"));
     Vardenix* v = Vardenix::Instance();
     if (v) v->AdFailedReason = CleanAdError(message);
@@ -466,8 +488,8 @@ void RVManager::OnAdmobPaid(const admob::AdValue& value) {
     // Revenue only: the on-screen flag follows the open and close events, and a paid event may come
     // after the close.
     const AdmobPaidValue paid = ToPaidValue(value);
-    AdReports::Current().logAdmobData(AdStatus::AdPaid, kFormat, v->Placeholder_RV, v->RV_subPlaceholder, paid, false,
-                                      true);
+    AdReports::Current().logAdmobData(AdStatus::AdPaid, kFormat, v->Placeholder_RV, v->RV_subPlaceholder,
+                                      paid, false, true);
     AdReports::Current().trackAdmobRevenue(paid, kFormat);
 }
 
@@ -481,8 +503,8 @@ void RVManager::ScheduleAdmobRVRetry(const std::string& reason) {
         return;
     }
     const double delay = BackOff(n);
-    Log("Admob RV retry " + std::to_string(n) + "/" + std::to_string(maxRetryAttempts) + " in " + Number(delay) +
-        "s (" + reason + ").");
+    Log("Admob RV retry " + std::to_string(n) + "/" + std::to_string(maxRetryAttempts) + " in " +
+        Number(delay) + "s (" + reason + ").");
     CR_AdmobRVRetry = StartCoroutine(AdmobRVRetryAfter(delay));
 }
 

@@ -22,7 +22,7 @@ template <class Manager>
 class NetworkEvents;
 
 class RVManager : public engine::Component {
-public:
+  public:
     static RVManager* Instance();
 
     // Real time a reward may still arrive after the close of its show.
@@ -46,7 +46,8 @@ public:
 
     // True when a show was queued; when the placeholder's video is enabled but nothing is ready it has
     // already invoked the failure action.
-    virtual bool showRewardedVideoAds(std::function<void()> rewardedAdCompleted, std::function<void()> rewardedFailedCallback);
+    virtual bool showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
+                                      std::function<void()> rewardedFailedCallback);
     virtual bool isRewardedVideoAvailable(int placeholder, bool loadNew);
     bool isRewardedVideoAdAvailable(VardenixPlaceholders placeholder, bool loadNewRV);
     virtual void loadRewardedVideoAds();
@@ -55,13 +56,13 @@ public:
     void DiscardAdmobRV();
     void ScheduleAdmobRVRetry(const std::string& reason);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     using Gate = NetworkEvents<RVManager>;
     enum class Network { None, Admob, Max };
 

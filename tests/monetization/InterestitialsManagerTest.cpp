@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct MaxMissCase {
     bool shown;
     const char* failureCall;  // the AdFailedToShowIsNull report, "" for none
 };
+void PrintTo(const MaxMissCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InterMaxMiss : public Inters, public ::testing::WithParamInterface<MaxMissCase> {};
 
@@ -36,7 +40,8 @@ TEST_P(InterMaxMiss, FallsOverToTheHeldAdmobAdOnlyWhenAllowed) {
     int closed = 0;
     EXPECT_EQ(v->ShowInterestitial(kMenu, "PlayBtn", [&] { ++closed; }), c.shown);
     EXPECT_TRUE(log().Contains("Vardenix: InterestialManager : Max Inter Ad Failed to Show."));
-    EXPECT_TRUE(reports->Of("LogAdShowRequestedData").empty()) << "the fail-over path reports no show request";
+    EXPECT_TRUE(reports->Of("LogAdShowRequestedData").empty())
+        << "the fail-over path reports no show request";
     if (c.shown) {
         RunUntil([&] { return closed > 0; }, 5);
         EXPECT_EQ(closed, 1);
@@ -58,7 +63,8 @@ TEST_P(InterMaxMiss, FallsOverToTheHeldAdmobAdOnlyWhenAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterMaxMiss,
                          ::testing::Values(MaxMissCase{"FailOverWithAdmobHeld", true, true, true, ""},
-                                           MaxMissCase{"FailOverWithoutAdmob", true, false, false, "logAdmobData"},
+                                           MaxMissCase{"FailOverWithoutAdmob", true, false, false,
+                                                       "logAdmobData"},
                                            MaxMissCase{"NoFailOver", false, true, false, "logMaxAdData"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,11 +124,12 @@ TEST_F(Inters, RefusedRequestKeepsItsCallbackForTheNextCloseUntilReplaced) {
 
 // A scene component that asks for an interstitial from its own scene.
 class MenuScreen : public engine::Component {
-public:
+  public:
     static inline int guardedRuns = 0;
     int closes = 0;
     void Ask() {
-        Vardenix::Instance()->ShowInterestitial(VardenixPlaceholders::Menu, "PlayBtn", Guard(this, [](MenuScreen& s) {
+        Vardenix::Instance()->ShowInterestitial(VardenixPlaceholders::Menu, "PlayBtn",
+                                                Guard(this, [](MenuScreen& s) {
                                                     ++s.closes;
                                                     ++guardedRuns;
                                                 }));
@@ -136,13 +143,13 @@ TEST_F(Inters, StoredCallbackNeverRunsAfterItsSceneIsGone) {
     v->adTimerInter = 1000;
 
     // An unguarded action from a scene object: the scene load drops it.
-    auto* screen = Make("Menu")->AddComponent<MenuScreen>();
     int raw = 0;
-    EXPECT_FALSE(v->ShowInterestitial(kMenu, "PlayBtn", [&raw, screen] { raw += screen->closes + 1; }));
+    EXPECT_FALSE(v->ShowInterestitial(kMenu, "PlayBtn", [&raw] { ++raw; }));
     E().scenes().LoadScene(1);
     Step(2);
-    EXPECT_TRUE(log().Contains(
-        "Vardenix: InterestialManager : Stored Inter closed callback dropped: the scene it came from was replaced."));
+    EXPECT_TRUE(
+        log().Contains("Vardenix: InterestialManager : Stored Inter closed callback dropped: the scene it "
+                       "came from was replaced."));
     v->adTimerInter = 0;
     ASSERT_TRUE(v->ShowInterestitial(kMenu, "Next"));
     RunFor(4);
@@ -188,12 +195,14 @@ TEST_F(Inters, GatesRefuseWithoutCallingBackOrLoading) {
     Menu().Inter.Enabled = false;
     int closed = 0;
     EXPECT_FALSE(v->ShowInterestitial(kMenu, "PlayBtn", [&] { ++closed; }));
-    EXPECT_TRUE(log().Contains("Vardenix: InterestialManager : Inter are Disabled from Json for Placeholder: Menu"));
+    EXPECT_TRUE(
+        log().Contains("Vardenix: InterestialManager : Inter are Disabled from Json for Placeholder: Menu"));
     Menu().Inter.Enabled = true;
     Menu().Inter.StartFromSession = 3;
     v->SDKsessionNumber = 2;
     EXPECT_FALSE(v->ShowInterestitial(kMenu, "PlayBtn", [&] { ++closed; }));
-    EXPECT_TRUE(log().Contains("Vardenix: InterestialManager : Inters Cannot be Shown Due to Session Number. 3/2"));
+    EXPECT_TRUE(
+        log().Contains("Vardenix: InterestialManager : Inters Cannot be Shown Due to Session Number. 3/2"));
     EXPECT_TRUE(reports->reports.empty());
     EXPECT_EQ(Calls("admob", "loadInterstitialAd"), 0u);
     v->SDKsessionNumber = 3;
@@ -244,8 +253,9 @@ TEST_F(Inters, MaxDisplayFailureNeitherCallsBackNorLeavesTheAdShowingFlagOn) {
     EXPECT_EQ(closed, 0);
     EXPECT_FALSE(v->AdShowingAtTheMoment);
     EXPECT_EQ(v->AdFailedReason, "display failed");
-    EXPECT_TRUE(log().Contains(
-        "Vardenix: InterestialManager : Max Interestitial Failed to Show with Error Ad display failed: display failed"));
+    EXPECT_TRUE(
+        log().Contains("Vardenix: InterestialManager : Max Interestitial Failed to Show with Error Ad "
+                       "display failed: display failed"));
     EXPECT_EQ(inter->retryAttempt, 1);
     EXPECT_DOUBLE_EQ(inter->retryDelay, 2);
 }
@@ -275,7 +285,8 @@ TEST_F(Inters, WithoutOpenAdOnCloseAppOpenAdsPauseUntilEightSecondsAfterTheClose
     RunFor(1);
     EXPECT_TRUE(v->pauseOpenAds);
     EXPECT_TRUE(v->AdShowingAtTheMoment);
-    ASSERT_TRUE(RunUntil([&] { return log().ContainsSubstring("AdmobInterHandleAdClosed event received"); }, 5));
+    ASSERT_TRUE(
+        RunUntil([&] { return log().ContainsSubstring("AdmobInterHandleAdClosed event received"); }, 5));
     RunFor(7.5);
     EXPECT_TRUE(v->pauseOpenAds);
     RunFor(1);

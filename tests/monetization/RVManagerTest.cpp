@@ -1,4 +1,5 @@
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,8 +13,15 @@ using Rewarded = FormatsFixture;
 constexpr auto kMenu = VardenixPlaceholders::Menu;
 
 enum class Net { Admob, Max };
-const char* NetName(Net n) { return n == Net::Admob ? "Admob" : "Max"; }
-int NetworkId(Net n) { return n == Net::Admob ? kNetworkAdmob : kNetworkMax; }
+const char* NetName(Net n) {
+    return n == Net::Admob ? "Admob" : "Max";
+}
+int NetworkId(Net n) {
+    return n == Net::Admob ? kNetworkAdmob : kNetworkMax;
+}
+void PrintTo(Net n, std::ostream* os) {
+    *os << NetName(n);
+}
 
 // ---------------------------------------------------------------- reward and close, in every order
 
@@ -22,6 +30,9 @@ struct Order {
     std::function<ShowScript()> script;
     int rewards;  // completions expected from one show
 };
+void PrintTo(const Order& o, std::ostream* os) {
+    *os << o.name;
+}
 
 // Delays are seconds after the previous step; the close of every script is one second in.
 const Order kOrders[] = {
@@ -31,13 +42,15 @@ const Order kOrders[] = {
     {"RewardAfterTheGrace", [] { return ShowScript().opened(0.1).closed(0.9).reward(1.5); }, 0},
     {"EarlyCloseWithoutReward", [] { return ShowScript().opened(0.1).paid(0.002).closed(0.9); }, 0},
     {"TwoRewardEvents", [] { return ShowScript().opened(0.1).reward(0.7).reward(0.1).closed(0.1); }, 1},
-    {"RewardThenCloseOnAThread", [] { return ShowScript().opened(0.1).reward(0.8).closed(0.1).onThread(); }, 1},
-    {"CloseThenRewardOnAThread", [] { return ShowScript().opened(0.1).closed(0.9).reward(0.3).onThread(); }, 1},
+    {"RewardThenCloseOnAThread", [] { return ShowScript().opened(0.1).reward(0.8).closed(0.1).onThread(); },
+     1},
+    {"CloseThenRewardOnAThread", [] { return ShowScript().opened(0.1).closed(0.9).reward(0.3).onThread(); },
+     1},
     {"EarlyCloseOnAThread", [] { return ShowScript().opened(0.1).closed(0.9).onThread(); }, 0},
 };
 
 class RewardOrders : public Rewarded, public ::testing::WithParamInterface<std::tuple<Net, Order>> {
-protected:
+  protected:
     void Script(Net net, const ShowScript& script) {
         if (net == Net::Admob)
             admob->shows().push(AdKind::Rewarded, script);
@@ -69,7 +82,8 @@ TEST_P(RewardOrders, GrantTheRewardOnceOnlyForAWatchedShow) {
     EXPECT_EQ(failed, 0);
     if (order.rewards) {
         EXPECT_EQ(grantThread, std::this_thread::get_id());
-        EXPECT_GT(grantFrame, FrameOf("HandleRewardedVideoAdClosed event received")) << "granted on a later frame";
+        EXPECT_GT(grantFrame, FrameOf("HandleRewardedVideoAdClosed event received"))
+            << "granted on a later frame";
     } else {
         EXPECT_TRUE(
             log().Contains("Vardenix: RVManager : Rewarded Video Ad is not completed or callback is Null."));
@@ -86,14 +100,15 @@ TEST_P(RewardOrders, GrantTheRewardOnceOnlyForAWatchedShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RewardOrders,
-                         ::testing::Combine(::testing::Values(Net::Admob, Net::Max), ::testing::ValuesIn(kOrders)),
+                         ::testing::Combine(::testing::Values(Net::Admob, Net::Max),
+                                            ::testing::ValuesIn(kOrders)),
                          [](const auto& info) {
                              return std::string(NetName(std::get<0>(info.param))) + "_" +
                                     std::get<1>(info.param).name;
                          });
 
 class RewardedOnEachNetwork : public Rewarded, public ::testing::WithParamInterface<Net> {
-protected:
+  protected:
     void Script(const ShowScript& script) {
         if (GetParam() == Net::Admob)
             admob->shows().push(AdKind::Rewarded, script);
@@ -168,6 +183,9 @@ struct MissCase {
     bool shown;
     const char* failureCall;  // the AdFailedToShowIsNull report, "" for none
 };
+void PrintTo(const MissCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RewardedMiss : public Rewarded, public ::testing::WithParamInterface<MissCase> {};
 
@@ -206,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissCase{"AdmobNotReady", kNetworkAdmob, false, false, false, "logAdmobData"},
                       MissCase{"MaxNotReady", kNetworkMax, false, true, false, "logMaxAdData"},
                       MissCase{"MaxNotReadyFailOverToAdmob", kNetworkMax, true, true, true, ""},
-                      MissCase{"MaxNotReadyFailOverNoAdmob", kNetworkMax, true, false, false, "logAdmobData"}),
+                      MissCase{"MaxNotReadyFailOverNoAdmob", kNetworkMax, true, false, false,
+                               "logAdmobData"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- gates and loads
@@ -223,7 +242,8 @@ TEST_F(Rewarded, DisabledPlaceholderOrUninitialisedLayerRefusesWithoutCallbacks)
     Menu().RV.Enabled = true;
     v->AdsSDKInitialized = false;
     EXPECT_FALSE(rv->showRewardedVideoAds([&] { ++calls; }, [&] { ++calls; }));
-    EXPECT_TRUE(log().Contains("Vardenix: RVManager : SDK is not Initialized. Make sure you have called init function."));
+    EXPECT_TRUE(log().Contains(
+        "Vardenix: RVManager : SDK is not Initialized. Make sure you have called init function."));
     RunFor(3);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Calls("max", "showRewardedAd"), 0u);
@@ -235,8 +255,9 @@ TEST_F(Rewarded, InterstitialsInsteadOfRewardedVideosLoadNothing) {
     rv->loadRewardedVideoAds();
     RunFor(1);
     EXPECT_EQ(Calls("admob", "loadRewardedAd") + Calls("max", "loadRewardedAd"), 0u);
-    EXPECT_TRUE(log().Contains("Vardenix: RVManager : Not Loading Rewarded Ads because Interestitials are to be Shown "
-                               "instead of Rewarded Ads."));
+    EXPECT_TRUE(log().Contains(
+        "Vardenix: RVManager : Not Loading Rewarded Ads because Interestitials are to be Shown "
+        "instead of Rewarded Ads."));
 }
 
 TEST_F(Rewarded, AdmobVideoHeldFiftyFiveMinutesIsDiscardedAndReloadedWhenAsked) {
@@ -263,7 +284,8 @@ TEST_F(Rewarded, AdmobShowFailureCallsNeitherActionAndRetries) {
     RunFor(1);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(v->AdFailedReason, "N.A");
-    EXPECT_TRUE(log().Contains("Vardenix: RVManager : HandleRewardedAdFailedToShow event received with message: N.A"));
+    EXPECT_TRUE(log().Contains(
+        "Vardenix: RVManager : HandleRewardedAdFailedToShow event received with message: N.A"));
     EXPECT_TRUE(log().Contains("Vardenix: RVManager : Admob RV retry 1/10 in 2s (show failed)."));
     RunFor(2.5);
     EXPECT_EQ(Calls("admob", "loadRewardedAd"), 2u);

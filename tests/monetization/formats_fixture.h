@@ -49,7 +49,7 @@ struct Report {
 };
 
 class RecordingReports : public AdReports {
-public:
+  public:
     std::vector<Report> reports;
 
     std::vector<Report> Of(const std::string& call, std::optional<AdStatus> status = std::nullopt) const {
@@ -59,24 +59,29 @@ public:
         return out;
     }
 
-    void logAdmobData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder, const std::string& sub,
-                      const std::optional<AdmobPaidValue>& value, bool isNull, bool canShow) override {
-        reports.push_back({"logAdmobData", status, format, placeholder, sub, value, std::nullopt, isNull, canShow, ""});
+    void logAdmobData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder,
+                      const std::string& sub, const std::optional<AdmobPaidValue>& value, bool isNull,
+                      bool canShow) override {
+        reports.push_back(
+            {"logAdmobData", status, format, placeholder, sub, value, std::nullopt, isNull, canShow, ""});
     }
-    void logMaxAdData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder, const std::string& sub,
-                      const std::optional<MaxAdInfo>& info) override {
-        reports.push_back({"logMaxAdData", status, format, placeholder, sub, std::nullopt, info, false, false, ""});
+    void logMaxAdData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder,
+                      const std::string& sub, const std::optional<MaxAdInfo>& info) override {
+        reports.push_back(
+            {"logMaxAdData", status, format, placeholder, sub, std::nullopt, info, false, false, ""});
     }
     void LogAdShowRequestedData(AdFormats format, VardenixPlaceholders placeholder, const std::string& sub,
                                 const std::string& platform) override {
-        reports.push_back({"LogAdShowRequestedData", AdStatus::ShowAdRequested, format, placeholder, sub, std::nullopt,
-                           std::nullopt, false, false, platform});
+        reports.push_back({"LogAdShowRequestedData", AdStatus::ShowAdRequested, format, placeholder, sub,
+                           std::nullopt, std::nullopt, false, false, platform});
     }
     void trackAdmobRevenue(const AdmobPaidValue& value, AdFormats format) override {
-        reports.push_back({"trackAdmobRevenue", AdStatus::AdPaid, format, {}, "", value, std::nullopt, false, false, ""});
+        reports.push_back(
+            {"trackAdmobRevenue", AdStatus::AdPaid, format, {}, "", value, std::nullopt, false, false, ""});
     }
     void trackMaxRevenue(const MaxAdInfo& info, AdFormats format) override {
-        reports.push_back({"trackMaxRevenue", AdStatus::AdPaid, format, {}, "", std::nullopt, info, false, false, ""});
+        reports.push_back(
+            {"trackMaxRevenue", AdStatus::AdPaid, format, {}, "", std::nullopt, info, false, false, ""});
     }
 };
 
@@ -86,7 +91,7 @@ struct SentEvent {
 };
 
 class FormatsFixture : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         PlaceholderReader::Reset();
@@ -100,7 +105,9 @@ protected:
         AdReports::Set(reports);
         FirebaseManager::Instance()._FirebaseOkToUse = true;
         FirebaseManager::Instance().SetEventSender(
-            [this](const std::string& n, const std::vector<AnalyticsParam>& p) { events.push_back({n, p}); });
+            [this](const std::string& n, const std::vector<AnalyticsParam>& p) {
+                events.push_back({n, p});
+            });
 
         auto* root = Make("Vardenix");
         root->AddComponent<MainThreadDispatcher>();
