@@ -66,8 +66,9 @@ void FirebaseManager::SendEvent(const std::string& name, const std::vector<Analy
 }
 
 bool FirebaseManager::isQualityPoor() {
-    // The device quality adjuster reports a poor device here once it exists.
-    return false;
+    if (!EnableQualityAdjuster || !DisableSDKOnLowMemory || !deviceQualityPoor_ || !deviceQualityPoor_()) return false;
+    VardenixLog::logWarning(kPlace, "Device Quality Poor : SDK Working Stopped.");
+    return true;
 }
 
 void FirebaseManager::logEvent(const std::string& eventName) {
