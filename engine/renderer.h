@@ -15,7 +15,9 @@ class MeshRenderer : public Component {
     std::vector<std::shared_ptr<Material>> materials;
 
     // Material of `slot`, null when the slot does not exist.
-    std::shared_ptr<Material> GetMaterial(size_t slot) const { return slot < materials.size() ? materials[slot] : nullptr; }
+    std::shared_ptr<Material> GetMaterial(size_t slot) const {
+        return slot < materials.size() ? materials[slot] : nullptr;
+    }
     // Grows the list when the slot lies past its end.
     void SetMaterial(size_t slot, std::shared_ptr<Material> m);
 };

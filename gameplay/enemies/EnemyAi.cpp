@@ -22,8 +22,8 @@ void SetBool(engine::Animator* a, const char* name, bool on) {
 }
 
 // The nearest hit along the ray that is not part of `self`.
-bool RaycastOthers(const engine::GameObject& self, const engine::Vector3& origin, const engine::Vector3& dir, float length,
-                   engine::RaycastHit& out) {
+bool RaycastOthers(const engine::GameObject& self, const engine::Vector3& origin, const engine::Vector3& dir,
+                   float length, engine::RaycastHit& out) {
     for (const engine::RaycastHit& h : engine::Physics::RaycastAll(origin, dir, length)) {
         if (h.gameObject() && h.gameObject()->transform().IsChildOf(self.transform())) continue;
         out = h;
@@ -57,12 +57,15 @@ void EnemyAi::Start() {
     }
     if (auto* bar = GetComponentInChildren<FillBAR>()) {
         healthFillHUD = bar->GetComponent<engine::Image>();
-        if (auto* canvas = bar->GetComponentInParent<EnemyHealthCanves>()) HealthCanves = &canvas->gameObject();
+        if (auto* canvas = bar->GetComponentInParent<EnemyHealthCanves>())
+            HealthCanves = &canvas->gameObject();
     }
     StartCoroutine(CombatLoop());
 }
 
-void EnemyAi::Update() { FaceMainCamera(HealthCanves); }
+void EnemyAi::Update() {
+    FaceMainCamera(HealthCanves);
+}
 
 engine::Routine EnemyAi::CombatLoop() {
     auto& random = engine().random();
@@ -89,7 +92,8 @@ engine::Routine EnemyAi::CombatLoop() {
 void EnemyAi::Shoot() {
     ishit = true;
     Invoke("ClearHit", 4.0f, [this] { ishit = false; });
-    if (auto* source = GetComponent<engine::AudioSource>(); source && firesound) source->PlayOneShot(firesound);
+    if (auto* source = GetComponent<engine::AudioSource>(); source && firesound)
+        source->PlayOneShot(firesound);
     if (!RaycastOthers(gameObject(), transform().position(), transform().forward(), rayLength, hit)) return;
     engine::Log::Debug("Player hited by enemy Side " + hit.gameObject()->name());
     hit.gameObject()->SendMessageUpwards("Damage", 20.0f);

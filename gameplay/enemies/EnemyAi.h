@@ -18,7 +18,7 @@ struct AudioClip;
 // A gunman: stands, turns toward the player within range and fires in bursts; reports its death to
 // the wave script.
 class EnemyAi : public engine::Component {
-public:
+  public:
     float distance = 0;
     float RemainingDistance = 70;
     engine::Transform* myTransform = nullptr;
@@ -44,12 +44,12 @@ public:
 
     void Damage(float damage);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void Update() override;
 
-private:
+  private:
     engine::Routine CombatLoop();
     void Shoot();
     void ReportDeath();
@@ -57,7 +57,7 @@ private:
 
 // A walker: closes in on `Target` on the navigation mesh and stops within StopingDistance of the player.
 class EnemyAgentAIScript : public engine::Component {
-public:
+  public:
     engine::Animator* anim = nullptr;
     engine::NavMeshAgent* navMesh = nullptr;
     float distance = 0;
@@ -73,11 +73,11 @@ public:
 
     void Die() { IsDie = true; }
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void AgentSpeed(float s);
     void WalkToTarget();
     bool removalScheduled_ = false;

@@ -24,7 +24,9 @@ void FillBAR::Update() {
 
 // ---------------------------------------------------------------- EnemyHealthFiller
 
-void EnemyHealthFiller::Awake() { enabled(true); }
+void EnemyHealthFiller::Awake() {
+    enabled(true);
+}
 
 void EnemyHealthFiller::Start() {
     if (auto* health = GetComponent<SoldierHealth>()) starting_HP = health->health;
@@ -66,7 +68,9 @@ void InvincibilityCloak::OnEnable() {
                                 invincible ? invincibilityMaterial : normalMaterial);
 }
 
-void InvincibilityCloak::StartBlinkingDeath(float removalDelay) { StartCoroutine(BlinkingDeath(removalDelay)); }
+void InvincibilityCloak::StartBlinkingDeath(float removalDelay) {
+    StartCoroutine(BlinkingDeath(removalDelay));
+}
 
 engine::Routine InvincibilityCloak::BlinkingDeath(float removalDelay) {
     const float wait = removalDelay - 1.15f;
@@ -81,11 +85,14 @@ engine::Routine InvincibilityCloak::BlinkingDeath(float removalDelay) {
 
 // ---------------------------------------------------------------- scene data
 
-IRONVALE_COMPONENT(FillBAR) { type.Field("text", &FillBAR::text); }
+IRONVALE_COMPONENT(FillBAR) {
+    type.Field("text", &FillBAR::text);
+}
 IRONVALE_COMPONENT(EnemyHealthCanves) {}
 
 IRONVALE_COMPONENT(EnemyHealthFiller) {
-    type.Field("healthFillHUD", &EnemyHealthFiller::healthFillHUD).Field("HealthCanves", &EnemyHealthFiller::HealthCanves);
+    type.Field("healthFillHUD", &EnemyHealthFiller::healthFillHUD)
+        .Field("HealthCanves", &EnemyHealthFiller::HealthCanves);
 }
 
 IRONVALE_COMPONENT(PickupSpawner) {

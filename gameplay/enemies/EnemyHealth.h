@@ -18,13 +18,13 @@ class SoldierHealth;
 
 // A progress bar's label: the fill of the image on its object as "<fill × 100> / 100".
 class FillBAR : public engine::Component {
-public:
+  public:
     engine::Text* text = nullptr;
 
     // The fill × 100 in the shortest form that reads back exactly.
     static std::string Label(float fill);
 
-protected:
+  protected:
     void Update() override;
 };
 
@@ -33,7 +33,7 @@ class EnemyHealthCanves : public engine::Component {};
 
 // The health bar of a tactical soldier, redrawn after each hit.
 class EnemyHealthFiller : public engine::Component {
-public:
+  public:
     engine::Image* healthFillHUD = nullptr;
     engine::GameObject* HealthCanves = nullptr;
     float starting_HP = 0;
@@ -41,7 +41,7 @@ public:
 
     void DamageHealthBar();
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -49,7 +49,7 @@ protected:
 
 // Drops one of its pick-ups where the soldier died.
 class PickupSpawner : public engine::Component {
-public:
+  public:
     bool isRandom = true;
     int32_t pickupIndex = 0;
     std::vector<std::shared_ptr<const engine::Template>> pickups;
@@ -59,7 +59,7 @@ public:
 
 // Shows the soldier's invincibility on a material slot, and blinks the body out before removal.
 class InvincibilityCloak : public engine::Component {
-public:
+  public:
     engine::MeshRenderer* targetRenderer = nullptr;
     int32_t materialIndex = 0;
     std::shared_ptr<engine::Material> normalMaterial;
@@ -68,9 +68,9 @@ public:
     // Blinks during the last 1.15 s before the body is removed `removalDelay` seconds from now.
     void StartBlinkingDeath(float removalDelay);
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Routine BlinkingDeath(float removalDelay);
 };

@@ -4,7 +4,7 @@
 #include "engine/component.h"
 
 class ScriptedStrike : public engine::Component {
-public:
+  public:
     float damage = 1000;
     float radius = 0;
 

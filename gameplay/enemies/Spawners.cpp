@@ -25,8 +25,9 @@ void DropToGround(engine::GameObject& go) {
     engine::Vector3 p = go.transform().position();
     p.y = 200;
     go.transform().position(p);
-    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(p, {0, -1, 0}, 1000, engine::Physics::DefaultRaycastLayers,
-                                                                     engine::QueryTriggerInteraction::Ignore)) {
+    for (const engine::RaycastHit& hit :
+         engine::Physics::RaycastAll(p, {0, -1, 0}, 1000, engine::Physics::DefaultRaycastLayers,
+                                     engine::QueryTriggerInteraction::Ignore)) {
         if (hit.gameObject() && hit.gameObject()->transform().IsChildOf(go.transform())) continue;
         go.transform().position({p.x, hit.point.y, p.z});
         return;
@@ -38,7 +39,8 @@ int32_t CountFromName(const std::string& name) {
     int32_t n = 0;
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
     if (ec != std::errc() || end != name.data() + name.size()) {
-        engine::Log::Warning("SetEnemyGroup '" + name + "': the object name is not a number; no enemies spawned");
+        engine::Log::Warning("SetEnemyGroup '" + name +
+                             "': the object name is not a number; no enemies spawned");
         return 0;
     }
     return n;
@@ -57,7 +59,8 @@ void item_enemy::Start() {
     if (gameType == GameManager::GameModes::Sniper) {
         const auto* level = m ? m->currentLevel : nullptr;
         if (level && !level->EnemiesPrefebs.empty())
-            pick = level->EnemiesPrefebs[static_cast<size_t>(random.Range(0, static_cast<int>(level->EnemiesPrefebs.size())))];
+            pick = level->EnemiesPrefebs[static_cast<size_t>(
+                random.Range(0, static_cast<int>(level->EnemiesPrefebs.size())))];
         if (!pick) {
             engine::Log::Warning("item_enemy '" + name() + "': the level has no enemy templates");
             return;
@@ -83,8 +86,8 @@ void SetEnemyGroup::Start() {
     EnemyPrefabs = m ? m->EnemiesPrefab : decltype(EnemyPrefabs){};
     const auto limit = static_cast<int32_t>(std::min(pos.size(), EnemyPrefabs.size()));
     if (EnemyCount > limit || EnemyCount < 0) {
-        engine::Log::Warning("SetEnemyGroup '" + name() + "' names " + std::to_string(EnemyCount) + " enemies; " +
-                             std::to_string(limit) + " can be placed");
+        engine::Log::Warning("SetEnemyGroup '" + name() + "' names " + std::to_string(EnemyCount) +
+                             " enemies; " + std::to_string(limit) + " can be placed");
         EnemyCount = std::clamp(EnemyCount, 0, limit);
     }
     for (int32_t i = 0; i < EnemyCount; ++i) {
@@ -136,7 +139,9 @@ void EnemySpawner::Spawn() {
 
 // ---------------------------------------------------------------- markers and navigation
 
-void Waypoint::Start() { HideRenderer(*this); }
+void Waypoint::Start() {
+    HideRenderer(*this);
+}
 
 void NavMeshBaker::Start() {
     if (!engine::Navigation::Build(engine()))

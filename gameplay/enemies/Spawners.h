@@ -14,7 +14,7 @@ class Template;
 
 // One enemy spawn point; spawns its enemy when it starts.
 class item_enemy : public engine::Component {
-public:
+  public:
     engine::GameObject* ActiveArrow = nullptr;
     int32_t hitPoints = 0;
     float damage = 0;
@@ -28,24 +28,24 @@ public:
     int32_t enemyType = 0;
     GameManager::GameModes gameType = GameManager::GameModes::Survival;
 
-protected:
+  protected:
     void Start() override;
 };
 
 // Spawns as many enemies as its object's name says, at fixed offsets, dropped onto the ground.
 class SetEnemyGroup : public engine::Component {
-public:
+  public:
     int32_t EnemyCount = 0;
     std::vector<std::shared_ptr<const engine::Template>> EnemyPrefabs;
     std::vector<engine::Vector2> pos{{5, 5}, {10, 0}, {10, 10}, {0, 0}, {0, 10}};
 
-protected:
+  protected:
     void Start() override;
 };
 
 // Keeps up to ObjectCount enemies alive, one more every TimeSpawn seconds.
 class EnemySpawner : public engine::Component {
-public:
+  public:
     std::shared_ptr<const engine::Template> ObjectSpawn;
     float ScaleMult = 1;
     bool RandomScale = true;
@@ -59,22 +59,22 @@ public:
     // The smallest uniform scale a spawned enemy gets: a scale of 0 would hide an enemy that still counts.
     static constexpr float kMinScale = 0.1f;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void Spawn();
 };
 
 // A path marker; hidden in play.
 class Waypoint : public engine::Component {
-protected:
+  protected:
     void Start() override;
 };
 
 // Builds the navigation mesh from the level's geometry once the level has woken.
 class NavMeshBaker : public engine::Component {
-protected:
+  protected:
     void Start() override;
 };

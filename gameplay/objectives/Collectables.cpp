@@ -5,14 +5,18 @@
 #include "engine/scenedata/registry.h"
 #include "gameplay/objectives/Quest.h"
 
-void Collectable::Awake() { objectiveScript = GetComponentInParent<CollectionObjectives>(); }
+void Collectable::Awake() {
+    objectiveScript = GetComponentInParent<CollectionObjectives>();
+}
 
 void Collectable::PickUp() {
     if (isObjective && objectiveScript) objectiveScript->UpdateProgress();
     gameObject().SetActive(false);
 }
 
-void Killable::Awake() { objectiveScript = GetComponentInParent<CollectionObjectives>(); }
+void Killable::Awake() {
+    objectiveScript = GetComponentInParent<CollectionObjectives>();
+}
 
 void Killable::PickUp() {
     if (isObjective && objectiveScript) objectiveScript->UpdateProgress();
@@ -27,16 +31,23 @@ void CollectOnTouch::OnTriggerEnter(engine::Collider& other) {
 
 IRONVALE_COMPONENT(Collectable) {
     type.Property<bool>(
-        "isPlayer", [](const Collectable& c) { return c.IsPlayer(); }, [](Collectable& c, bool on) { c.IsPlayer(on); });
+        "isPlayer", [](const Collectable& c) { return c.IsPlayer(); },
+        [](Collectable& c, bool on) { c.IsPlayer(on); });
     type.Field("id", &Collectable::id)
         .Field("speedLimit", &Collectable::speedLimit)
         .Field("isObjective", &Collectable::isObjective);
     type.Operation("PickUp", &Collectable::PickUp);
 }
 
-IRONVALE_COMPONENT(Apple) { type.Base<Collectable>(); }
-IRONVALE_COMPONENT(Stone) { type.Base<Collectable>(); }
-IRONVALE_COMPONENT(CheckPoint) { type.Base<Collectable>(); }
+IRONVALE_COMPONENT(Apple) {
+    type.Base<Collectable>();
+}
+IRONVALE_COMPONENT(Stone) {
+    type.Base<Collectable>();
+}
+IRONVALE_COMPONENT(CheckPoint) {
+    type.Base<Collectable>();
+}
 
 IRONVALE_COMPONENT(Killable) {
     type.Field("isObjective", &Killable::isObjective);

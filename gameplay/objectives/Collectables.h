@@ -8,13 +8,13 @@
 class CollectionObjectives;
 
 class ICollectable {
-public:
+  public:
     virtual ~ICollectable() = default;
     virtual void PickUp() = 0;
 };
 
 class Collectable : public engine::Component, public ICollectable {
-public:
+  public:
     bool isPlayer = false;
     int32_t id = 0;
     int32_t speedLimit = 100;
@@ -27,7 +27,7 @@ public:
     // Counts for the step (when it is an objective), then hides the item.
     void PickUp() override;
 
-protected:
+  protected:
     void Awake() override;
 };
 
@@ -36,7 +36,7 @@ class Stone : public Collectable {};
 class CheckPoint : public Collectable {};
 
 class Killable : public engine::Component, public ICollectable {
-public:
+  public:
     bool isObjective = true;
     CollectionObjectives* objectiveScript = nullptr;
 
@@ -45,13 +45,13 @@ public:
     void TakeDamage(float) {}
     void TakeDamage(float, const engine::Vector3&) {}
 
-protected:
+  protected:
     void Awake() override;
 };
 
 // The caller the collection steps need: picks up every collectable of its object when a collider
 // tagged "Player" enters its trigger.
 class CollectOnTouch : public engine::Component {
-protected:
+  protected:
     void OnTriggerEnter(engine::Collider& other) override;
 };

@@ -64,7 +64,8 @@ void EnemiesManager::UpdateKilledUI(int32_t val) {
     if (m->currentLevel) m->currentLevel->UpdateKillCount(val);
 }
 
-void EnemiesManager::GroupObjectiveCompelete(GroupType groupType, int32_t groupNumber, engine::GameObject* Enemy) {
+void EnemiesManager::GroupObjectiveCompelete(GroupType groupType, int32_t groupNumber,
+                                             engine::GameObject* Enemy) {
     auto& list = groupType == GroupType::Individual ? Individuals : Groups;
     const auto n = static_cast<size_t>(groupNumber);
     if (groupNumber >= 0 && n < list.size() && list[n]) list[n]->gameObject().SetActive(false);
@@ -81,9 +82,11 @@ void EnemiesManager::GroupObjectiveCompelete(GroupType groupType, int32_t groupN
 GroupManager* EnemiesManager::FirstIndividualOfCurrentLevel() {
     LevelManager* m = LevelManager::Instance();
     LevelController* level = m ? m->currentLevel : nullptr;
-    EnemiesManager* tasks = level ? level->gameObject().GetComponentInChildren<EnemiesManager>(true) : nullptr;
+    EnemiesManager* tasks =
+        level ? level->gameObject().GetComponentInChildren<EnemiesManager>(true) : nullptr;
     if (!tasks) {
-        engine::Log::Warning("A soldier died in a level without an EnemiesManager; the kill is not reported to a task");
+        engine::Log::Warning(
+            "A soldier died in a level without an EnemiesManager; the kill is not reported to a task");
         return nullptr;
     }
     if (tasks->Individuals.empty() || !tasks->Individuals.front()) {
@@ -96,7 +99,9 @@ GroupManager* EnemiesManager::FirstIndividualOfCurrentLevel() {
 
 // ---------------------------------------------------------------- scene data
 
-IRONVALE_ENUM(GroupType) { type.Value("Individual", GroupType::Individual).Value("group", GroupType::group); }
+IRONVALE_ENUM(GroupType) {
+    type.Value("Individual", GroupType::Individual).Value("group", GroupType::group);
+}
 
 IRONVALE_COMPONENT(GroupManager) {
     type.Field("groupType", &GroupManager::groupType)

@@ -14,7 +14,7 @@ enum class GroupType : int32_t { Individual = 0, group = 1 };
 
 // One task: the enemy spawn points below it.
 class GroupManager : public engine::Component {
-public:
+  public:
     GroupType groupType = GroupType::Individual;
     bool KillAllEnemies = false;  // not applied: every reported death completes a task
     int32_t KillMaxEnemies = 0;   // not applied
@@ -26,13 +26,13 @@ public:
 
     void OnEnemyDie(engine::GameObject* Enemy);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 };
 
 class EnemiesManager : public engine::Component {
-public:
+  public:
     int32_t taskToComplete = 0;
     int32_t tasksCompleted = 0;
     std::vector<GroupManager*> Individuals;
@@ -47,6 +47,6 @@ public:
     // (with a warning) when the level has no manager or the manager no individual task.
     static GroupManager* FirstIndividualOfCurrentLevel();
 
-protected:
+  protected:
     void Awake() override;
 };

@@ -35,7 +35,9 @@ void LevelObjective::ObjectiveCompleted(ObjectiveTypes objectiveType) {
 
 // ---------------------------------------------------------------- FinishCollider
 
-void FinishCollider::Awake() { levelObjective = GetComponentInParent<LevelObjective>(); }
+void FinishCollider::Awake() {
+    levelObjective = GetComponentInParent<LevelObjective>();
+}
 
 void FinishCollider::OnTriggerEnter(engine::Collider& other) {
     engine::Log::Debug("enter");
@@ -125,4 +127,6 @@ IRONVALE_COMPONENT(Stop) {
 
 IRONVALE_COMPONENT(rescued) {}
 IRONVALE_COMPONENT(checkpoint) {}
-IRONVALE_COMPONENT(CheckPointOnOff) { type.Operation("ActiveNextCheckpoint", &CheckPointOnOff::ActiveNextCheckpoint); }
+IRONVALE_COMPONENT(CheckPointOnOff) {
+    type.Operation("ActiveNextCheckpoint", &CheckPointOnOff::ActiveNextCheckpoint);
+}

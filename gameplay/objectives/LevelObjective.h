@@ -16,7 +16,7 @@ class NavMeshAgent;
 
 // One counted objective of the level; the level's controller hands itself over when it wakes.
 class LevelObjective : public engine::Component {
-public:
+  public:
     LevelController* levelController = nullptr;
     engine::Event toPerform;
 
@@ -26,7 +26,7 @@ public:
 // The landing zone: a diver entering it lands, hands control back to the player and completes the
 // zone's objective, once.
 class FinishCollider : public engine::Component {
-public:
+  public:
     engine::GameObject* MainPlayer = nullptr;
     engine::GameObject* FpsControlls = nullptr;
     engine::GameObject* divercam = nullptr;
@@ -34,50 +34,50 @@ public:
     engine::GameObject* Enemy = nullptr;     // declared, not read
     engine::GameObject* tutorial = nullptr;  // declared, not read
 
-protected:
+  protected:
     void Awake() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
-private:
+  private:
     bool landed_ = false;
 };
 
 // The hostage sets off crouching towards `dest` when it starts.
 class Move : public engine::Component {
-public:
+  public:
     engine::Animator* anim = nullptr;
     engine::Transform* dest = nullptr;
     engine::NavMeshAgent* agent = nullptr;
 
-protected:
+  protected:
     void Start() override;
 };
 
 // The hostage waits for the player's protection zone, then walks on to `Destination` 6 s later.
 class Stop : public engine::Component {
-public:
+  public:
     engine::GameObject* Destination = nullptr;
     bool final = false;
 
     void SetNextDestination();
 
-protected:
+  protected:
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
 // The rescue point: the player reaching it wins the level.
 class rescued : public engine::Component {
-protected:
+  protected:
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
 // A bike checkpoint hides itself when the bike passes.
 class checkpoint : public engine::Component {
-protected:
+  protected:
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
 class CheckPointOnOff : public engine::Component {
-public:
+  public:
     void ActiveNextCheckpoint();
 };

@@ -23,7 +23,9 @@ LevelsScript* LevelsScript::Instance() {
     return found;
 }
 
-void LevelsScript::Awake() { gInstance = this; }
+void LevelsScript::Awake() {
+    gInstance = this;
+}
 
 void LevelsScript::OnDestroy() {
     if (gInstance.get() == this) gInstance.reset();

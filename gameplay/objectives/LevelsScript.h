@@ -12,7 +12,7 @@ struct EnemyGroups {
 };
 
 class LevelsScript : public engine::Component {
-public:
+  public:
     static LevelsScript* Instance();
 
     std::vector<EnemyGroups> enemiesGroups;
@@ -24,7 +24,7 @@ public:
     // True once the last wave has ended; later deaths are ignored.
     bool allWavesDone() const { return currentEnemyGroup >= static_cast<int32_t>(enemiesGroups.size()); }
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

@@ -27,7 +27,9 @@ void SetText(engine::Text* t, const std::string& s) {
 
 // ---------------------------------------------------------------- QuestObjective
 
-void QuestObjective::Start() { quest = GetComponentInParent<Quest>(); }
+void QuestObjective::Start() {
+    quest = GetComponentInParent<Quest>();
+}
 
 engine::Text* QuestObjective::ObjectivesText() {
     LevelManager* m = LevelManager::Instance();
@@ -59,7 +61,8 @@ void LocationObjectives::CheckProgress() {
     ShowDistance(d);
     isComplete = d <= 5.0f;
     if (isComplete)
-        if (LevelManager* m = LevelManager::Instance(); m && m->minimap) m->minimap->RemoveMarker(&gameObject());
+        if (LevelManager* m = LevelManager::Instance(); m && m->minimap)
+            m->minimap->RemoveMarker(&gameObject());
     QuestObjective::CheckProgress();
 }
 
@@ -70,7 +73,8 @@ void TimedObjective::Awake() {
     cam = engine::Camera::main();
     interactiveLayer = engine::LayerMask::GetMask("Interactive Objs");
     // The bar is shared by the scene's levels; its range is this step's hold time.
-    if (LevelManager* m = LevelManager::Instance(); m && m->Game_Elements.timeObjectiveBar && totalPragress > 0)
+    if (LevelManager* m = LevelManager::Instance();
+        m && m->Game_Elements.timeObjectiveBar && totalPragress > 0)
         m->Game_Elements.timeObjectiveBar->maxValue(totalPragress);
 }
 
@@ -113,7 +117,9 @@ void CollectionObjectives::UpdateProgress() {
     if (currentAmount >= collectionAmount) isComplete = true;
 }
 
-void CollectionObjectives::CheckProgress() { QuestObjective::CheckProgress(); }
+void CollectionObjectives::CheckProgress() {
+    QuestObjective::CheckProgress();
+}
 
 std::string CollectionObjectives::ToString() const {
     return std::to_string(currentAmount) + "/" + std::to_string(collectionAmount);
@@ -122,7 +128,8 @@ std::string CollectionObjectives::ToString() const {
 // ---------------------------------------------------------------- KillEnemyObjective
 
 void KillEnemyObjective::OnEnable() {
-    listener_ = EventManager::StartListening("EnemyKilled", Guard(this, [](KillEnemyObjective& k) { k.EnemyKilled(); }));
+    listener_ = EventManager::StartListening("EnemyKilled",
+                                             Guard(this, [](KillEnemyObjective& k) { k.EnemyKilled(); }));
 }
 
 void KillEnemyObjective::OnDisable() {
@@ -190,7 +197,9 @@ void Quest::Advance() {
 
 // ---------------------------------------------------------------- QuestManager
 
-QuestManager* QuestManager::Instance() { return gQuestManager.get(); }
+QuestManager* QuestManager::Instance() {
+    return gQuestManager.get();
+}
 
 void QuestManager::Start() {
     gQuestManager = this;

@@ -32,7 +32,7 @@ struct QuestIdenifier {
     int32_t questID() const { return questID_; }
     int32_t chainQuestID() const { return chainQuestID_; }
 
-private:
+  private:
     int32_t sourceID_ = 0;
     int32_t questID_ = 0;
     int32_t chainQuestID_ = 0;
@@ -40,7 +40,7 @@ private:
 
 // One step of a quest; the quest runs CheckProgress() on the current step every frame.
 class QuestObjective : public engine::Component {
-public:
+  public:
     std::string name;
     std::string description;
     std::string descriptionEnd;
@@ -54,30 +54,30 @@ public:
     // the step's object is hidden.
     virtual void CheckProgress();
 
-protected:
+  protected:
     void Start() override;
     // The HUD objective text, when the scene has one.
     static engine::Text* ObjectivesText();
     // "Objective :\n <description>\n\nDistance :<whole units> M"
     void ShowDistance(float distance) const;
 
-private:
+  private:
     bool completionShown_ = false;
 };
 
 class LocationObjectives : public QuestObjective {
-public:
+  public:
     engine::Transform* targetLocation = nullptr;
     engine::GameObject* player = nullptr;
 
     void CheckProgress() override;
 
-protected:
+  protected:
     void Awake() override;
 };
 
 class TimedObjective : public QuestObjective {
-public:
+  public:
     float totalPragress = 0;
     float currentTime = 0;
     engine::GameObject* player = nullptr;
@@ -87,12 +87,12 @@ public:
 
     void CheckProgress() override;
 
-protected:
+  protected:
     void Awake() override;
 };
 
 class CollectionObjectives : public QuestObjective {
-public:
+  public:
     int32_t collectionAmount = 0;
     int32_t currentAmount = 0;
     std::string verb;
@@ -106,24 +106,24 @@ public:
 };
 
 class KillEnemyObjective : public QuestObjective {
-public:
+  public:
     int32_t killAmount = 0;
     int32_t currentKill = 0;
 
     void CheckProgress() override;
     void ObjectiveFailed() { isFailed = true; }
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void EnemyKilled();
     EventManager::ListenerId listener_ = 0;
 };
 
 class Quest : public engine::Component {
-public:
+  public:
     QuestInformation questInfo;
     std::vector<QuestObjective*> objectives;
     float timer = 0;
@@ -131,22 +131,22 @@ public:
     bool startQuest = false;
     int32_t currentObjective = 0;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void Advance();
 };
 
 class QuestManager : public engine::Component {
-public:
+  public:
     // The manager that started last.
     static QuestManager* Instance();
 
     std::vector<Quest*> quest;  // entry n-1 for level n
 
-protected:
+  protected:
     void Start() override;
     void OnDestroy() override;
 };

@@ -18,7 +18,8 @@
 namespace {
 void TakeMessages(engine::Component& c, std::function<void(float)> apply) {
     c.OnMessage("Damage", [apply](const engine::MessageArg& a) { apply(engine::MessageFloat(a)); });
-    c.OnMessage("ApplyDamage", [apply](const engine::MessageArg& a) { apply(static_cast<float>(engine::MessageInt(a))); });
+    c.OnMessage("ApplyDamage",
+                [apply](const engine::MessageArg& a) { apply(static_cast<float>(engine::MessageInt(a))); });
 }
 }  // namespace
 
@@ -47,7 +48,8 @@ void SoldierHealth::PlayDeathAnimation() {
 void SoldierHealth::Die() {
     if (!enabled()) return;
     dead_ = true;
-    if (auto* cloak = GetComponentInChildren<InvincibilityCloak>()) cloak->StartBlinkingDeath(timeUntilBodyIsDestroyedAfterDeath);
+    if (auto* cloak = GetComponentInChildren<InvincibilityCloak>())
+        cloak->StartBlinkingDeath(timeUntilBodyIsDestroyedAfterDeath);
     if (auto* drops = GetComponent<PickupSpawner>()) drops->Spawn(transform());
     PlayDeathAnimation();
     LevelManager* m = LevelManager::Instance();
@@ -83,7 +85,9 @@ void SoldierAgent::Start() {
     player_ = m && m->PlayerMain ? m->PlayerMain : engine().FindGameObjectWithTag("Player");
 }
 
-engine::Vector3 SoldierAgent::Eye() const { return transform().position() + engine::Vector3(0, eyeHeight, 0); }
+engine::Vector3 SoldierAgent::Eye() const {
+    return transform().position() + engine::Vector3(0, eyeHeight, 0);
+}
 
 engine::Vector3 SoldierAgent::PlayerChest() const {
     return player_->transform().position() + engine::Vector3(0, 1.0f, 0);
@@ -101,8 +105,9 @@ bool SoldierAgent::CanSeePlayer() const {
         if (glm::dot(flat, glm::normalize(engine::Vector3(ahead.x, 0, ahead.z))) < cosHalf) return false;
     }
     // The first solid thing on the line of sight, other than the soldier itself, must be the player.
-    for (const engine::RaycastHit& h : engine::Physics::RaycastAll(Eye(), to / d, d + 1.0f, engine::Physics::DefaultRaycastLayers,
-                                                                   engine::QueryTriggerInteraction::Ignore)) {
+    for (const engine::RaycastHit& h :
+         engine::Physics::RaycastAll(Eye(), to / d, d + 1.0f, engine::Physics::DefaultRaycastLayers,
+                                     engine::QueryTriggerInteraction::Ignore)) {
         engine::GameObject* g = h.gameObject();
         if (!g || g->transform().IsChildOf(transform())) continue;
         return g->transform().IsChildOf(player_->transform());
@@ -149,7 +154,8 @@ void SoldierAgent::Update() {
     const float dt = engine().time().deltaTime();
     if (animator_ && agent_) animator_->SetFloat("speed", glm::length(agent_->velocity()));
     switch (state_) {
-        case State::Dead: return;
+        case State::Dead:
+            return;
         case State::Patrol:
             if (CanSeePlayer()) {
                 alerted_ = true;
@@ -159,12 +165,15 @@ void SoldierAgent::Update() {
             Patrol();
             return;
         case State::TakeCover:
-            if (!agent_ || (!agent_->pathPending() && agent_->remainingDistance() <= std::max(agent_->stoppingDistance(), 0.5f))) {
+            if (!agent_ || (!agent_->pathPending() &&
+                            agent_->remainingDistance() <= std::max(agent_->stoppingDistance(), 0.5f))) {
                 state_ = State::Engage;
                 return;
             }
             return;
-        case State::Engage: Engage(dt); return;
+        case State::Engage:
+            Engage(dt);
+            return;
     }
 }
 
@@ -193,7 +202,8 @@ void SoldierAgent::Engage(float dt) {
     if (agent_) {
         const bool hold = cover_ != nullptr || (seen && d <= attackRange);
         agent_->isStopped(hold);
-        if (!hold && (!agent_->hasPath() || engine::Distance(agent_->destination(), p) > 1.0f)) agent_->SetDestination(p);
+        if (!hold && (!agent_->hasPath() || engine::Distance(agent_->destination(), p) > 1.0f))
+            agent_->SetDestination(p);
     }
     transform().LookAt(engine::Vector3(p.x, transform().position().y, p.z));
     cooldown_ -= dt;
@@ -207,9 +217,9 @@ void SoldierAgent::Fire() {
     const engine::Vector3 to = PlayerChest() - Eye();
     const float d = glm::length(to);
     if (d < 1e-4f) return;
-    for (const engine::RaycastHit& h : engine::Physics::RaycastAll(Eye(), to / d, attackRange + 5.0f,
-                                                                   engine::Physics::DefaultRaycastLayers,
-                                                                   engine::QueryTriggerInteraction::Ignore)) {
+    for (const engine::RaycastHit& h :
+         engine::Physics::RaycastAll(Eye(), to / d, attackRange + 5.0f, engine::Physics::DefaultRaycastLayers,
+                                     engine::QueryTriggerInteraction::Ignore)) {
         engine::GameObject* g = h.gameObject();
         if (!g || g->transform().IsChildOf(transform())) continue;
         g->SendMessageUpwards("Damage", shotDamage);
@@ -227,7 +237,9 @@ IRONVALE_COMPONENT(SoldierHealth) {
     type.Operation("Damage", &SoldierHealth::Damage);
 }
 
-IRONVALE_COMPONENT(HitBox) { type.Field("damageMultiplier", &HitBox::damageMultiplier); }
+IRONVALE_COMPONENT(HitBox) {
+    type.Field("damageMultiplier", &HitBox::damageMultiplier);
+}
 IRONVALE_COMPONENT(CoverPoint) {}
 
 IRONVALE_COMPONENT(SoldierAgent) {

@@ -15,7 +15,7 @@ class Animator;
 // The soldier's health. Damage arrives through its hit boxes (or "Damage" / "ApplyDamage" sent to
 // the soldier itself). The death routine runs once, while the script is enabled.
 class SoldierHealth : public engine::Component {
-public:
+  public:
     float health = 100;
     bool invincible = false;
     float timeUntilBodyIsDestroyedAfterDeath = 5;
@@ -26,20 +26,20 @@ public:
     // Ragdoll and death animation: the body stops moving and plays "Die".
     void PlayDeathAnimation();
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     void Die();
     bool dead_ = false;
 };
 
 // A collider of the soldier's body: a hit-scan shot's "ApplyDamage" reaches the health, scaled.
 class HitBox : public engine::Component {
-public:
+  public:
     float damageMultiplier = 1;
 
-protected:
+  protected:
     void Awake() override;
 };
 
@@ -47,7 +47,7 @@ protected:
 class CoverPoint : public engine::Component {};
 
 class SoldierAgent : public engine::Component {
-public:
+  public:
     enum class State { Patrol, Engage, TakeCover, Dead };
 
     std::vector<engine::Transform*> patrolPoints;
@@ -67,11 +67,11 @@ public:
     // Whether the player is in view and not hidden behind anything.
     bool CanSeePlayer() const;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void Patrol();
     void Engage(float dt);
     void Fire();

@@ -70,7 +70,7 @@ std::shared_ptr<engine::Template> SoldierTemplate(float health = 100) {
 // ---------------------------------------------------------------- gunmen
 
 class Gunmen : public GameplayFixture {
-protected:
+  protected:
     // Gunmen at the given points, all in one wave that ends the level; the player starts at `start`.
     void PlayWave(std::vector<Vector3> at, Vector3 start) {
         Level level;
@@ -87,14 +87,16 @@ protected:
                 auto* body = Make("Body", go, at[i]);
                 body->AddComponent<engine::CapsuleCollider>(0.5f, 2.0f, Vector3(0, 1, 0));
                 body->AddComponent<engine::Animator>();
-                auto* flash = Make("MuzzleFlash", go, at[i] + Vector3(0, 1.4f, 0.6f))->AddComponent<engine::MeshRenderer>();
+                auto* flash = Make("MuzzleFlash", go, at[i] + Vector3(0, 1.4f, 0.6f))
+                                  ->AddComponent<engine::MeshRenderer>();
                 flash->enabled(false);
                 auto* ai = go->AddComponent<EnemyAi>();
                 ai->muzzleFlash = flash;
                 ai->die = engine::AudioClip::Create("death", 1.5f);
                 gunmen.push_back(ai);
             }
-            Make("Waves", lv)->AddComponent<LevelsScript>()->enemiesGroups = {{wave, static_cast<int>(at.size())}};
+            Make("Waves", lv)->AddComponent<LevelsScript>()->enemiesGroups = {
+                {wave, static_cast<int>(at.size())}};
         };
         Play(GameModes::Survival, 1, {level});
         Step();
@@ -135,7 +137,8 @@ TEST_F(Gunmen, ShotsOfOneGunmanAreAtLeastFourSecondsApart) {
     PlayWave({{0, 0, 0}}, {0, 0, -20});
     RunFor(20);
     ASSERT_GE(hurt->hitTimes.size(), 3u);
-    for (size_t i = 1; i < hurt->hitTimes.size(); ++i) EXPECT_GE(hurt->hitTimes[i] - hurt->hitTimes[i - 1], 4.0f - 1e-3f);
+    for (size_t i = 1; i < hurt->hitTimes.size(); ++i)
+        EXPECT_GE(hurt->hitTimes[i] - hurt->hitTimes[i - 1], 4.0f - 1e-3f);
 }
 
 struct RangeCase {
@@ -151,7 +154,8 @@ TEST_P(GunmanRange, EngagesWithinSeventyUnits) {
     EXPECT_EQ(!hurt->hits.empty(), GetParam().engages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edge, GunmanRange, ::testing::Values(RangeCase{70.0f, true}, RangeCase{70.1f, false}));
+INSTANTIATE_TEST_SUITE_P(Edge, GunmanRange,
+                         ::testing::Values(RangeCase{70.0f, true}, RangeCase{70.1f, false}));
 
 // ---------------------------------------------------------------- walkers
 
@@ -167,7 +171,8 @@ TEST_F(GameplayFixture, AWalkerClosesInStopsInRangeAndIsRemovedAfterDying) {
     };
     Play(GameModes::Survival, 1, {level});
     walker->Target = &player->transform();
-    ASSERT_TRUE(RunUntil([&] { return walker->distance > 0 && walker->distance <= walker->StopingDistance; }, 20));
+    ASSERT_TRUE(
+        RunUntil([&] { return walker->distance > 0 && walker->distance <= walker->StopingDistance; }, 20));
     EXPECT_TRUE(log().Contains(" agent Stop "));
     auto* anim = walker->GetComponentInChildren<engine::Animator>();
     RunFor(2);
@@ -188,7 +193,7 @@ TEST_F(GameplayFixture, AWalkerClosesInStopsInRangeAndIsRemovedAfterDying) {
 // ---------------------------------------------------------------- tactical soldiers
 
 class Soldiers : public GameplayFixture {
-protected:
+  protected:
     // A level with one individual task holding one spawn point for a soldier.
     void PlaySoldierLevel(int objective = 0) {
         Level level;
@@ -244,7 +249,9 @@ TEST_F(Soldiers, AKillReportsToItsTaskTheLevelAndTheCoinsOnce) {
     RunFor(2.1);
     EXPECT_EQ(log().Count("GamePlay_LevelComplete_Survival"), 1u);
     const auto& plays = fx->history();
-    EXPECT_EQ(std::count_if(plays.begin(), plays.end(), [](const auto& p) { return p.clip == "level_complete"; }), 1);
+    EXPECT_EQ(
+        std::count_if(plays.begin(), plays.end(), [](const auto& p) { return p.clip == "level_complete"; }),
+        1);
     EXPECT_TRUE(reward->activeSelf());
     RunFor(3);
     EXPECT_FALSE(body);  // removed after the package's delay
@@ -287,7 +294,11 @@ TEST_F(Soldiers, AHitSoldierRunsForNearbyCover) {
     cover->AddComponent<CoverPoint>();
     soldier->Damage(10);
     EXPECT_EQ(soldier->GetComponent<SoldierAgent>()->state(), SoldierAgent::State::TakeCover);
-    ASSERT_TRUE(RunUntil([&] { return engine::Distance(soldier->transform().position(), cover->transform().position()) < 1.0f; }, 10));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return engine::Distance(soldier->transform().position(), cover->transform().position()) < 1.0f;
+        },
+        10));
 }
 
 struct MissingTaskCase {
@@ -399,17 +410,21 @@ TEST_P(GroupSpawn, TheNameCountsTheEnemiesClampedToThePlacesAndTemplates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, GroupSpawn,
-    ::testing::Values(GroupCase{"three", "3", 5, {{25, 0, 25}, {30, 0, 20}, {30, 0, 30}}, false},
-                      GroupCase{"not_a_number", "Squad", 5, {}, true},
-                      GroupCase{"more_than_templates", "9", 4, {{25, 0, 25}, {30, 0, 20}, {30, 0, 30}, {20, 0, 20}}, true},
-                      GroupCase{"more_than_places", "7", 7,
-                                {{25, 0, 25}, {30, 0, 20}, {30, 0, 30}, {20, 0, 20}, {20, 0, 30}}, true}),
+    ::testing::Values(
+        GroupCase{"three", "3", 5, {{25, 0, 25}, {30, 0, 20}, {30, 0, 30}}, false},
+        GroupCase{"not_a_number", "Squad", 5, {}, true},
+        GroupCase{"more_than_templates", "9", 4, {{25, 0, 25}, {30, 0, 20}, {30, 0, 30}, {20, 0, 20}}, true},
+        GroupCase{"more_than_places",
+                  "7",
+                  7,
+                  {{25, 0, 25}, {30, 0, 20}, {30, 0, 30}, {20, 0, 20}, {20, 0, 30}},
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- timed spawner
 
 class Spawner : public GameplayFixture {
-protected:
+  protected:
     EnemySpawner* Add(float scaleMult, bool randomScale) {
         Play(GameModes::Survival, 1, {});
         auto* go = Make("Spawner", nullptr, {10, 1, 10});

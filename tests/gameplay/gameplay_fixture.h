@@ -29,16 +29,16 @@ using engine::Vector3;
 
 // Stands in for the player: a capsule that takes "Damage" sent up from what it is hit on.
 class PlayerStandIn : public engine::Component {
-public:
-    std::vector<float> hits;       // damage per hit
-    std::vector<float> hitTimes;   // game time of each hit
+  public:
+    std::vector<float> hits;      // damage per hit
+    std::vector<float> hitTimes;  // game time of each hit
     float total() const {
         float t = 0;
         for (float h : hits) t += h;
         return t;
     }
 
-protected:
+  protected:
     void Awake() override {
         OnMessage("Damage", [this](const engine::MessageArg& a) {
             hits.push_back(engine::MessageFloat(a));
@@ -48,7 +48,7 @@ protected:
 };
 
 class GameplayFixture : public testing_harness::EngineFixture {
-protected:
+  protected:
     struct Level {
         int objective = 0;
         Vector3 spawn{0, 0, 0};
@@ -74,7 +74,8 @@ protected:
         return go;
     }
 
-    GameObject* Box(const std::string& name, GameObject* parent, Vector3 pos, Vector3 size, bool trigger = false) {
+    GameObject* Box(const std::string& name, GameObject* parent, Vector3 pos, Vector3 size,
+                    bool trigger = false) {
         GameObject* go = Make(name, parent, pos);
         go->AddComponent<engine::BoxCollider>(size)->isTrigger(trigger);
         return go;
@@ -110,7 +111,7 @@ protected:
     // The scene's enemy templates (LevelManager.EnemiesPrefab), set before Play.
     std::vector<std::shared_ptr<const engine::Template>> prefabs;
 
-private:
+  private:
     void BuildScene(engine::Engine& e) {
         Box("Ground", nullptr, {0, -0.5f, 0}, {300, 1, 300});
         Make("Events")->AddComponent<EventManager>();
@@ -151,7 +152,8 @@ private:
         auto* levelsParent = Make("Levels");
         levelObjects.clear();
         for (int i = 0; i < count_; ++i) {
-            const Level spec = i < static_cast<int>(levels_.size()) ? levels_[static_cast<size_t>(i)] : Level{};
+            const Level spec =
+                i < static_cast<int>(levels_.size()) ? levels_[static_cast<size_t>(i)] : Level{};
             auto* lv = Make("Level" + std::to_string(i + 1), levelsParent);
             lv->SetActive(false);
             auto* spawn = Make("Spawn", lv, spec.spawn);

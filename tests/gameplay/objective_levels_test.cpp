@@ -19,13 +19,15 @@ struct LevelRun {
     const char* input;
     double seconds;
     const char* lastLine;  // written once the level is won
-    int coins;  // 150 a kill where the kill counter runs (waves, tasks)
+    int coins;             // 150 a kill where the kill counter runs (waves, tasks)
 };
 
-void PrintTo(const LevelRun& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const LevelRun& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class ObjectiveLevels : public ::testing::TestWithParam<LevelRun> {
-protected:
+  protected:
     void SetUp() override {
         engine::ProcessStatics::ResetAll();
         engine::Log::ClearSinks();
@@ -65,16 +67,16 @@ TEST_P(ObjectiveLevels, IsWonByItsObjectives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shipped, ObjectiveLevels,
-    ::testing::Values(
-        LevelRun{"waves", 4, GameManager::GameModes::Survival, 4, "s04_waves.json", 14, "GamePlay_LevelComplete_Survival",
-                 5 * 150},
-        LevelRun{"tasks", 4, GameManager::GameModes::Survival, 6, "s06_tasks.json", 12, "GamePlay_LevelComplete_Survival",
-                 4 * 150},
-        LevelRun{"landing", 4, GameManager::GameModes::Survival, 7, "s07_landing.json", 10,
-                 "GamePlay_LevelComplete_Survival", 0},
-        LevelRun{"quest", 4, GameManager::GameModes::Survival, 10, "s10_quest.json", 14, "QuestCompleted", 0},
-        LevelRun{"team_rescue", 6, GameManager::GameModes::Team, 3, "t03_rescue.json", 14, "GamePlay_LevelComplete_Team",
-                 7 * 150}),
+    ::testing::Values(LevelRun{"waves", 4, GameManager::GameModes::Survival, 4, "s04_waves.json", 14,
+                               "GamePlay_LevelComplete_Survival", 5 * 150},
+                      LevelRun{"tasks", 4, GameManager::GameModes::Survival, 6, "s06_tasks.json", 12,
+                               "GamePlay_LevelComplete_Survival", 4 * 150},
+                      LevelRun{"landing", 4, GameManager::GameModes::Survival, 7, "s07_landing.json", 10,
+                               "GamePlay_LevelComplete_Survival", 0},
+                      LevelRun{"quest", 4, GameManager::GameModes::Survival, 10, "s10_quest.json", 14,
+                               "QuestCompleted", 0},
+                      LevelRun{"team_rescue", 6, GameManager::GameModes::Team, 3, "t03_rescue.json", 14,
+                               "GamePlay_LevelComplete_Team", 7 * 150}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 // ---------------------------------------------------------------- waves
 
 class Waves : public GameplayFixture {
-protected:
+  protected:
     // Waves of the given sizes, each an empty group object.
     void PlayWaves(GameModes mode, int number, std::vector<int> sizes, int objective = 1) {
         std::vector<Level> levels(static_cast<size_t>(number));
@@ -125,9 +125,10 @@ std::shared_ptr<engine::Template> StandInEnemy() {
 }
 
 class Tasks : public GameplayFixture {
-protected:
+  protected:
     // Individuals I0 (2 spawn points) and I1 (1, hidden), and group G0 (1 spawn point).
-    void PlayTasks(int objective = 0, GameModes mode = GameModes::Survival, int number = 1, bool rescueAfterFour = false) {
+    void PlayTasks(int objective = 0, GameModes mode = GameModes::Survival, int number = 1,
+                   bool rescueAfterFour = false) {
         std::vector<Level> levels(static_cast<size_t>(number));
         levels.back().objective = objective;
         levels.back().build = [this, rescueAfterFour](GameObject* lv) {
@@ -142,7 +143,8 @@ protected:
             auto task = [&](const std::string& name, GroupType type, int points, bool active) {
                 auto* g = Make(name, tasks);
                 g->AddComponent<GroupManager>()->groupType = type;
-                for (int i = 0; i < points; ++i) Make("Point" + std::to_string(i), g)->AddComponent<item_enemy>();
+                for (int i = 0; i < points; ++i)
+                    Make("Point" + std::to_string(i), g)->AddComponent<item_enemy>();
                 g->SetActive(active);
                 return g;
             };
@@ -213,7 +215,7 @@ TEST_F(Tasks, KillsThroughTasksRevealTheTeamLevelThreeHostage) {
 // ---------------------------------------------------------------- quests
 
 class Quests : public GameplayFixture {
-protected:
+  protected:
     // A quest on level 1 with a location, a timed, a collection and a kill step.
     void PlayQuest(int objective = 0) {
         Level level;
@@ -372,7 +374,7 @@ TEST_F(Quests, AQuestIsAddedToTheLevelsOwnObjectives) {
 // ---------------------------------------------------------------- landing zone and hostage
 
 class Landing : public GameplayFixture {
-protected:
+  protected:
     void PlayLanding(int objective) {
         Level level;
         level.objective = objective;
@@ -446,7 +448,7 @@ TEST_F(Landing, LandingClearsALevelWithNoOtherObjective) {
 }
 
 class Hostage : public GameplayFixture {
-protected:
+  protected:
     void PlayHostage() {
         Level level;
         level.objective = 1;
@@ -480,7 +482,11 @@ TEST_F(Hostage, WalksCrouchingWaitsForTheGuardThenWalksToTheRescuePoint) {
     PlayHostage();
     Step();
     EXPECT_TRUE(anim->GetBool("canCrouch"));
-    ASSERT_TRUE(RunUntil([&] { return engine::Distance(hostage->transform().position(), {0, 0, 10}) < 1.0f; }, 10));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return engine::Distance(hostage->transform().position(), {0, 0, 10}) < 1.0f;
+        },
+        10));
 
     auto* guard = Make("ProtectZone", nullptr, {0, 0, -20});
     guard->tag("Protect");
@@ -495,7 +501,11 @@ TEST_F(Hostage, WalksCrouchingWaitsForTheGuardThenWalksToTheRescuePoint) {
     RunFor(1.0);
     EXPECT_TRUE(stop->final);
     EXPECT_TRUE(anim->GetBool("canCrouch"));
-    ASSERT_TRUE(RunUntil([&] { return engine::Distance(hostage->transform().position(), final->transform().position()) < 1.5f; }, 10));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return engine::Distance(hostage->transform().position(), final->transform().position()) < 1.5f;
+        },
+        10));
 
     // The hostage itself does not end the level; the player reaching the point does.
     EXPECT_FALSE(M()->outcomeDecided());
