@@ -7,15 +7,18 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "monetization/ByteBrewHelper.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/VardenixLog.h"
+#include "monetization/Vardenix_SolarEngine.h"
 #include "monetization/formats/AdmobBanners.h"
 #include "monetization/formats/AdmobRVInter.h"
 #include "monetization/formats/InterestitialsManager.h"
 #include "monetization/formats/MaxBanners.h"
 #include "monetization/formats/OpenAdsManager.h"
 #include "monetization/formats/RVManager.h"
+#include "services/services.h"
 
 namespace {
 engine::Ref<Vardenix> gInstance;
@@ -487,21 +490,65 @@ void Vardenix::enabelRVInterAds() {
 }
 
 bool Vardenix::isAnalyticsReady() const {
-    // Solar Engine's own readiness is reported by its bridge once it exists.
-    return EnableSolarEngine && solarInitialized_ && (!EnableByteBrew || byteBrewInitialized_);
+    // Solar Engine's own readiness is reported by its bridge.
+    return EnableSolarEngine && solarInitialized_ && (!EnableByteBrew || ByteBrewLibraryReady());
+}
+
+bool Vardenix::ByteBrewLibraryReady() const {
+    return byteBrewInitialized_ || (gServices && gServices->byteBrew && gServices->byteBrew->isByteBrewInitialized());
+}
+
+bool Vardenix::isBufferFlushReady() const {
+    // A child user gets neither Firebase nor ByteBrew in this run; waiting for them would only hold
+    // the Solar Engine post-backs.
+    const bool firebase = FirebaseManager::Instance()._FirebaseOkToUse || UserTypeChild;
+    const Vardenix_SolarEngine* se = Vardenix_SolarEngine::Recorded();
+    const bool solar =
+        !EnableSolarEngine || solarInitialized_ || (se && (se->isSolarInitialized || se->solarInitFailed));
+    const bool byteBrew = !EnableByteBrew || UserTypeChild || ByteBrewLibraryReady();
+    return firebase && solar && byteBrew;
 }
 
 // ---------------------------------------------------------------- buffer of early ad events
 
 void Vardenix::setBufferDataObjs(AdData obj) {
+    if (adDataList.size() >= kAdDataListCap) {
+        const AdData& oldest = adDataList.front();
+        logWarning(kPlace, std::string("Ad event buffer is full, dropping the oldest entry: ") +
+                               AdStatusName(oldest.AdStatus) + " " + AdFormatName(oldest.AdFormat) + " " +
+                               std::string(PlaceholderName(oldest.PlaceholderName)));
+        adDataList.erase(adDataList.begin());
+    }
     adDataList.push_back(std::move(obj));
     log(kPlace, "Object Added to Buffer");
 }
 
 void Vardenix::pushBufferData() {
+    // From the first flush on, whatever is buffered goes out as soon as analytics is ready, then and
+    // whenever later entries arrive.
+    if (!bufferFlushRoutine_.IsRunning()) bufferFlushRoutine_ = StartCoroutine(FlushBufferWhenReady());
+    if (isBufferFlushReady()) {
+        FlushBuffer();
+        return;
+    }
+    log(kPlace, "Analytics is not ready; " + std::to_string(adDataList.size()) +
+                    " buffered ad events wait for it.");
+}
+
+engine::Routine Vardenix::FlushBufferWhenReady() {
+    for (;;) {
+        co_await engine::WaitUntil([this] { return !adDataList.empty() && isBufferFlushReady(); });
+        FlushBuffer();
+    }
+}
+
+void Vardenix::FlushBuffer() {
     log(kPlace, "Buffer Data List Size is " + std::to_string(adDataList.size()));
+    // Reports made while flushing may buffer again; they wait for the next round.
+    std::vector<AdData> entries;
+    entries.swap(adDataList);
     auto& fb = FirebaseManager::Instance();
-    for (const AdData& entry : adDataList) {
+    for (const AdData& entry : entries) {
         try {
             if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) {
                 log(kPlace, "Pushing Buffer Data for AdStatus ShowAdRequested");
@@ -514,11 +561,15 @@ void Vardenix::pushBufferData() {
                             std::string(PlaceholderName(entry.PlaceholderName)));
             if (entry.AdmobData && entry.MaxAdData) continue;
             if (entry.AdmobData) {
+                if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
+                    se->trackAdmobRevenue(*entry.AdmobData, entry.AdFormat);
                 fb.logAdmobData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
                                 entry.AdmobData, false, true);
                 log(kPlace, "Buffer Entry Admob Done");
             } else if (entry.MaxAdData) {
                 log(kPlace, "Buffer Entry Max Done");
+                if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
+                    se->trackMaxRevenue(*entry.MaxAdData, entry.AdFormat);
                 fb.logMaxAdData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
                                 entry.MaxAdData);
             }
@@ -526,7 +577,6 @@ void Vardenix::pushBufferData() {
             log(kPlace, std::string("Error while Logging Caches Data ") + e.what());
         }
     }
-    adDataList.clear();
 }
 
 // ---------------------------------------------------------------- app-open pause and ad break
@@ -594,18 +644,34 @@ void Vardenix::logEventWithStringValueParameter(const std::string& eventName, co
 }
 
 void Vardenix::logLevelProgression(FirebaseManager::LevelStatus levelStatus, FirebaseManager::LevelType levelType,
-                                   int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason, bool, const std::string&,
-                                   int32_t, int32_t, int32_t, int32_t, const std::string&, int32_t, int32_t) {
+                                   int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason, bool boosterUsed,
+                                   const std::string& boosterName, int32_t boosterUsedCount, int32_t bootserBalance,
+                                   int32_t wrongMoveCount, int32_t remainingHealth, const std::string& CurrencyName,
+                                   int32_t CurrencyBalance, int32_t MoveCount) {
     FirebaseManager::Instance().logLevelProgression(levelStatus, levelType, LevelNumber, levelFailReason);
+    if (ByteBrewHelper* bb = ByteBrewHelper::Instance())
+        bb->logAutoLevelProgressionEvents(levelStatus, LevelNumber, levelType, boosterUsed, boosterName, boosterUsedCount,
+                                          bootserBalance, wrongMoveCount, remainingHealth, CurrencyBalance, CurrencyName,
+                                          MoveCount, levelFailReason);
     // Milestone at every fifth level, whatever the status.
-    if (LevelNumber > 0 && LevelNumber % 5 == 0) logEvent("Level" + std::to_string(LevelNumber) + "Completed");
+    if (LevelNumber > 0 && LevelNumber % 5 == 0) {
+        const std::string milestone = "Level" + std::to_string(LevelNumber) + "Completed";
+        if (ByteBrewHelper* bb = ByteBrewHelper::Instance()) bb->SendByteBrewEvent(milestone, {});
+        logEvent(milestone);
+    }
 }
 
 void Vardenix::logPowerUpUsage(FirebaseManager::PowerUpNames name, const std::string& asPerGame) {
     FirebaseManager::Instance().logPowerUpUsage(name, asPerGame);
 }
 
-void Vardenix::logCurrencySource(const std::string&, int32_t, int32_t, CurrencySourceType, const std::string&,
-                                 const std::string&, OfferType) {}
+void Vardenix::logCurrencySource(const std::string& currency, int32_t balance, int32_t amount,
+                                 CurrencySourceType sourceType, const std::string& source, const std::string& offerId,
+                                 OfferType offerType) {
+    if (ByteBrewHelper* bb = ByteBrewHelper::Instance())
+        bb->LogCurrencySource(currency, balance, amount, sourceType, source, offerId, offerType);
+}
 
-void Vardenix::logCurrencySink(const std::string&, int32_t, int32_t, SinkType) {}
+void Vardenix::logCurrencySink(const std::string& currency, int32_t balance, int32_t amount, SinkType sink) {
+    if (ByteBrewHelper* bb = ByteBrewHelper::Instance()) bb->LogCurrencySink(currency, balance, amount, sink);
+}

@@ -212,4 +212,17 @@ private:
     bool adBreakEverStarted_ = false;
     engine::RoutineHandle openAdsReenable_;
     float timeScaleBeforeDialog_ = 1;
+
+    // ad-event buffer
+public:
+    // Oldest entries are dropped beyond this, so a service that never comes up cannot grow the buffer.
+    static constexpr size_t kAdDataListCap = 256;
+    // Every analytics service the layer uses is up, or will not come up in this run.
+    bool isBufferFlushReady() const;
+
+private:
+    engine::Routine FlushBufferWhenReady();
+    void FlushBuffer();
+    bool ByteBrewLibraryReady() const;
+    engine::RoutineHandle bufferFlushRoutine_;
 };
