@@ -1,0 +1,126 @@
+#include "app/commands.h"
+
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/scenedata/loader.h"
+#include "engine/store.h"
+
+namespace {
+
+std::string Seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", s);
+    return buf;
+}
+
+void PrintVisit(std::ostream& out, const SceneVisit& v) {
+    out << "scene " << v.buildIndex << " \"" << v.name << "\" at " << Seconds(v.atSeconds) << " s\n";
+}
+
+// Boots scene 0 and runs until the main menu (build index 1) is the active scene.
+void BootToMainMenu(Session& s) {
+    s.Boot();
+    auto& scenes = s.engine().scenes();
+    if (!s.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds))
+        throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
+                                                            : "the main menu was not reached within " +
+                                                                  Seconds(kBootSeconds) + " s of start-up");
+}
+
+engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text) {
+    int index = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+    const bool numeric = ec == std::errc() && end == text.data() + text.size();
+    if (numeric ? !scenes.Has(index) : !scenes.Has(text)) throw std::runtime_error("no scene " + text);
+    return numeric ? engine::Scene{index, ""} : engine::Scene{-1, text};
+}
+
+}  // namespace
+
+int Autoplay(const SessionOptions& options, std::ostream& out) {
+    Session s(options);
+    s.Boot();
+    size_t printed = 0;
+    double lastChange = s.seconds();
+    auto flush = [&] {
+        for (; printed < s.visits().size(); ++printed) {
+            PrintVisit(out, s.visits()[printed]);
+            lastChange = s.visits()[printed].atSeconds;
+        }
+    };
+    flush();
+    std::string reason;
+    while (reason.empty()) {
+        s.Step();
+        flush();
+        if (s.engine().quitRequested())
+            reason = "the game quit";
+        else if (s.seconds() - lastChange >= kAutoplayIdleSeconds)
+            reason = "no scene change for " + Seconds(kAutoplayIdleSeconds) + " s";
+        else if (s.seconds() >= kAutoplayMaxSeconds)
+            reason = "time limit";
+    }
+    s.Finish();
+    out << "autoplay: ended after " << Seconds(s.seconds()) << " s (" << reason << ")\n";
+    return 0;
+}
+
+int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
+    InputScript script =
+        args.inputFile.empty() ? InputScript::FromJson("[]", "input") : InputScript::FromFile(args.inputFile);
+    Session s(options);
+    BootToMainMenu(s);
+    auto& scenes = s.engine().scenes();
+    const engine::Scene target = ResolveScene(scenes, args.scene);
+    // The chosen mode and level go into the run state here, before the scene reads them.
+    if (target.buildIndex >= 0)
+        scenes.LoadImmediately(target.buildIndex);
+    else
+        scenes.LoadImmediately(target.name);
+    const engine::Scene active = scenes.GetActiveScene();
+    const double start = s.seconds();
+    const double end = start + args.seconds - options.dt * 0.5;
+    while (s.seconds() < end && !s.engine().quitRequested()) {
+        script.Apply(s.engine(), s.seconds() - start);
+        s.Step();
+    }
+    const double ran = s.seconds() - start;
+    s.Finish();
+    out << "run: scene " << active.buildIndex << " \"" << active.name << "\" for " << Seconds(ran) << " s\n";
+    return 0;
+}
+
+int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err) {
+    const engine::ContentReport report = engine::ValidateContent(contentDir);
+    for (const auto& e : report.errors) err << e.ToString() << "\n";
+    if (!report.errors.empty()) {
+        err << "ironvale: validate-content: " << report.errors.size() << " error(s) in " << contentDir
+            << "\n";
+        return 1;
+    }
+    out << "content OK: " << report.scenes << " scenes, " << report.levels << " levels, " << report.templates
+        << " templates\n";
+    return 0;
+}
+
+int PrintPrefs(const std::string& dataDir, std::ostream& out) {
+    const std::string path =
+        dataDir.empty() ? engine::KeyValueStore::DefaultPath() : engine::KeyValueStore::PathInDir(dataDir);
+    engine::KeyValueStore store(path);
+    for (const auto& [key, value] : store.All()) {
+        out << key << '\t';
+        if (auto* i = std::get_if<int>(&value)) {
+            out << "int\t" << *i;
+        } else if (auto* f = std::get_if<float>(&value)) {
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf, *f);
+            out << "float\t" << std::string(buf, r.ptr);
+        } else {
+            out << "string\t" << std::get<std::string>(value);
+        }
+        out << '\n';
+    }
+    return 0;
+}

@@ -1,0 +1,10 @@
+#include "engine/assets.h"
+
+namespace engine {
+
+AssetLibrary& AssetLibrary::Of(Engine& engine) {
+    if (auto* lib = engine.Service<AssetLibrary>()) return *lib;
+    return *engine.AddService<AssetLibrary>();
+}
+
+}  // namespace engine

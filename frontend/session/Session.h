@@ -1,0 +1,101 @@
+#pragma once
+// One run of the game: the store, the log sinks, the engine, the content and the frame loop with a
+// fixed frame delta and no waiting. The executable's commands are built on it; tests may use it too.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+struct SessionOptions {
+    std::string contentDir;
+    std::string dataDir;       // the store's folder; empty: the default place
+    bool memoryStore = false;  // no store file at all (tests)
+    std::string logFile;       // every engine log line, with its frame and level
+    std::string eventsFile;    // the simulated services' analytics log (JSON lines)
+    std::string simFile;       // the simulated services' scenario
+    uint64_t seed = 1;
+    double dt = 1.0 / 60.0;       // seconds of simulated time per frame
+    bool consoleWarnings = true;  // warnings and errors also to stderr
+};
+
+struct SceneVisit {
+    int buildIndex;
+    std::string name;
+    double atSeconds;  // simulated real time of the load
+};
+
+class Session {
+  public:
+    // Opens the store (engine::StoreError), the log file (std::runtime_error) and the content
+    // (engine::ContentError), and registers every scene.
+    explicit Session(SessionOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    const SessionOptions& options() const { return options_; }
+
+    // Loads the splash scene (build index 0).
+    void Boot();
+    void Step();
+    // Frames until `seconds` of simulated time have passed, or the game quits.
+    void RunFor(double seconds);
+    // Frames until the condition holds (true), the game quits or `maxSeconds` pass (false).
+    bool RunUntil(const std::function<bool()>& condition, double maxSeconds);
+    double seconds() const { return engine_->time().realtimeAsDouble(); }
+
+    const std::vector<SceneVisit>& visits() const { return visits_; }
+    // The scene load count changes whenever a scene is built.
+    size_t sceneLoads() const { return visits_.size(); }
+
+    // An orderly end: the quit hooks run and the store is saved.
+    void Finish();
+
+  private:
+    // Facilities beyond the engine's own (simulated services, physics, navigation) are attached here,
+    // before any scene is built.
+    void InstallServices();
+
+    SessionOptions options_;
+    std::shared_ptr<engine::LogSink> fileSink_;
+    std::shared_ptr<engine::LogSink> consoleSink_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::vector<SceneVisit> visits_;
+    bool finished_ = false;
+};
+
+// Timed input for a headless run: a JSON list of entries
+//   {"t": seconds, "axis": {"Vertical": 1}, "press": "Jump", "hold": "Fire1", "release": "Fire1",
+//    "click": "PlayBtn"}
+// with any of the actions in one entry; names may be a list. "press" taps a button for one frame,
+// "click" clicks the active button (or toggle) with that object name or path. Times count from the
+// start of the run.
+class InputScript {
+  public:
+    // Throws std::runtime_error naming the entry on bad input.
+    static InputScript FromFile(const std::string& path);
+    static InputScript FromJson(const std::string& text, const std::string& label);
+
+    // Applies every entry due at `seconds` that has not been applied yet.
+    void Apply(engine::Engine& engine, double seconds);
+    bool done() const { return next_ >= entries_.size(); }
+
+  private:
+    struct Entry {
+        double t = 0;
+        std::vector<std::pair<std::string, float>> axes;
+        std::vector<std::string> press, hold, release, click;
+    };
+    std::vector<Entry> entries_;
+    size_t next_ = 0;
+};
+
+// Finds the active Button (or Toggle) by object name or "a/b/c" path and clicks it. False when there
+// is none or it cannot be clicked.
+bool ClickWidget(engine::Engine& engine, const std::string& nameOrPath);

@@ -1,0 +1,53 @@
+#include "gameplay/level/LevelController.h"
+
+#include "core/GameManager.h"
+#include "core/Preferences.h"
+#include "engine/animator.h"
+#include "engine/engine.h"
+#include "engine/scenedata/registry.h"
+#include "gameplay/level/LevelManager.h"
+
+void (*LevelController::StopAgent)(engine::GameObject&) = [](engine::GameObject&) {};
+
+void LevelController::ObjectiveCompleted(ObjectiveTypes, engine::GameObject* Enemy) {
+    ObjectivesCompleted += 1;
+    if (ObjectivesCompleted != Objective) return;
+    if (LevelManager* m = LevelManager::Instance()) m->LevelClear();
+    if (Enemy) {
+        if (auto* anim = Enemy->GetComponent<engine::Animator>()) anim->enabled(false);
+        LevelController::StopAgent(*Enemy);
+    }
+}
+
+void LevelController::AddObjective(ObjectiveTypes) { Objective += 1; }
+
+void LevelController::UpdateKillCount(int32_t killed) {
+    if (LevelManager* m = LevelManager::Instance()) m->SetKillCount(killed);
+    if (killed == 0) return;
+    auto& p = Preferences::Instance();
+    p.Coins(p.Coins() + 150);
+    totalEnemiesKilled += 1;
+    if (Rescue) CheckRescue();
+}
+
+void LevelController::CheckRescue() {
+    auto& gm = GameManager::Instance();
+    if (gm.gameMode == GameManager::GameModes::Team && gm.CurrentLevel == 3 && totalEnemiesKilled == 4 && Rescue)
+        Rescue->SetActive(true);
+}
+
+IRONVALE_COMPONENT(LevelController) {
+    type.Field("SpawnPoint", &LevelController::SpawnPoint)
+        .Field("isTimeBased", &LevelController::isTimeBased)
+        .Field("LevelTime", &LevelController::LevelTime)
+        .Field("Instruction", &LevelController::Instruction)
+        .Field("Rescue", &LevelController::Rescue)
+        .Field("Objective", &LevelController::Objective)
+        .Field("StartCutscene", &LevelController::StartCutscene)
+        .Field("StartCutsceneTime", &LevelController::StartCutsceneTime)
+        .Field("StartCutSceneObject", &LevelController::StartCutSceneObject)
+        .Field("EnemiesPrefebs", &LevelController::EnemiesPrefebs)
+        .Field("EndCutscene", &LevelController::EndCutscene)
+        .Field("EndCutsceneTime", &LevelController::EndCutsceneTime)
+        .Field("EndCutsceneObject", &LevelController::EndCutsceneObject);
+}

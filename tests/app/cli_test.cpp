@@ -1,0 +1,160 @@
+// The executable end to end, on fresh data folders.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ironvale-cli-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    void Write(const std::string& name, const std::string& text) const {
+        fs::create_directories(fs::path(Path(name)).parent_path());
+        std::ofstream(Path(name)) << text;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    Result Ironvale(const std::string& args) const {
+        const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
+        const std::string cmd =
+            std::string("'") + IRONVALE_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
+        const int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+    }
+
+    static std::string LastLine(const std::string& text) {
+        std::string t = text;
+        while (!t.empty() && t.back() == '\n') t.pop_back();
+        const size_t nl = t.rfind('\n');
+        return nl == std::string::npos ? t : t.substr(nl + 1);
+    }
+
+    std::string dir_;
+};
+
+TEST_F(CliTest, EveryCommandHasHelp) {
+    for (const char* cmd : {"", "autoplay ", "run ", "validate-content ", "prefs "}) {
+        const Result r = Ironvale(std::string(cmd) + "--help");
+        EXPECT_EQ(r.code, 0) << cmd;
+        EXPECT_NE(r.out.find("Usage"), std::string::npos) << cmd;
+    }
+    EXPECT_NE(Ironvale("--help").out.find("validate-content"), std::string::npos);
+}
+
+TEST_F(CliTest, ShippedContentValidates) {
+    const Result r = Ironvale("validate-content");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "content OK: 9 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
+}
+
+TEST_F(CliTest, BrokenContentIsReportedWithTheFile) {
+    fs::copy(IRONVALE_CONTENT_DIR, Path("content"), fs::copy_options::recursive);
+    Write(
+        "content/scenes/2_levelselection.json",
+        R"({"format": "scene/1", "name": "LevelSelection", "buildIndex": 2, "objects": [{"id": "A", "c": [{"type": "Text", "txt": ""}]}]})");
+    const Result r = Ironvale("validate-content --content '" + Path("content") + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("scenes/2_levelselection.json: A: Text.txt: unknown field 'txt' of Text"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(LastLine(r.err).rfind("ironvale: validate-content: 1 error(s)", 0), 0u) << r.err;
+}
+
+TEST_F(CliTest, RunThenPrefsOnAFreshDataFolder) {
+    Write("input.json", R"([{"t": 0.5, "click": "SettingsBtn"}, {"t": 1.0, "click": "AutoFireToggle"},
+                            {"t": 1.5, "press": "Jump", "axis": {"Vertical": 1}}])");
+    const std::string data = Path("data");
+    EXPECT_EQ(Ironvale("prefs --data-dir '" + data + "'").out, "") << "a fresh store is empty";
+
+    const Result run =
+        Ironvale("run --scene 'baked scene mainmenu' --seconds 2 --input '" + Path("input.json") +
+                 "' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "run: scene 1 \"baked scene mainmenu\" for 2.000 s\n");
+
+    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
+    EXPECT_EQ(prefs.code, 0) << prefs.err;
+    EXPECT_EQ(prefs.out, "IsAutoFire\tint\t1\n");
+
+    const std::string log = Read(Path("log.txt"));
+    EXPECT_NE(log.find("0 debug Scene 0 'Splash' loaded\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" debug Scene 1 'baked scene mainmenu' loaded\n"), std::string::npos) << log;
+}
+
+TEST_F(CliTest, RunsAGameplaySceneByIndex) {
+    const Result r =
+        Ironvale("run --scene 4 --seconds 1 --dt 0.05 --seed 7 --data-dir '" + Path("data") + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "run: scene 4 \"GamePlay\" for 1.000 s\n");
+}
+
+TEST_F(CliTest, AutoplayBootsAndStopsWhenNoSceneFollows) {
+    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("scene 0 \"Splash\" at 0.000 s\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("scene 1 \"baked scene mainmenu\" at "), std::string::npos) << r.out;
+    EXPECT_EQ(LastLine(r.out).rfind("autoplay: ended after ", 0), 0u) << r.out;
+}
+
+struct BadRun {
+    const char* name;
+    const char* args;
+    const char* reason;  // start of the last line of stderr
+};
+
+void PrintTo(const BadRun& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliFailureTest : public CliTest, public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(CliFailureTest, EndsNonZeroWithAOneLineReason) {
+    Write("bad_input.json", R"([{"t": 1, "tap": "Jump"}])");
+    Write("corrupt/prefs.sqlite", "this is not a store");
+    std::string args = GetParam().args;
+    for (size_t p; (p = args.find("DIR")) != std::string::npos;) args.replace(p, 3, dir_);
+    std::string reason = GetParam().reason;
+    for (size_t p; (p = reason.find("DIR")) != std::string::npos;) reason.replace(p, 3, dir_);
+    const Result r = Ironvale(args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(LastLine(r.err).rfind(reason, 0), 0u) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFailureTest,
+    ::testing::Values(BadRun{"UnknownScene", "run --scene 42 --data-dir DIR/data", "ironvale: no scene 42"},
+                      BadRun{"BadInput", "run --scene 1 --input DIR/bad_input.json --data-dir DIR/data",
+                             "ironvale: DIR/bad_input.json: entry 0: unknown key 'tap'"},
+                      BadRun{"ZeroFrameDelta", "run --scene 1 --dt 0",
+                             "ironvale: --dt: the frame delta is above 0"},
+                      BadRun{"NoCommand", "", "ironvale: A subcommand is required"},
+                      BadRun{"CorruptStore", "prefs --data-dir DIR/corrupt", "ironvale: store: "}),
+    [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
+
+}  // namespace
