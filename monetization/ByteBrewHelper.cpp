@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/scenedata/registry.h"
 #include "engine/store.h"
 #include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
@@ -88,6 +89,10 @@ const char* SinkTypeName(Vardenix::SinkType t) {
 }
 
 // ---------------------------------------------------------------- instance and life
+
+// Placed on its own child of the Vardenix object; it has no scene-set fields.
+IRONVALE_COMPONENT(ByteBrewHelper) {}
+
 
 ByteBrewHelper* ByteBrewHelper::Instance() {
     if (ByteBrewHelper* h = gInstance.get()) return h;

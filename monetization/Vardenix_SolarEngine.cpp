@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/scenedata/registry.h"
 #include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/Vardenix.h"
@@ -32,6 +33,10 @@ const char* InitFailureText(int code) {
 }  // namespace
 
 // ---------------------------------------------------------------- instance and life
+
+// Placed on its own child of the Vardenix object; it has no scene-set fields.
+IRONVALE_COMPONENT(Vardenix_SolarEngine) {}
+
 
 Vardenix_SolarEngine* Vardenix_SolarEngine::Instance() {
     if (Vardenix_SolarEngine* s = gInstance.get()) return s;
