@@ -1,0 +1,446 @@
+// The ByteBrew bridge: events and their text parameters, stored counters, switches, remote values.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/store.h"
+#include "monetization/ByteBrewHelper.h"
+#include "tests/monetization/analytics_fakes.h"
+
+using namespace analytics_test;
+using S = FirebaseManager::AdStatus;
+using F = FirebaseManager::AdFormats;
+using P = VardenixPlaceholders;
+using BBType = services::bytebrew::AdType;
+using Pairs = services::bytebrew::EventParameters;
+
+namespace {
+
+class ByteBrewBridge : public AnalyticsFixture {
+protected:
+    void SetUp() override {
+        AnalyticsFixture::SetUp();
+        AddHelper();
+    }
+    void AddHelper() {
+        v->EnableByteBrew = true;
+        fb().SendRevDataToBB = true;
+        helper = Make("ByteBrewHelperObj", &v->gameObject())->AddComponent<ByteBrewHelper>();
+        Step();  // Start
+    }
+    void Restart() {
+        AnalyticsFixture::Restart();
+        AddHelper();
+    }
+    void AdmobPaid(F format, P place, int64_t micros) {
+        fb().logAdmobData(S::AdPaid, format, place, "sub", AdmobPaidValue{micros, "USD", 0}, false, true);
+    }
+    void MaxPaid(F format, P place, double revenue, std::string unit = "max-unit", std::string network = "Mintegral") {
+        fb().logMaxAdData(S::AdPaid, format, place, "sub", MaxAdInfo{unit, "REWARDED", network, "", "exact", revenue});
+    }
+    std::string Param(const std::string& event, const std::string& key) const {
+        const FakeByteBrew::Event* e = byteBrew->last(event);
+        if (!e) return "<no event>";
+        const std::string* p = e->param(key);
+        return p ? *p : "<no param>";
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& e : byteBrew->events) out.push_back(e.name);
+        return out;
+    }
+    ByteBrewHelper* helper = nullptr;
+};
+
+TEST_F(ByteBrewBridge, PaidAdsCountInTotalPerFormatAndPerPlaceholderAcrossRestarts) {
+    UseStoreOnDisk();
+    Restart();
+    struct Step {
+        bool max;
+        F format;
+        P place;
+        const char *count, *typeCount, *placeCount;
+    };
+    const std::vector<Step> steps = {
+        {false, F::Interestitial, P::LevelComplete, "1", "1", "1"},
+        {false, F::RewardedVideo, P::Reward, "2", "1", "1"},
+        {true, F::RewardedVideo, P::Reward, "3", "2", "2"},
+        {false, F::RewardedVideo, P::Reward, "4", "3", "3"},
+        {true, F::RewardedVideo, P::Revive, "5", "4", "1"},
+        {false, F::Banner, P::Reward, "6", "1", "4"},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("paid ad " + std::to_string(i + 1));
+        const Step& s = steps[i];
+        if (s.max)
+            MaxPaid(s.format, s.place, 0.01);
+        else
+            AdmobPaid(s.format, s.place, 10000);
+        EXPECT_EQ(Param("AdPaid", "AdFormat"), AdFormatName(s.format));
+        EXPECT_EQ(Param("AdPaid", "AdPlacement"), PlaceholderName(s.place));
+        EXPECT_EQ(Param("AdPaid", "AdCount"), s.count);
+        EXPECT_EQ(Param("AdPaid", "AdTypeCount"), s.typeCount);
+        EXPECT_EQ(Param("AdPaid", "AdPlacementCount"), s.placeCount);
+    }
+    // Failures read the counters of their format and placeholder without moving them.
+    fb().logAdmobData(S::AdFailedToShowIsNull, F::RewardedVideo, P::Reward, "sub", {}, true, false);
+    EXPECT_EQ(Param("AdFailedToShowIsNull", "AdCount"), "6");
+    EXPECT_EQ(Param("AdFailedToShowIsNull", "AdTypeCount"), "4");
+    EXPECT_EQ(Param("AdFailedToShowIsNull", "AdPlacementCount"), "4");
+    EXPECT_EQ(Param("AdFailedToShowIsNull", "AdFailedReason"), "AdIsNull");
+
+    Restart();
+    EXPECT_EQ(E().store().GetInt("m_AdCount"), 6);
+    EXPECT_EQ(E().store().GetInt("m_AdTypeCount_RewardedVideo"), 4);
+    EXPECT_EQ(E().store().GetInt("m_AdTypeCount_Interestitial"), 1);
+    EXPECT_EQ(E().store().GetInt("m_AdPlacementCount_Reward"), 4);
+    EXPECT_EQ(E().store().GetInt("m_AdPlacementCount_Revive"), 1);
+    MaxPaid(F::RewardedVideo, P::Revive, 0.01);
+    EXPECT_EQ(Param("AdPaid", "AdCount"), "7");
+    EXPECT_EQ(Param("AdPaid", "AdPlacementCount"), "2");
+}
+
+TEST_F(ByteBrewBridge, PaidEventCarriesRunningTotalsAndFormattedRevenue) {
+    v->SDKsessionNumber = 7;
+    v->UserDayPlayingTheGame = 2;
+    v->_baseTotalSeconds = 100;
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 3,
+                           FirebaseManager::LevelFailReason::None);
+    RunFor(12.5);
+    AdmobPaid(F::RewardedVideo, P::Reward, 12500);
+    const FakeByteBrew::Event* e = byteBrew->last("AdPaid");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->params, (Pairs{{"AdPlacement", "Reward"},
+                                {"SubAdPlacement", "sub"},
+                                {"AdFormat", "RewardedVideo"},
+                                {"AdCount", "1"},
+                                {"AdTypeCount", "1"},
+                                {"AdPlacementCount", "1"},
+                                {"LevelNumber", "3"},
+                                {"LevelType", "Challenge"},
+                                {"SessionCount", "7"},
+                                {"SessionTime", "13"},
+                                {"UserPlaytime", "113"},
+                                {"Currency", ""},
+                                {"CurrencyBalance", "0"},
+                                {"CurrentDay", "2"},
+                                {"eCPM", "12.5000"},
+                                {"Revenue", "0.012500"},
+                                {"Network", "Admob"}}));
+}
+
+TEST_F(ByteBrewBridge, NegativeMaxRevenueIsReportedAsZero) {
+    MaxPaid(F::Interestitial, P::Menu, -1, "", "");
+    EXPECT_EQ(Param("AdPaid", "Revenue"), "0.000000");
+    EXPECT_EQ(Param("AdPaid", "eCPM"), "0.0000");
+    EXPECT_EQ(Param("AdPaid", "Network"), "unknown");
+    ASSERT_EQ(byteBrew->tracks.size(), 1u);
+    EXPECT_EQ(byteBrew->tracks[0].unit, "Unknown");
+    EXPECT_EQ(byteBrew->tracks[0].revenue, 0.0);
+}
+
+TEST_F(ByteBrewBridge, RevenueTrackingTypeByFormatAndNetwork) {
+    struct Row {
+        F format;
+        std::optional<BBType> type;
+    };
+    const std::vector<Row> rows = {{F::Banner, BBType::Banner},
+                                   {F::MedRect, BBType::Banner},
+                                   {F::OpenAd, BBType::Interstitial},
+                                   {F::Interestitial, BBType::Interstitial},
+                                   {F::RewardedVideo, BBType::Reward},
+                                   {F::RewardedInterestitial, std::nullopt},
+                                   {F::NativeAds, std::nullopt}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(AdFormatName(row.format));
+        byteBrew->tracks.clear();
+        MaxPaid(row.format, P::Shop, 0.02, "max-unit-7");
+        AdmobPaid(row.format, P::Shop, 20000);
+        if (!row.type) {
+            EXPECT_TRUE(byteBrew->tracks.empty());
+            continue;
+        }
+        ASSERT_EQ(byteBrew->tracks.size(), 2u);
+        const auto& m = byteBrew->tracks[0];
+        const auto& a = byteBrew->tracks[1];
+        EXPECT_EQ(m.type, *row.type);
+        EXPECT_EQ(m.provider, "AppLovinMax");
+        EXPECT_EQ(m.unit, "max-unit-7");
+        EXPECT_EQ(m.location, "Shop");
+        EXPECT_DOUBLE_EQ(m.revenue, 0.02);
+        EXPECT_EQ(a.type, *row.type);
+        EXPECT_EQ(a.provider, "Admob");
+        EXPECT_EQ(a.unit, "N.A");
+        EXPECT_DOUBLE_EQ(a.revenue, 0.02);
+    }
+}
+
+TEST_F(ByteBrewBridge, MaxRequestIsMirroredThoughFirebaseSkipsIt) {
+    fb().logMaxAdData(S::AdRequest, F::Interestitial, P::Menu, "Play", MaxAdInfo{});
+    EXPECT_TRUE(analytics->events.empty());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"AdRequest"}));
+    // Clicks and show requests are no ad events on ByteBrew.
+    fb().logMaxAdData(S::AdClick, F::Interestitial, P::Menu, "Play", MaxAdInfo{});
+    fb().logAdmobData(S::ShowAdRequested, F::Interestitial, P::Menu, "Play", {}, false, true);
+    EXPECT_EQ(Names().size(), 1u);
+    // An AdMob paid report without a value carries no revenue to report.
+    fb().logAdmobData(S::AdPaid, F::Interestitial, P::Menu, "Play", {}, false, true);
+    EXPECT_EQ(Names().size(), 1u);
+}
+
+TEST_F(ByteBrewBridge, ShowRequestOnlyWhenFirebaseIsReady) {
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 6,
+                           FirebaseManager::LevelFailReason::None);
+    fb().LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Admob");
+    const FakeByteBrew::Event* e = byteBrew->last("ShowAdRequested");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->params, (Pairs{{"Placeholder", "Menu"},
+                                {"LevelNo", "6"},
+                                {"AdPlatform", "Admob"},
+                                {"LevelType", "Challenge"},
+                                {"CurrentDay", "0"},
+                                {"AdFormat", "Banner"}}));
+    byteBrew->events.clear();
+    fb()._FirebaseOkToUse = false;
+    fb().LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Admob");
+    EXPECT_TRUE(byteBrew->events.empty());
+}
+
+TEST_F(ByteBrewBridge, RevenueSwitchOffKeepsAdEventsAwayButNotLevelsOrCurrency) {
+    fb().SendRevDataToBB = false;
+    AdmobPaid(F::RewardedVideo, P::Reward, 10000);
+    MaxPaid(F::RewardedVideo, P::Reward, 0.01);
+    fb().LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Admob");
+    EXPECT_TRUE(byteBrew->events.empty());
+    EXPECT_TRUE(byteBrew->tracks.empty());
+    EXPECT_FALSE(E().store().HasKey("m_AdCount"));
+    EXPECT_TRUE(log().ContainsSubstring(
+        "Cannot Log AdmobData to BB Either BB is Disabled True or Rev Data to BB is Disabled False"));
+    EXPECT_TRUE(log().ContainsSubstring(
+        "Cannot Log MaxData to BB Either BB is Disabled True or Rev Data to BB is Disabled False"));
+
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 1,
+                           FirebaseManager::LevelFailReason::None);
+    v->logCurrencySink("Coins", 100, 50, Vardenix::SinkType::Unlock);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"LevelStart", "CurrencySink"}));
+}
+
+TEST_F(ByteBrewBridge, LevelCountRisesOnlyOnLevelStart) {
+    v->_baseTotalSeconds = 50;
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 2,
+                           FirebaseManager::LevelFailReason::OutOfHealth);
+    EXPECT_EQ(byteBrew->last("LevelStart")->params, (Pairs{{"LevelName", "Challenge"},
+                                                          {"LevelNumber", "2"},
+                                                          {"SessionCount", "0"},
+                                                          {"SessionTime", "0"},
+                                                          {"UserPlaytime", "50"},
+                                                          {"CurrencyBalance", "0"},
+                                                          {"CurrencyName", ""},
+                                                          {"CurrentDay", "0"},
+                                                          {"LevelCount", "1"}}));
+    RunFor(42.6);
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelComplete, FirebaseManager::LevelType::Challenge, 2,
+                           FirebaseManager::LevelFailReason::OutOfHealth, true, "Shield", 2, 5, 1, 80, "Coins", 250, 9);
+    EXPECT_EQ(byteBrew->last("LevelComplete")->params, (Pairs{{"LevelName", "Challenge"},
+                                                             {"LevelNumber", "2"},
+                                                             {"SessionCount", "0"},
+                                                             {"SessionTime", "43"},
+                                                             {"UserPlaytime", "93"},
+                                                             {"CurrencyBalance", "250"},
+                                                             {"CurrencyName", "Coins"},
+                                                             {"CurrentDay", "0"},
+                                                             {"LevelCount", "1"},
+                                                             {"BoosterUsed", "True"},
+                                                             {"BoosterName", "Shield"},
+                                                             {"BoosterUsedCount", "2"},
+                                                             {"BoosterBalance", "5"},
+                                                             {"WrongMoveCount", "1"},
+                                                             {"RemainingHealth", "80"},
+                                                             {"MoveCount", "9"},
+                                                             {"LevelTime", "42"}}));
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelFailed, FirebaseManager::LevelType::Challenge, 3,
+                           FirebaseManager::LevelFailReason::OutOfHealth);
+    EXPECT_EQ(Param("LevelFailed", "LevelFailReason"), "OutOfHealth");
+    EXPECT_EQ(Param("LevelFailed", "LevelCount"), "1");
+    EXPECT_EQ(E().store().GetInt("m_LevelCount"), 1);
+}
+
+TEST_F(ByteBrewBridge, QuitReportsTheRememberedLevel) {
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Boss, 8,
+                           FirebaseManager::LevelFailReason::None);
+    E().Quit();
+    const FakeByteBrew::Event* e = byteBrew->last("LevelQuit");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(*e->param("LevelName"), "Boss");
+    EXPECT_EQ(*e->param("LevelNumber"), "8");
+    EXPECT_EQ(*e->param("BoosterUsed"), "False");
+    EXPECT_EQ(e->param("LevelFailReason"), nullptr);
+}
+
+TEST_F(ByteBrewBridge, MilestoneAtEveryPositiveFifthLevelWhateverTheStatus) {
+    using LS = FirebaseManager::LevelStatus;
+    struct Row {
+        int level;
+        LS status;
+        bool milestone;
+    };
+    const std::vector<Row> rows = {{5, LS::LevelStart, true},   {10, LS::LevelStart, true}, {15, LS::LevelFailed, true},
+                                   {20, LS::LevelQuit, true},   {7, LS::LevelComplete, false}, {0, LS::LevelStart, false},
+                                   {-5, LS::LevelStart, false}, {1, LS::LevelSkip, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.level);
+        analytics->events.clear();
+        byteBrew->events.clear();
+        v->logLevelProgression(row.status, FirebaseManager::LevelType::Challenge, row.level,
+                               FirebaseManager::LevelFailReason::OutOfHealth);
+        const std::string name = "Level" + std::to_string(row.level) + "Completed";
+        const std::vector<std::string> fbWant =
+            row.milestone ? std::vector<std::string>{LevelStatusName(row.status), name}
+                          : std::vector<std::string>{LevelStatusName(row.status)};
+        EXPECT_EQ(analytics->names(), fbWant);
+        EXPECT_EQ(Names(), fbWant) << "ByteBrew gets the progression first, then the milestone";
+        if (row.milestone) {
+            EXPECT_TRUE(byteBrew->events.back().params.empty());
+        }
+    }
+}
+
+TEST_F(ByteBrewBridge, CurrencyEventsIncrementTheirCounters) {
+    v->logCurrencySource("Coins", 600, 500, Vardenix::CurrencySourceType::RewardedVideo, "LevelComplete", "offer-1",
+                         Vardenix::OfferType::Currency);
+    v->logCurrencySource("Coins", 700, 100, Vardenix::CurrencySourceType::Offer, "Shop", "offer-2",
+                         Vardenix::OfferType::Currency);
+    EXPECT_EQ(byteBrew->last("CurrencySource")->params, (Pairs{{"LevelCount", "0"},
+                                                              {"LevelType", "Default"},
+                                                              {"SessionCount", "0"},
+                                                              {"SessionTime", "0"},
+                                                              {"UserPlaytime", "0"},
+                                                              {"Currency", "Coins"},
+                                                              {"CurrencyBalance", "700"},
+                                                              {"Amount", "100"},
+                                                              {"SourceType", "Offer"},
+                                                              {"Source", "Shop"},
+                                                              {"OfferID", "offer-2"},
+                                                              {"OfferType", "Currency"},
+                                                              {"OfferInteractionCount", "2"},
+                                                              {"OfferTypeInteractionCount", "2"},
+                                                              {"OfferIDInteractionCount", "1"},
+                                                              {"LevelNo", "-1"},
+                                                              {"CurrentDay", "0"}}));
+    v->logCurrencySink("Coins", 200, 500, Vardenix::SinkType::Unlock);
+    v->logCurrencySink("Coins", 100, 100, Vardenix::SinkType::Unlock);
+    v->logCurrencySink("Coins", 50, 50, Vardenix::SinkType::Revive);
+    EXPECT_EQ(Param("CurrencySink", "Sink"), "Revive");
+    EXPECT_EQ(Param("CurrencySink", "SinkInteractionCount"), "1");
+    EXPECT_EQ(E().store().GetInt("m_SinkInteractionCount_Unlock"), 2);
+    EXPECT_EQ(E().store().GetInt("m_OfferIdInteractionCount_offer-1"), 1);
+    EXPECT_EQ(E().store().GetInt("m_OfferTypeInteractionCount_Currency"), 2);
+    EXPECT_EQ(E().store().GetInt("m_OfferInteractionCount"), 2);
+}
+
+TEST_F(ByteBrewBridge, NotInitialisedDropsEventsAndProdsTheClient) {
+    byteBrew->initialized = false;
+    const int before = byteBrew->initializeCalls;
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 1,
+                           FirebaseManager::LevelFailReason::None);
+    AdmobPaid(F::RewardedVideo, P::Reward, 10000);
+    v->logCurrencySink("Coins", 1, 1, Vardenix::SinkType::Other);
+    EXPECT_TRUE(byteBrew->events.empty());
+    EXPECT_GT(byteBrew->initializeCalls, before);
+    EXPECT_TRUE(log().ContainsSubstring("ByteBrew has issues cannot log Event logLevelProgression."));
+    EXPECT_TRUE(log().ContainsSubstring("Bytebrew has issues cannot log Event logAdmobData."));
+    EXPECT_TRUE(log().ContainsSubstring("ByteBrew not ready, cannot log CurrencySink."));
+    EXPECT_FALSE(E().store().HasKey("m_LevelCount"));
+    EXPECT_FALSE(E().store().HasKey("m_AdCount"));
+    EXPECT_EQ(E().store().GetInt("m_SinkInteractionCount_Other"), 1) << "currency counters move before the send";
+}
+
+TEST_F(ByteBrewBridge, LayerSwitchOffRefusesEverythingButCurrencyCounters) {
+    v->EnableByteBrew = false;
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 5,
+                           FirebaseManager::LevelFailReason::None);
+    AdmobPaid(F::RewardedVideo, P::Reward, 10000);
+    v->logCurrencySource("Coins", 1, 1, Vardenix::CurrencySourceType::Gift, "Daily", "d1", Vardenix::OfferType::Bundle);
+    EXPECT_TRUE(byteBrew->events.empty());
+    EXPECT_TRUE(log().ContainsSubstring("Bytebrew is DISABLED. CurrencySource"));
+    EXPECT_TRUE(log().ContainsSubstring("Bytebrew is DISABLED. Level5Completed"));
+    EXPECT_EQ(E().store().GetInt("m_OfferInteractionCount"), 1);
+    EXPECT_FALSE(E().store().HasKey("m_LevelCount"));
+}
+
+// ---------------------------------------------------------------- start and remote values
+
+class ByteBrewStart : public AnalyticsFixture {
+protected:
+    ByteBrewHelper* Start() {
+        v->EnableByteBrew = true;
+        auto* h = Make("ByteBrewHelperObj", &v->gameObject())->AddComponent<ByteBrewHelper>();
+        Step();
+        return h;
+    }
+};
+
+TEST_F(ByteBrewStart, RemoteValuesReachTheGameOnTheMainThread) {
+    int calls = 0;
+    ByteBrewHelper* h = Start();
+    h->setRemoteConfigOnSuccess([&] { ++calls; });
+    h->fetchByteBrewRemoteConfig();
+    EXPECT_EQ(byteBrew->initializeCalls, 1);
+    ASSERT_EQ(byteBrew->remoteRequests.size(), 2u) << "one from the start, one asked for";
+    byteBrew->remoteRequests[1]();
+    EXPECT_EQ(calls, 0) << "queued for the main thread";
+    Step();
+    EXPECT_EQ(calls, 1);
+    h->customRemoteValuesMethod = nullptr;
+    byteBrew->remoteRequests[0]();
+    Step();
+    EXPECT_TRUE(log().ContainsSubstring("Bytebrew Remote Values are not set."));
+}
+
+TEST_F(ByteBrewStart, FetchRetriesElevenTimesThreeSecondsApartWhileInitialising) {
+    byteBrew->initialized = false;
+    ByteBrewHelper* h = Start();
+    RunFor(2.9);
+    EXPECT_EQ(h->retryCounter, 1);
+    RunFor(60);
+    EXPECT_EQ(h->retryCounter, 11);
+    EXPECT_EQ(log().Count("Vardenix: ByteBrewHelper : Remote fetch failed. Retrying..."), 12u);
+    EXPECT_TRUE(byteBrew->remoteRequests.empty());
+}
+
+TEST_F(ByteBrewStart, FetchSucceedsOnARetryOnceInitialised) {
+    byteBrew->initialized = false;
+    ByteBrewHelper* h = Start();
+    RunFor(4);
+    byteBrew->initialized = true;
+    RunFor(3);
+    EXPECT_EQ(h->retryCounter, 2);
+    EXPECT_EQ(byteBrew->remoteRequests.size(), 1u);
+    RunFor(10);
+    EXPECT_EQ(byteBrew->remoteRequests.size(), 1u) << "no retry after success";
+}
+
+TEST_F(ByteBrewStart, NoRetryWithoutANetwork) {
+    byteBrew->initialized = false;
+    E().application().internetReachability(engine::NetworkReachability::NotReachable);
+    ByteBrewHelper* h = Start();
+    RunFor(10);
+    EXPECT_EQ(h->retryCounter, 0);
+    EXPECT_EQ(log().Count("Vardenix: ByteBrewHelper : Remote fetch failed. Retrying..."), 1u);
+}
+
+TEST_F(ByteBrewStart, SwitchedOffInTheLayerTheClientIsNeverStarted) {
+    auto* h = Make("ByteBrewHelperObj", &v->gameObject())->AddComponent<ByteBrewHelper>();
+    Step();
+    EXPECT_EQ(byteBrew->initializeCalls, 0);
+    EXPECT_TRUE(byteBrew->remoteRequests.empty());
+    EXPECT_EQ(ByteBrewHelper::Instance(), h);
+    auto* second = Make("Second")->AddComponent<ByteBrewHelper>();
+    (void)second;
+    Step();
+    EXPECT_EQ(ByteBrewHelper::Instance(), h) << "a second helper removes itself";
+    EXPECT_EQ(E().Find("Second"), nullptr);
+}
+
+}  // namespace
