@@ -112,6 +112,13 @@ void ByteBrewHelper::Awake() {
         }
         gInstance = this;
         LevelStartTime = engine().wallClock().LocalNow();
+        // The facade hands the game's remote-values action over through this.
+        if (Vardenix* v = Vardenix::Instance()) {
+            hookOwner_ = v;
+            v->byteBrewSetRemoteConfigOnSuccess = [ref = engine::Ref<ByteBrewHelper>(this)](Vardenix::Action action) {
+                if (ByteBrewHelper* self = ref.get()) self->setRemoteConfigOnSuccess(std::move(action));
+            };
+        }
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Error in BB Awake ") + e.what());
     }
@@ -133,7 +140,9 @@ void ByteBrewHelper::OnApplicationQuit() {
 }
 
 void ByteBrewHelper::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    if (gInstance.get() != this) return;
+    gInstance.reset();
+    if (Vardenix* v = hookOwner_.get()) v->byteBrewSetRemoteConfigOnSuccess = nullptr;
 }
 
 services::bytebrew::Client* ByteBrewHelper::client() const {

@@ -86,6 +86,9 @@ private:
     services::bytebrew::Client* client() const;
     int Increment(const std::string& key);
     int Stored(const std::string& key) const;
+
+    // The facade whose remote-values hook points here.
+    engine::Ref<Vardenix> hookOwner_;
 };
 
 const char* CurrencySourceTypeName(Vardenix::CurrencySourceType t);

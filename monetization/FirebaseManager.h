@@ -11,6 +11,7 @@
 
 #include "monetization/AdTypes.h"
 #include "monetization/VardenixPlaceholders.h"
+#include "services/firebase.h"
 
 namespace services {
 struct Services;
@@ -72,7 +73,46 @@ public:
     void LogAdShowRequestedData(AdFormats format, VardenixPlaceholders placeholder, const std::string& subPlaceholder,
                                 const std::string& AdPlatform);
 
-    // analytics
+    // ---------------------------------------------------------------- remote configuration
+    using RemoteDefaults = std::map<std::string, services::firebase::DefaultValue>;
+    using CustomDefaultsAction = std::function<void(RemoteDefaults& defaults)>;
+
+    static constexpr const char* kAdsConfigKey = "AdsConfig";
+    static constexpr const char* kAdsConfigWeekendKey = "AdsConfig_Weekend";
+    static constexpr const char* kDuzIdazThresholdKey = "DuzIdaz_threshold";
+
+    // Handed to Remote Config as its defaults; absent until the start-up builds it.
+    std::optional<RemoteDefaults> defaults;
+    CustomDefaultsAction customRemoteValuesFuntion;
+    std::function<void()> setGameLogicRemoteValuesFuntion;
+    std::string AdsJson;
+    bool EnableNativeAds = false;
+    bool SendRevDataToBB = false;
+    bool EnableNativeAdsRevenuePostBack = true;
+    // The quality adjuster's switches from the configuration, kept here for the adjuster to read.
+    bool EnableQualityAdjuster = false;
+    bool KeepCheckingQuality = false;
+    bool ChangeResolution = false;
+
+    // Steps owned elsewhere, installed by their owners. An empty adjuster hook means there is no
+    // quality adjuster; an empty hand-over leaves the start-up to its back-up timer.
+    std::function<void(const std::string& callingPlace)> adjustQualitySettings;
+    std::function<void(const std::string& callingPlace, float delaySeconds)> startOpenAdLogicAfter;
+    std::function<void()> logGameStartTimeOfTheDay;
+
+    void setFirebaseRemoteValuesGameLogicFN(CustomDefaultsAction customRemoteValues, std::function<void()> gameLogicRemoteValues);
+    // defaults := { "DuzIdaz_threshold": DuzIdaz_threshold }.
+    void buildRemoteDefaults();
+    void callFirebaseCustomDefaults();
+    // Applies the activated remote values and ends the start-up with the hand-over. Never throws.
+    void setUpSDKAfterFBInit();
+    int64_t GetRemoteLong(const std::string& key, int64_t defaultValue);
+    bool GetRemoteValueBool(const std::string& key, bool defaultValue);
+    double GetRemoteValueDouble(const std::string& key, double defaultValue);
+    std::string GetRemoteValueString(const std::string& key, const std::string& defaultValue);
+    // ---------------------------------------------------------------- end of remote configuration
+
+    // ---------------------------------------------------------------- analytics
     // A loosely typed event parameter as the game hands it in. Values of any other type travel as
     // `Unsupported` with their type name and text.
     struct UnsupportedValue {
@@ -83,8 +123,8 @@ public:
     // Name to value, sent in the order given.
     using ParameterDictionary = std::vector<std::pair<std::string, ParameterValue>>;
 
-    bool SendRevDataToBB = false;
-    // Read by the quality stop; the device quality adjuster keeps them current.
+    // Read by the quality stop: the adjuster's own master switch and whether it judged the device
+    // `Poor`. The adjuster keeps them current.
     bool QualityAdjusterEnabled = false;
     bool DeviceQualityIsPoor = false;
 

@@ -398,6 +398,21 @@ TEST_F(ByteBrewStart, RemoteValuesReachTheGameOnTheMainThread) {
     EXPECT_TRUE(log().ContainsSubstring("Bytebrew Remote Values are not set."));
 }
 
+TEST_F(ByteBrewStart, GameActionReachesTheBridgeThroughTheFacade) {
+    int calls = 0;
+    v->EnableByteBrew = true;
+    ByteBrewHelper* h = Start();
+    v->setByteFuntionsForGameLogic([&] { ++calls; });
+    EXPECT_TRUE(v->byteBrewRemoteValuesPassed);
+    ASSERT_EQ(byteBrew->remoteRequests.size(), 1u);
+    byteBrew->remoteRequests[0]();
+    Step();
+    EXPECT_EQ(calls, 1);
+    E().Destroy(&h->gameObject());
+    Step();
+    EXPECT_FALSE(v->byteBrewSetRemoteConfigOnSuccess) << "no hook into a destroyed bridge";
+}
+
 TEST_F(ByteBrewStart, FetchRetriesElevenTimesThreeSecondsApartWhileInitialising) {
     byteBrew->initialized = false;
     ByteBrewHelper* h = Start();
