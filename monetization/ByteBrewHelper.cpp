@@ -24,8 +24,12 @@ const bool kRegistered = [] {
 
 using Params = services::bytebrew::EventParameters;
 
-std::string Num(int v) { return std::to_string(v); }
-std::string TrueFalse(bool b) { return b ? "True" : "False"; }
+std::string Num(int v) {
+    return std::to_string(v);
+}
+std::string TrueFalse(bool b) {
+    return b ? "True" : "False";
+}
 
 struct SessionFigures {
     std::string sessionCount = "0";
@@ -63,17 +67,22 @@ std::optional<services::bytebrew::AdType> TrackedType(FirebaseManager::AdFormats
     using T = services::bytebrew::AdType;
     switch (f) {
         case F::Banner:
-        case F::MedRect: return T::Banner;
+        case F::MedRect:
+            return T::Banner;
         case F::OpenAd:
-        case F::Interestitial: return T::Interstitial;
-        case F::RewardedVideo: return T::Reward;
-        default: return std::nullopt;
+        case F::Interestitial:
+            return T::Interstitial;
+        case F::RewardedVideo:
+            return T::Reward;
+        default:
+            return std::nullopt;
     }
 }
 }  // namespace
 
 const char* CurrencySourceTypeName(Vardenix::CurrencySourceType t) {
-    static const char* names[] = {"Purchase", "RewardedVideo", "LevelReward", "DailyBonus", "Offer", "Gift", "Other"};
+    static const char* names[] = {"Purchase", "RewardedVideo", "LevelReward", "DailyBonus",
+                                  "Offer",    "Gift",          "Other"};
     const auto i = static_cast<int>(t);
     return i >= 0 && i < 7 ? names[i] : "Other";
 }
@@ -93,7 +102,6 @@ const char* SinkTypeName(Vardenix::SinkType t) {
 // Placed on its own child of the Vardenix object; it has no scene-set fields.
 IRONVALE_COMPONENT(ByteBrewHelper) {}
 
-
 ByteBrewHelper* ByteBrewHelper::Instance() {
     if (ByteBrewHelper* h = gInstance.get()) return h;
     if (!engine::Engine::HasCurrent()) return nullptr;
@@ -102,7 +110,9 @@ ByteBrewHelper* ByteBrewHelper::Instance() {
     return found;
 }
 
-void ByteBrewHelper::ResetForNewProcess() { gInstance.reset(); }
+void ByteBrewHelper::ResetForNewProcess() {
+    gInstance.reset();
+}
 
 void ByteBrewHelper::Awake() {
     try {
@@ -115,9 +125,10 @@ void ByteBrewHelper::Awake() {
         // The facade hands the game's remote-values action over through this.
         if (Vardenix* v = Vardenix::Instance()) {
             hookOwner_ = v;
-            v->byteBrewSetRemoteConfigOnSuccess = [ref = engine::Ref<ByteBrewHelper>(this)](Vardenix::Action action) {
-                if (ByteBrewHelper* self = ref.get()) self->setRemoteConfigOnSuccess(std::move(action));
-            };
+            v->byteBrewSetRemoteConfigOnSuccess =
+                [ref = engine::Ref<ByteBrewHelper>(this)](Vardenix::Action action) {
+                    if (ByteBrewHelper* self = ref.get()) self->setRemoteConfigOnSuccess(std::move(action));
+                };
         }
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Error in BB Awake ") + e.what());
@@ -135,8 +146,8 @@ void ByteBrewHelper::Start() {
 }
 
 void ByteBrewHelper::OnApplicationQuit() {
-    LogProgression(FirebaseManager::LevelStatus::LevelQuit, currentLevelNumber, currentLevelType, false, "", 0, 0, 0, 0,
-                   0, "", 0, FirebaseManager::LevelFailReason::None);
+    LogProgression(FirebaseManager::LevelStatus::LevelQuit, currentLevelNumber, currentLevelType, false, "",
+                   0, 0, 0, 0, 0, "", 0, FirebaseManager::LevelFailReason::None);
 }
 
 void ByteBrewHelper::OnDestroy() {
@@ -223,7 +234,9 @@ engine::Routine ByteBrewHelper::retryConfig() {
 
 // ---------------------------------------------------------------- counters
 
-int ByteBrewHelper::Stored(const std::string& key) const { return engine().store().GetInt(key, 0); }
+int ByteBrewHelper::Stored(const std::string& key) const {
+    return engine().store().GetInt(key, 0);
+}
 
 int ByteBrewHelper::Increment(const std::string& key) {
     auto& store = engine().store();
@@ -233,15 +246,21 @@ int ByteBrewHelper::Increment(const std::string& key) {
     return next;
 }
 
-int ByteBrewHelper::GetLevelCount() { return Increment(LEVEL_COUNT_KEY); }
-int ByteBrewHelper::NextAdCount() { return Increment("m_AdCount"); }
+int ByteBrewHelper::GetLevelCount() {
+    return Increment(LEVEL_COUNT_KEY);
+}
+int ByteBrewHelper::NextAdCount() {
+    return Increment("m_AdCount");
+}
 int ByteBrewHelper::NextAdTypeCount(FirebaseManager::AdFormats format) {
     return Increment(std::string("m_AdTypeCount_") + AdFormatName(format));
 }
 int ByteBrewHelper::NextAdPlacementCount(const std::string& placeholderName) {
     return Increment("m_AdPlacementCount_" + placeholderName);
 }
-int ByteBrewHelper::NextOfferInteractionCount() { return Increment("m_OfferInteractionCount"); }
+int ByteBrewHelper::NextOfferInteractionCount() {
+    return Increment("m_OfferInteractionCount");
+}
 int ByteBrewHelper::NextOfferTypeInteractionCount(Vardenix::OfferType offerType) {
     return Increment(std::string("m_OfferTypeInteractionCount_") + OfferTypeName(offerType));
 }
@@ -257,18 +276,20 @@ int ByteBrewHelper::NextSinkInteractionCount(Vardenix::SinkType sink) {
 void ByteBrewHelper::logAutoLevelProgressionEvents(FirebaseManager::LevelStatus levelStatus, int LevelNumber,
                                                    FirebaseManager::LevelType levelType, bool boosterUsed,
                                                    const std::string& boosterName, int boosterUsedCount,
-                                                   int bootserBalance, int wrongMoveCount, int remainingHealth,
-                                                   int CurrencyBalance, const std::string& CurrencyName, int MoveCount,
+                                                   int bootserBalance, int wrongMoveCount,
+                                                   int remainingHealth, int CurrencyBalance,
+                                                   const std::string& CurrencyName, int MoveCount,
                                                    FirebaseManager::LevelFailReason levelFailReason) {
-    LogProgression(levelStatus, LevelNumber, LevelTypeName(levelType), boosterUsed, boosterName, boosterUsedCount,
-                   bootserBalance, wrongMoveCount, remainingHealth, CurrencyBalance, CurrencyName, MoveCount,
-                   levelFailReason);
+    LogProgression(levelStatus, LevelNumber, LevelTypeName(levelType), boosterUsed, boosterName,
+                   boosterUsedCount, bootserBalance, wrongMoveCount, remainingHealth, CurrencyBalance,
+                   CurrencyName, MoveCount, levelFailReason);
 }
 
 void ByteBrewHelper::LogProgression(FirebaseManager::LevelStatus status, int levelNumber,
-                                    const std::string& levelTypeName, bool boosterUsed, const std::string& boosterName,
-                                    int boosterUsedCount, int boosterBalance, int wrongMoveCount, int remainingHealth,
-                                    int currencyBalance, const std::string& currencyName, int moveCount,
+                                    const std::string& levelTypeName, bool boosterUsed,
+                                    const std::string& boosterName, int boosterUsedCount, int boosterBalance,
+                                    int wrongMoveCount, int remainingHealth, int currencyBalance,
+                                    const std::string& currencyName, int moveCount,
                                     FirebaseManager::LevelFailReason failReason) {
     try {
         if (!EnabledFor("logLevelProgression")) return;
@@ -281,10 +302,10 @@ void ByteBrewHelper::LogProgression(FirebaseManager::LevelStatus status, int lev
         currentLevelStatus = LevelStatusName(status);
 
         const SessionFigures s = Session(engine());
-        Params p{{"LevelName", levelTypeName},       {"LevelNumber", Num(levelNumber)},
-                 {"SessionCount", s.sessionCount},   {"SessionTime", s.sessionTime},
-                 {"UserPlaytime", s.userPlaytime},   {"CurrencyBalance", Num(currencyBalance)},
-                 {"CurrencyName", currencyName},     {"CurrentDay", s.currentDay}};
+        Params p{{"LevelName", levelTypeName},     {"LevelNumber", Num(levelNumber)},
+                 {"SessionCount", s.sessionCount}, {"SessionTime", s.sessionTime},
+                 {"UserPlaytime", s.userPlaytime}, {"CurrencyBalance", Num(currencyBalance)},
+                 {"CurrencyName", currencyName},   {"CurrentDay", s.currentDay}};
         if (status == FirebaseManager::LevelStatus::LevelStart) {
             LevelStartTime = engine().wallClock().LocalNow();
             p.emplace_back("LevelCount", Num(GetLevelCount()));
@@ -319,8 +340,9 @@ void ByteBrewHelper::logMaxAdData(FirebaseManager::AdStatus adStatus, FirebaseMa
         const bool on = LayerByteBrewOn();
         const bool revToBB = FirebaseManager::Instance().SendRevDataToBB;
         if (!on || !revToBB) {
-            VardenixLog::logWarning(kPlace, "Cannot Log MaxData to BB Either BB is Disabled " + TrueFalse(on) +
-                                                " or Rev Data to BB is Disabled " + TrueFalse(revToBB));
+            VardenixLog::logWarning(kPlace, "Cannot Log MaxData to BB Either BB is Disabled " +
+                                                TrueFalse(on) + " or Rev Data to BB is Disabled " +
+                                                TrueFalse(revToBB));
             return;
         }
         if (!isByteBrewInitialized()) {
@@ -331,7 +353,9 @@ void ByteBrewHelper::logMaxAdData(FirebaseManager::AdStatus adStatus, FirebaseMa
         switch (adStatus) {
             case S::AdRequest:
             case S::AdFailedToShow:
-            case S::AdFailedToShowIsNull: logAutoAdEvents(adStatus, adFormat, placeholderName, subplaceholder, 0, ""); break;
+            case S::AdFailedToShowIsNull:
+                logAutoAdEvents(adStatus, adFormat, placeholderName, subplaceholder, 0, "");
+                break;
             case S::AdPaid: {
                 double revenue = maxAdData ? maxAdData->revenue : 0.0;
                 if (revenue < 0) revenue = 0;
@@ -339,13 +363,15 @@ void ByteBrewHelper::logMaxAdData(FirebaseManager::AdStatus adStatus, FirebaseMa
                     maxAdData && !maxAdData->networkName.empty() ? maxAdData->networkName : "unknown";
                 logAutoAdEvents(adStatus, adFormat, placeholderName, subplaceholder, revenue, network);
                 if (auto type = TrackedType(adFormat); type && client()) {
-                    const std::string unit =
-                        maxAdData && !maxAdData->adUnitIdentifier.empty() ? maxAdData->adUnitIdentifier : "Unknown";
+                    const std::string unit = maxAdData && !maxAdData->adUnitIdentifier.empty()
+                                                 ? maxAdData->adUnitIdentifier
+                                                 : "Unknown";
                     client()->trackAdEvent(*type, "AppLovinMax", unit, placeholderName, revenue);
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Error in BB LogMaxData ") + e.what());
@@ -354,14 +380,15 @@ void ByteBrewHelper::logMaxAdData(FirebaseManager::AdStatus adStatus, FirebaseMa
 
 void ByteBrewHelper::logAdmobData(FirebaseManager::AdStatus adStatus, FirebaseManager::AdFormats adFormat,
                                   const std::string& placeholderName, const std::string& subplaceholder,
-                                  const std::optional<AdmobPaidValue>& admobData, bool /*AdFailedToShowIsNull*/,
-                                  bool /*CanShowAdmobAd*/) {
+                                  const std::optional<AdmobPaidValue>& admobData,
+                                  bool /*AdFailedToShowIsNull*/, bool /*CanShowAdmobAd*/) {
     try {
         const bool on = LayerByteBrewOn();
         const bool revToBB = FirebaseManager::Instance().SendRevDataToBB;
         if (!on || !revToBB) {
-            VardenixLog::logWarning(kPlace, "Cannot Log AdmobData to BB Either BB is Disabled " + TrueFalse(on) +
-                                                " or Rev Data to BB is Disabled " + TrueFalse(revToBB));
+            VardenixLog::logWarning(kPlace, "Cannot Log AdmobData to BB Either BB is Disabled " +
+                                                TrueFalse(on) + " or Rev Data to BB is Disabled " +
+                                                TrueFalse(revToBB));
             return;
         }
         if (!isByteBrewInitialized()) {
@@ -372,7 +399,9 @@ void ByteBrewHelper::logAdmobData(FirebaseManager::AdStatus adStatus, FirebaseMa
         switch (adStatus) {
             case S::AdRequest:
             case S::AdFailedToShow:
-            case S::AdFailedToShowIsNull: logAutoAdEvents(adStatus, adFormat, placeholderName, subplaceholder, 0, ""); break;
+            case S::AdFailedToShowIsNull:
+                logAutoAdEvents(adStatus, adFormat, placeholderName, subplaceholder, 0, "");
+                break;
             case S::AdPaid: {
                 if (!admobData) break;
                 double revenue = static_cast<double>(admobData->valueMicros) / 1000000.0;
@@ -382,7 +411,8 @@ void ByteBrewHelper::logAdmobData(FirebaseManager::AdStatus adStatus, FirebaseMa
                     client()->trackAdEvent(*type, "Admob", "N.A", placeholderName, revenue);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Error in BB logAdmobData ") + e.what());
@@ -437,14 +467,17 @@ void ByteBrewHelper::logAutoAdEvents(FirebaseManager::AdStatus adStatus, Firebas
     }
 }
 
-void ByteBrewHelper::LogAdShowRequestedData(FirebaseManager::AdFormats adFormat, const std::string& placeholderName,
-                                            const std::string& subplaceholder, const std::string& AdPlatform) {
+void ByteBrewHelper::LogAdShowRequestedData(FirebaseManager::AdFormats adFormat,
+                                            const std::string& placeholderName,
+                                            const std::string& subplaceholder,
+                                            const std::string& AdPlatform) {
     try {
         const bool on = LayerByteBrewOn();
         const bool revToBB = FirebaseManager::Instance().SendRevDataToBB;
         if (!on || !revToBB) {
-            VardenixLog::logWarning(kPlace, "Cannot Log AdmobData to BB Either BB is Disabled " + TrueFalse(on) +
-                                                " or Rev Data to BB is Disabled " + TrueFalse(revToBB));
+            VardenixLog::logWarning(kPlace, "Cannot Log AdmobData to BB Either BB is Disabled " +
+                                                TrueFalse(on) + " or Rev Data to BB is Disabled " +
+                                                TrueFalse(revToBB));
             return;
         }
         if (!isByteBrewInitialized()) return;
@@ -457,9 +490,11 @@ void ByteBrewHelper::LogAdShowRequestedData(FirebaseManager::AdFormats adFormat,
                        {"CurrentDay", Num(v ? v->UserDayPlayingTheGame : 0)},
                        {"AdFormat", formatName}};
         if (services::bytebrew::Client* c = client()) c->newCustomEvent("ShowAdRequested", p);
-        VardenixLog::log(kPlace, "BB LogShowAdRequestedData Log Successful for ByteBrew for AdStatus ShowAdRequested"
-                                 ": Placeholder: " + placeholderName + ": SubPlaceholder: " + subplaceholder +
-                                     ": Format: " + formatName);
+        VardenixLog::log(kPlace,
+                         "BB LogShowAdRequestedData Log Successful for ByteBrew for AdStatus ShowAdRequested"
+                         ": Placeholder: " +
+                             placeholderName + ": SubPlaceholder: " + subplaceholder +
+                             ": Format: " + formatName);
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Error in BB LogShowAdRequestedData ") + e.what());
     }

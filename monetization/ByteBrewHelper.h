@@ -15,7 +15,7 @@
 #include "services/bytebrew.h"
 
 class ByteBrewHelper : public engine::Component {
-public:
+  public:
     using SuccessMethod = std::function<void()>;
 
     // The recorded helper, or the first active one in the loaded scenes.
@@ -39,23 +39,26 @@ public:
 
     void logAutoLevelProgressionEvents(FirebaseManager::LevelStatus levelStatus, int LevelNumber,
                                        FirebaseManager::LevelType levelType, bool boosterUsed,
-                                       const std::string& boosterName, int boosterUsedCount, int bootserBalance,
-                                       int wrongMoveCount, int remainingHealth, int CurrencyBalance,
-                                       const std::string& CurrencyName, int MoveCount,
+                                       const std::string& boosterName, int boosterUsedCount,
+                                       int bootserBalance, int wrongMoveCount, int remainingHealth,
+                                       int CurrencyBalance, const std::string& CurrencyName, int MoveCount,
                                        FirebaseManager::LevelFailReason levelFailReason);
     void logMaxAdData(FirebaseManager::AdStatus adStatus, FirebaseManager::AdFormats adFormat,
                       const std::string& placeholderName, const std::string& subplaceholder,
                       const std::optional<MaxAdInfo>& maxAdData);
     void logAdmobData(FirebaseManager::AdStatus adStatus, FirebaseManager::AdFormats adFormat,
                       const std::string& placeholderName, const std::string& subplaceholder,
-                      const std::optional<AdmobPaidValue>& admobData, bool AdFailedToShowIsNull, bool CanShowAdmobAd);
+                      const std::optional<AdmobPaidValue>& admobData, bool AdFailedToShowIsNull,
+                      bool CanShowAdmobAd);
     void LogAdShowRequestedData(FirebaseManager::AdFormats adFormat, const std::string& placeholderName,
                                 const std::string& subplaceholder, const std::string& AdPlatform);
     void LogCurrencySource(const std::string& currencyName, int currencyBalance, int amount,
-                           Vardenix::CurrencySourceType sourceType, const std::string& source, const std::string& offerId,
-                           Vardenix::OfferType offerType);
-    void LogCurrencySink(const std::string& currencyName, int currencyBalance, int amount, Vardenix::SinkType sink);
-    void SendByteBrewEvent(const std::string& eventName, const services::bytebrew::EventParameters& eventParams);
+                           Vardenix::CurrencySourceType sourceType, const std::string& source,
+                           const std::string& offerId, Vardenix::OfferType offerType);
+    void LogCurrencySink(const std::string& currencyName, int currencyBalance, int amount,
+                         Vardenix::SinkType sink);
+    void SendByteBrewEvent(const std::string& eventName,
+                           const services::bytebrew::EventParameters& eventParams);
 
     // Counters: read the stored value, add one, store and save, answer the new value.
     int NextAdCount();
@@ -66,21 +69,22 @@ public:
     int NextOfferIdInteractionCount(const std::string& offerId);
     int NextSinkInteractionCount(Vardenix::SinkType sink);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::Routine retryConfig();
     void logAutoAdEvents(FirebaseManager::AdStatus adStatus, FirebaseManager::AdFormats adFormat,
-                         const std::string& placeholderName, const std::string& subplaceholder, double revenue,
-                         const std::string& network);
-    void LogProgression(FirebaseManager::LevelStatus status, int levelNumber, const std::string& levelTypeName,
-                        bool boosterUsed, const std::string& boosterName, int boosterUsedCount, int boosterBalance,
-                        int wrongMoveCount, int remainingHealth, int currencyBalance, const std::string& currencyName,
-                        int moveCount, FirebaseManager::LevelFailReason failReason);
+                         const std::string& placeholderName, const std::string& subplaceholder,
+                         double revenue, const std::string& network);
+    void LogProgression(FirebaseManager::LevelStatus status, int levelNumber,
+                        const std::string& levelTypeName, bool boosterUsed, const std::string& boosterName,
+                        int boosterUsedCount, int boosterBalance, int wrongMoveCount, int remainingHealth,
+                        int currencyBalance, const std::string& currencyName, int moveCount,
+                        FirebaseManager::LevelFailReason failReason);
     // Whether the layer has ByteBrew on; otherwise warns that `operation` is refused.
     bool EnabledFor(const std::string& operation) const;
     services::bytebrew::Client* client() const;

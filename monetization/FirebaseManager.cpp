@@ -30,17 +30,20 @@ FirebaseManager& FirebaseManager::Instance() {
     return *s;
 }
 
-void FirebaseManager::ResetForNewProcess() { Slot().reset(); }
+void FirebaseManager::ResetForNewProcess() {
+    Slot().reset();
+}
 
 const char* AdFormatName(FirebaseManager::AdFormats f) {
-    static const char* names[] = {"Banner", "MedRect", "OpenAd", "Interestitial", "RewardedVideo", "RewardedInterestitial",
+    static const char* names[] = {"Banner",        "MedRect",       "OpenAd",
+                                  "Interestitial", "RewardedVideo", "RewardedInterestitial",
                                   "NativeAds"};
     const auto i = static_cast<int>(f);
     return i >= 0 && i < 7 ? names[i] : "Banner";
 }
 const char* AdStatusName(FirebaseManager::AdStatus s) {
-    static const char* names[] = {"AdRequest", "AdClick", "AdPaid", "AdFailedToShow", "ShowAdRequested",
-                                  "AdFailedToShowIsNull"};
+    static const char* names[] = {"AdRequest",      "AdClick",         "AdPaid",
+                                  "AdFailedToShow", "ShowAdRequested", "AdFailedToShowIsNull"};
     const auto i = static_cast<int>(s);
     return i >= 0 && i < 6 ? names[i] : "AdRequest";
 }
@@ -50,13 +53,14 @@ const char* LevelStatusName(FirebaseManager::LevelStatus s) {
     return i >= 0 && i < 5 ? names[i] : "LevelStart";
 }
 const char* LevelTypeName(FirebaseManager::LevelType t) {
-    static const char* names[] = {"Classic", "Boss", "Multiplayer", "Challenge", "MetaGame",
-                                  "Puzzle",  "Mode1", "Mode2",      "Mode3",     "GamePlay"};
+    static const char* names[] = {"Classic", "Boss",  "Multiplayer", "Challenge", "MetaGame",
+                                  "Puzzle",  "Mode1", "Mode2",       "Mode3",     "GamePlay"};
     const auto i = static_cast<int>(t);
     return i >= 0 && i < 10 ? names[i] : "Classic";
 }
 const char* FailReasonName(FirebaseManager::LevelFailReason r) {
-    static const char* names[] = {"NotApplicable", "OutOfTime", "OutOfMoves", "Collided", "OutOfHealth", "None"};
+    static const char* names[] = {"NotApplicable", "OutOfTime",   "OutOfMoves",
+                                  "Collided",      "OutOfHealth", "None"};
     const auto i = static_cast<int>(r);
     return i >= 0 && i < 6 ? names[i] : "None";
 }
@@ -106,11 +110,13 @@ void FirebaseManager::logEvent(const std::string& eventName) {
         SendEvent(eventName);
         VardenixLog::log(kPlace, "[Firebase] Event Logged: " + eventName);
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, "[Error] Exception while logging event '" + eventName + "' to Firebase: " + e.what());
+        VardenixLog::logWarning(
+            kPlace, "[Error] Exception while logging event '" + eventName + "' to Firebase: " + e.what());
     }
 }
 
-void FirebaseManager::logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName,
+void FirebaseManager::logEventWithIntValueParameter(const std::string& eventName,
+                                                    const std::string& parameterName,
                                                     int32_t parameterValue) {
     if (isQualityPoor()) return;
     if (!_FirebaseOkToUse) {
@@ -124,15 +130,16 @@ void FirebaseManager::logEventWithIntValueParameter(const std::string& eventName
             return;
         }
         SendEvent(eventName, {{parameterName, static_cast<int64_t>(parameterValue)}});
-        VardenixLog::log(kPlace, "[Firebase] Parameterized Event Logged: " + eventName + " | " + parameterName + " = " +
-                                     std::to_string(parameterValue));
+        VardenixLog::log(kPlace, "[Firebase] Parameterized Event Logged: " + eventName + " | " +
+                                     parameterName + " = " + std::to_string(parameterValue));
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, "[Error] Exception while logging event '" + eventName +
                                             "' with int parameter to Firebase: " + e.what());
     }
 }
 
-void FirebaseManager::LogEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,
+void FirebaseManager::LogEventWithStringValueParameter(const std::string& eventName,
+                                                       const std::string& parameterName,
                                                        const std::string& parameterValue) {
     if (isQualityPoor()) return;
     if (!_FirebaseOkToUse) {
@@ -146,8 +153,8 @@ void FirebaseManager::LogEventWithStringValueParameter(const std::string& eventN
             return;
         }
         SendEvent(eventName, {{parameterName, parameterValue}});
-        VardenixLog::log(kPlace, "[Firebase] Parameterized Event Logged: " + eventName + " | " + parameterName + " = " +
-                                     parameterValue);
+        VardenixLog::log(kPlace, "[Firebase] Parameterized Event Logged: " + eventName + " | " +
+                                     parameterName + " = " + parameterValue);
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, "[Error] Exception while logging event '" + eventName +
                                             "' with string parameter to Firebase: " + e.what());
@@ -165,31 +172,34 @@ void FirebaseManager::logLevelProgression(LevelStatus levelStatus, LevelType lev
         currentLevelStatus = LevelStatusName(levelStatus);
         currentLevelType = LevelTypeName(levelType);
         if (!_FirebaseOkToUse) {
-            VardenixLog::logWarning(kPlace,
-                                    "Firebase has issues cannot log Event, Cannot Log Progression Event to Firebase.");
+            VardenixLog::logWarning(
+                kPlace, "Firebase has issues cannot log Event, Cannot Log Progression Event to Firebase.");
             return;
         }
         Vardenix* v = Vardenix::Instance();
         if (v && !v->enableFirebaseLogs) {
-            VardenixLog::log(kPlace, "Firebase Custom Logs are Disabled, Cannot Log Progression Event to Firebase.");
+            VardenixLog::log(kPlace,
+                             "Firebase Custom Logs are Disabled, Cannot Log Progression Event to Firebase.");
             return;
         }
-        SendEvent(LevelStatusName(levelStatus), {{"LevelType", std::string(LevelTypeName(levelType))},
-                                                 {"LevelNo", static_cast<int64_t>(LevelNumber)},
-                                                 {"LevelFailReason", std::string(FailReasonName(levelFailReason))},
-                                                 {"CurrentDay", CurrentDayText()}});
+        SendEvent(LevelStatusName(levelStatus),
+                  {{"LevelType", std::string(LevelTypeName(levelType))},
+                   {"LevelNo", static_cast<int64_t>(LevelNumber)},
+                   {"LevelFailReason", std::string(FailReasonName(levelFailReason))},
+                   {"CurrentDay", CurrentDayText()}});
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Exception while logging progressions ") + e.what());
     }
 }
-
 
 // ---------------------------------------------------------------- generic parameters, power-ups
 
 namespace {
 constexpr const char* kTaiChe = "TaiChe";
 
-std::string BoolText(bool b) { return b ? "true" : "false"; }
+std::string BoolText(bool b) {
+    return b ? "true" : "false";
+}
 
 bool CustomLogsEnabled() {
     Vardenix* v = Vardenix::Instance();
@@ -211,8 +221,8 @@ struct ParamConverter {
     std::vector<AnalyticsParam>& out;
 
     void Unsupported(const std::string& typeName, const std::string& text) const {
-        VardenixLog::logWarning(kPlace, "[FirebaseHelper] Parameter '" + name + "' has unsupported type: " + typeName +
-                                            ". Converting to string.");
+        VardenixLog::logWarning(kPlace, "[FirebaseHelper] Parameter '" + name + "' has unsupported type: " +
+                                            typeName + ". Converting to string.");
         out.push_back({name, text});
     }
     void operator()(std::monostate) const { Unsupported("null", "null"); }
@@ -236,8 +246,10 @@ std::string Fill(const std::string& pattern, const std::vector<std::string>& arg
                 size_t index = 0;
                 bool digits = true;
                 for (size_t j = i + 1; j < close; ++j) {
-                    if (pattern[j] < '0' || pattern[j] > '9') digits = false;
-                    else index = index * 10 + static_cast<size_t>(pattern[j] - '0');
+                    if (pattern[j] < '0' || pattern[j] > '9')
+                        digits = false;
+                    else
+                        index = index * 10 + static_cast<size_t>(pattern[j] - '0');
                 }
                 if (digits && index < args.size()) {
                     out += args[index];
@@ -252,7 +264,8 @@ std::string Fill(const std::string& pattern, const std::vector<std::string>& arg
 }
 }  // namespace
 
-void FirebaseManager::logEventWithParameter(const std::string& eventName, const ParameterDictionary& parameters) {
+void FirebaseManager::logEventWithParameter(const std::string& eventName,
+                                            const ParameterDictionary& parameters) {
     if (isQualityPoor()) return;
     if (!_FirebaseOkToUse) {
         VardenixLog::logWarning(kPlace, "[Firebase] Firebase is not ready for analytics logging.");
@@ -265,11 +278,13 @@ void FirebaseManager::logEventWithParameter(const std::string& eventName, const 
         SendEvent(eventName, params);
         VardenixLog::log(kPlace, "[Firebase] Event Logged: " + eventName);
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, "[Error] Exception while logging event '" + eventName + "' to Firebase: " + e.what());
+        VardenixLog::logWarning(
+            kPlace, "[Error] Exception while logging event '" + eventName + "' to Firebase: " + e.what());
     }
 }
 
-void FirebaseManager::logPowerUpUsage(PowerUpNames powerUpNameStandardized, const std::string& powerUpNameAsPerGame) {
+void FirebaseManager::logPowerUpUsage(PowerUpNames powerUpNameStandardized,
+                                      const std::string& powerUpNameAsPerGame) {
     try {
         // The game's dashboards key on this line as it always was, the repeated placeholders included.
         VardenixLog::log(kPlace, Fill("PowerUp Used::: {0} ::: {1} LevelNo: {0}, LevelType: {1}",
@@ -295,13 +310,15 @@ void FirebaseManager::logPowerUpUsage(PowerUpNames powerUpNameStandardized, cons
 // ---------------------------------------------------------------- ad events
 
 void FirebaseManager::logAdmobData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder,
-                                   const std::string& subPlaceholder, const std::optional<AdmobPaidValue>& admobData,
-                                   bool AdFailedToShowIsNull, bool CanShowAdmobAd) {
+                                   const std::string& subPlaceholder,
+                                   const std::optional<AdmobPaidValue>& admobData, bool AdFailedToShowIsNull,
+                                   bool CanShowAdmobAd) {
     if (isQualityPoor()) return;
     try {
         const std::string placeName(PlaceholderName(placeholder));
         if (ByteBrewHelper* bb = ByteBrewHelper::Instance())
-            bb->logAdmobData(status, format, placeName, subPlaceholder, admobData, AdFailedToShowIsNull, CanShowAdmobAd);
+            bb->logAdmobData(status, format, placeName, subPlaceholder, admobData, AdFailedToShowIsNull,
+                             CanShowAdmobAd);
         if (!_FirebaseOkToUse) {
             VardenixLog::logWarning(kPlace, "Firebase has issues, cannot log event.");
             return;
@@ -312,7 +329,8 @@ void FirebaseManager::logAdmobData(AdStatus status, AdFormats format, VardenixPl
             logStandAloneFormatEvents(format);
         }
         if (!CustomLogsEnabled()) {
-            VardenixLog::logWarning(kPlace, "Firebase Custom Logs are Disabled. No Custom event will be logged.");
+            VardenixLog::logWarning(kPlace,
+                                    "Firebase Custom Logs are Disabled. No Custom event will be logged.");
             return;
         }
         std::vector<AnalyticsParam> params{
@@ -334,17 +352,20 @@ void FirebaseManager::logAdmobData(AdStatus status, AdFormats format, VardenixPl
             params.push_back({"InternetAvailable", BoolText(InternetAvailable())});
         }
         SendEvent(AdStatusName(status), params);
-        VardenixLog::log(kPlace, Fill("Admob Data Log Successful for Firebase for AdStatus {0}: Placeholder: {1}: "
-                                      "SubPlaceholder: {2}",
-                                      {AdStatusName(status), placeName, subPlaceholder}));
+        VardenixLog::log(kPlace,
+                         Fill("Admob Data Log Successful for Firebase for AdStatus {0}: Placeholder: {1}: "
+                              "SubPlaceholder: {2}",
+                              {AdStatusName(status), placeName, subPlaceholder}));
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, Fill("Firebase Exception while logging AdmobData: {0} | AdStatus: {1}",
-                                             {e.what(), AdStatusName(status)}));
+        VardenixLog::logWarning(kPlace,
+                                Fill("Firebase Exception while logging AdmobData: {0} | AdStatus: {1}",
+                                     {e.what(), AdStatusName(status)}));
     }
 }
 
 void FirebaseManager::logMaxAdData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder,
-                                   const std::string& subPlaceholder, const std::optional<MaxAdInfo>& maxAdData) {
+                                   const std::string& subPlaceholder,
+                                   const std::optional<MaxAdInfo>& maxAdData) {
     if (isQualityPoor()) return;
     try {
         const std::string placeName(PlaceholderName(placeholder));
@@ -359,7 +380,8 @@ void FirebaseManager::logMaxAdData(AdStatus status, AdFormats format, VardenixPl
             logStandAloneFormatEvents(format);
         }
         if (!CustomLogsEnabled()) {
-            VardenixLog::logWarning(kPlace, "Firebase Custom Logs are Disabled. No Custom event will be logged.");
+            VardenixLog::logWarning(kPlace,
+                                    "Firebase Custom Logs are Disabled. No Custom event will be logged.");
             return;
         }
         if (status == AdStatus::AdRequest) {
@@ -384,16 +406,18 @@ void FirebaseManager::logMaxAdData(AdStatus status, AdFormats format, VardenixPl
             params.push_back({"InternetAvailable", BoolText(InternetAvailable())});
         if (failed) params.push_back({"AdFailedReason", AdFailedReasonText()});
         SendEvent(AdStatusName(status), params);
-        VardenixLog::log(kPlace, Fill("Max Data Log Successful for Firebase for AdStatus {0}: Placeholder: {1}: "
-                                      "SubPlaceholder: {2}",
-                                      {AdStatusName(status), sentPlace, sentSub}));
+        VardenixLog::log(kPlace,
+                         Fill("Max Data Log Successful for Firebase for AdStatus {0}: Placeholder: {1}: "
+                              "SubPlaceholder: {2}",
+                              {AdStatusName(status), sentPlace, sentSub}));
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Firebase Exception while logging MaxData: ") + e.what());
     }
 }
 
 void FirebaseManager::LogAdShowRequestedData(AdFormats format, VardenixPlaceholders placeholder,
-                                             const std::string& subPlaceholder, const std::string& AdPlatform) {
+                                             const std::string& subPlaceholder,
+                                             const std::string& AdPlatform) {
     if (isQualityPoor() || !_FirebaseOkToUse) return;
     const char* status = AdStatusName(AdStatus::ShowAdRequested);
     try {
@@ -411,12 +435,14 @@ void FirebaseManager::LogAdShowRequestedData(AdFormats format, VardenixPlacehold
                            {"AdFormat", std::string(AdFormatName(format))},
                            {"CurrentDay", CurrentDayText()},
                            {"AdPlatform", AdPlatform}});
-        VardenixLog::log(kPlace, Fill("Data Log Successful for Firebase - AdStatus: {0}, Placeholder: {1}, "
-                                      "SubPlaceholder: {2} for Fomrat {3} For AdPlatform {4} with AdFormat {5}",
-                                      {status, placeName, subPlaceholder, AdFormatName(format), AdPlatform,
-                                       AdFormatName(format)}));
+        VardenixLog::log(kPlace,
+                         Fill("Data Log Successful for Firebase - AdStatus: {0}, Placeholder: {1}, "
+                              "SubPlaceholder: {2} for Fomrat {3} For AdPlatform {4} with AdFormat {5}",
+                              {status, placeName, subPlaceholder, AdFormatName(format), AdPlatform,
+                               AdFormatName(format)}));
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, Fill("Exception while logging AdmobData: {0} | AdStatus: {1}", {e.what(), status}));
+        VardenixLog::logWarning(
+            kPlace, Fill("Exception while logging AdmobData: {0} | AdStatus: {1}", {e.what(), status}));
     }
 }
 
@@ -430,7 +456,8 @@ void FirebaseManager::logStandAloneFormatEvents(AdFormats format) {
         SendEvent(name);
         VardenixLog::log(kPlace, "Stand alone Ad Event Logged with Name " + name);
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, "[Error] Exception while logging event '" + name + "' to Firebase: " + e.what());
+        VardenixLog::logWarning(
+            kPlace, "[Error] Exception while logging event '" + name + "' to Firebase: " + e.what());
     }
 }
 
@@ -449,9 +476,10 @@ void FirebaseManager::LogAdRevenueForCampaigns(AdFormats format, float revenue) 
             store.SetFloat("TaichiTroasCache", 0.0f);
         } else {
             store.SetFloat("TaichiTroasCache", cache);
-            VardenixLog::logHiddenWarnings(kTaiChe, Fill(" {0} Threashold is {1} and Cache is {2} ",
-                                                         {formatName, InvariantFormat::Shortest(DuzIdaz_threshold),
-                                                          InvariantFormat::Shortest(cache)}));
+            VardenixLog::logHiddenWarnings(kTaiChe,
+                                           Fill(" {0} Threashold is {1} and Cache is {2} ",
+                                                {formatName, InvariantFormat::Shortest(DuzIdaz_threshold),
+                                                 InvariantFormat::Shortest(cache)}));
         }
 
         const int count = store.GetInt("AdCountforEvent", 0) + 1;
@@ -464,9 +492,9 @@ void FirebaseManager::LogAdRevenueForCampaigns(AdFormats format, float revenue) 
         } else {
             store.SetInt("AdCountforEvent", count);
             store.SetFloat("tRoasCache", troas);
-            VardenixLog::logHiddenWarnings(kTaiChe, Fill(" {0} Count is {1} and Cache is {2} ",
-                                                         {formatName, std::to_string(count),
-                                                          InvariantFormat::Shortest(troas)}));
+            VardenixLog::logHiddenWarnings(
+                kTaiChe, Fill(" {0} Count is {1} and Cache is {2} ",
+                              {formatName, std::to_string(count), InvariantFormat::Shortest(troas)}));
         }
         store.Save();
     } catch (const std::exception& e) {
@@ -482,9 +510,11 @@ void FirebaseManager::LogToFirebase(const std::string& eventName, float value) {
     try {
         SendEvent(eventName, {{services::firebase::kParameterValue, static_cast<double>(value)},
                               {services::firebase::kParameterCurrency, std::string("USD")}});
-        VardenixLog::logHiddenWarnings(kTaiChe, " Event Sent: " + eventName + " | Value: " + InvariantFormat::Shortest(value));
+        VardenixLog::logHiddenWarnings(
+            kTaiChe, " Event Sent: " + eventName + " | Value: " + InvariantFormat::Shortest(value));
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, "[Error] Exception while logging event '" + eventName + "' to Firebase: " + e.what());
+        VardenixLog::logWarning(
+            kPlace, "[Error] Exception while logging event '" + eventName + "' to Firebase: " + e.what());
     }
 }
 

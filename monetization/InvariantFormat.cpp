@@ -19,7 +19,8 @@ std::string InvariantFormat::Fixed(double value, int decimals) {
     if (decimals < 0) decimals = 0;
     // The exact decimal expansion, so that a true tie is seen as one and rounds away from zero.
     char buf[kExactBuffer];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, kExactDigits);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, kExactDigits);
     std::string exact(buf, res.ptr);
     const size_t dot = exact.find('.');
     std::string digits = exact.substr(0, dot);  // integer part

@@ -22,12 +22,16 @@ const bool kRegistered = [] {
 
 const char* InitFailureText(int code) {
     switch (code) {
-        case services::solar::InitCode::PreInitNotCalled: return "Initialization failed, as pre-initialization is not called";
-        case services::solar::InitCode::IllegalAppKey: return "Initialization failed, due to illegal appkey";
-        case services::solar::InitCode::NullContext: return "Initialization failed, due to null context (Android only)";
+        case services::solar::InitCode::PreInitNotCalled:
+            return "Initialization failed, as pre-initialization is not called";
+        case services::solar::InitCode::IllegalAppKey:
+            return "Initialization failed, due to illegal appkey";
+        case services::solar::InitCode::NullContext:
+            return "Initialization failed, due to null context (Android only)";
         case services::solar::InitCode::MissingDistinctId:
             return "Initialization failed, due to missing distinct_id (Android only)";
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 }  // namespace
@@ -36,7 +40,6 @@ const char* InitFailureText(int code) {
 
 // Placed on its own child of the Vardenix object; it has no scene-set fields.
 IRONVALE_COMPONENT(Vardenix_SolarEngine) {}
-
 
 Vardenix_SolarEngine* Vardenix_SolarEngine::Instance() {
     if (Vardenix_SolarEngine* s = gInstance.get()) return s;
@@ -47,8 +50,12 @@ Vardenix_SolarEngine* Vardenix_SolarEngine::Instance() {
     return e.CreateGameObject("Vardenix_SolarEngine")->AddComponent<Vardenix_SolarEngine>();
 }
 
-void Vardenix_SolarEngine::ResetForNewProcess() { gInstance.reset(); }
-Vardenix_SolarEngine* Vardenix_SolarEngine::Recorded() { return gInstance.get(); }
+void Vardenix_SolarEngine::ResetForNewProcess() {
+    gInstance.reset();
+}
+Vardenix_SolarEngine* Vardenix_SolarEngine::Recorded() {
+    return gInstance.get();
+}
 
 void Vardenix_SolarEngine::Awake() {
     if (Vardenix_SolarEngine* existing = gInstance.get(); existing && existing != this) {
@@ -149,13 +156,20 @@ int Vardenix_SolarEngine::SolarAdType(FirebaseManager::AdFormats format) {
     using F = FirebaseManager::AdFormats;
     namespace T = services::solar::AdType;
     switch (format) {
-        case F::Banner: return T::Banner;
-        case F::MedRect: return T::MRec;
-        case F::OpenAd: return T::Splash;
-        case F::Interestitial: return T::Interstitial;
-        case F::RewardedVideo: return T::RewardedVideo;
-        case F::RewardedInterestitial: return T::RewardedInterstitial;
-        case F::NativeAds: return T::Native;
+        case F::Banner:
+            return T::Banner;
+        case F::MedRect:
+            return T::MRec;
+        case F::OpenAd:
+            return T::Splash;
+        case F::Interestitial:
+            return T::Interstitial;
+        case F::RewardedVideo:
+            return T::RewardedVideo;
+        case F::RewardedInterestitial:
+            return T::RewardedInterstitial;
+        case F::NativeAds:
+            return T::Native;
     }
     return T::Other;
 }
@@ -165,22 +179,31 @@ std::string Vardenix_SolarEngine::AdmobUnitId(FirebaseManager::AdFormats format)
     if (!v) return "";
     using F = FirebaseManager::AdFormats;
     switch (format) {
-        case F::Banner: return v->AdmobBannerID;
-        case F::MedRect: return v->AdmobMrectID;
-        case F::OpenAd: return v->AdmobOpenAdID;
-        case F::Interestitial: return v->AdmobInterID;
-        case F::RewardedVideo: return v->AdmobRVideoID;
-        case F::RewardedInterestitial: return v->AdmobRVInterID;
-        default: return "";
+        case F::Banner:
+            return v->AdmobBannerID;
+        case F::MedRect:
+            return v->AdmobMrectID;
+        case F::OpenAd:
+            return v->AdmobOpenAdID;
+        case F::Interestitial:
+            return v->AdmobInterID;
+        case F::RewardedVideo:
+            return v->AdmobRVideoID;
+        case F::RewardedInterestitial:
+            return v->AdmobRVInterID;
+        default:
+            return "";
     }
 }
 
-void Vardenix_SolarEngine::trackAdmobRevenue(const AdmobPaidValue& adValue, FirebaseManager::AdFormats format) {
+void Vardenix_SolarEngine::trackAdmobRevenue(const AdmobPaidValue& adValue,
+                                             FirebaseManager::AdFormats format) {
     try {
         services::solar::Client* c = client();
         if (!isSolarInitialized || !ObjAddedToScene || !c) {
-            VardenixLog::logWarning(kPlace, "Either SolarEngine SDK is not Inited or SolarEngine Vardenix Obj is Not "
-                                            "Placed in Scene");
+            VardenixLog::logWarning(kPlace,
+                                    "Either SolarEngine SDK is not Inited or SolarEngine Vardenix Obj is Not "
+                                    "Placed in Scene");
             return;
         }
         const double revenue = static_cast<double>(adValue.valueMicros) / 1000000.0;
@@ -193,10 +216,10 @@ void Vardenix_SolarEngine::trackAdmobRevenue(const AdmobPaidValue& adValue, Fire
         imp.currency = adValue.currencyCode;
         imp.rendered = true;
         c->trackAdImpression(imp);
-        VardenixLog::logHiddenWarnings(kPlace, std::string("MMP Log Successful for Admob Data Logged with EventName "
-                                                           "ad_revenue and Format ") +
-                                                   AdFormatName(format) + " and Revenue " +
-                                                   InvariantFormat::Shortest(revenue));
+        VardenixLog::logHiddenWarnings(
+            kPlace, std::string("MMP Log Successful for Admob Data Logged with EventName "
+                                "ad_revenue and Format ") +
+                        AdFormatName(format) + " and Revenue " + InvariantFormat::Shortest(revenue));
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Exception while posting Admob revenue: ") + e.what());
     }
@@ -206,8 +229,9 @@ void Vardenix_SolarEngine::trackMaxRevenue(const MaxAdInfo& adInfo, FirebaseMana
     try {
         services::solar::Client* c = client();
         if (!isSolarInitialized || !ObjAddedToScene || !c) {
-            VardenixLog::logWarning(kPlace, "Either SolarEngine SDK is not Inited or SolarEngine Vardenix Obj is Not "
-                                            "Placed in Scene");
+            VardenixLog::logWarning(kPlace,
+                                    "Either SolarEngine SDK is not Inited or SolarEngine Vardenix Obj is Not "
+                                    "Placed in Scene");
             return;
         }
         services::solar::AdImpression imp;
@@ -219,10 +243,10 @@ void Vardenix_SolarEngine::trackMaxRevenue(const MaxAdInfo& adInfo, FirebaseMana
         imp.currency = "USD";
         imp.rendered = true;
         c->trackAdImpression(imp);
-        VardenixLog::logHiddenWarnings(kPlace, std::string("MMP Log Successful for Max Data Logged with EventName "
-                                                           "ad_revenue and Format ") +
-                                                   AdFormatName(format) + " and Revenue " +
-                                                   InvariantFormat::Shortest(adInfo.revenue));
+        VardenixLog::logHiddenWarnings(
+            kPlace, std::string("MMP Log Successful for Max Data Logged with EventName "
+                                "ad_revenue and Format ") +
+                        AdFormatName(format) + " and Revenue " + InvariantFormat::Shortest(adInfo.revenue));
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Exception while posting Max revenue: ") + e.what());
     }
@@ -241,6 +265,7 @@ void Vardenix_SolarEngine::setFirebaseMessagingToken() {
             [](const std::string&) { VardenixLog::log(kPlace, "Firebase Messaging Token Recieved."); });
         VardenixLog::log(kPlace, "Firebase Messaging Token Set.");
     } catch (const std::exception& e) {
-        VardenixLog::logWarning(kPlace, std::string("Exception while subscribing to the messaging token: ") + e.what());
+        VardenixLog::logWarning(
+            kPlace, std::string("Exception while subscribing to the messaging token: ") + e.what());
     }
 }

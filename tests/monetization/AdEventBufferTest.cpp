@@ -14,7 +14,7 @@ using P = VardenixPlaceholders;
 namespace {
 
 class AdEventBuffer : public AnalyticsFixture {
-protected:
+  protected:
     void SetUp() override {
         AnalyticsFixture::SetUp();
         fb()._FirebaseOkToUse = false;
@@ -26,13 +26,15 @@ protected:
         solar->callbacks.initCompleted(code);
     }
     static AdData Paid(int64_t micros, P place = P::Reward) {
-        return AdData(S::AdPaid, F::RewardedVideo, place, "Coins", AdmobPaidValue{micros, "USD", 0}, std::nullopt);
+        return AdData(S::AdPaid, F::RewardedVideo, place, "Coins", AdmobPaidValue{micros, "USD", 0},
+                      std::nullopt);
     }
     static AdData ShowRequest(P place) { return AdData(S::ShowAdRequested, F::Banner, place, "Main", "Max"); }
     std::vector<std::string> SentNames(const char* a = "AdPaid", const char* b = "ShowAdRequested") const {
         std::vector<std::string> out;
         for (const Sent& s : analytics->events)
-            if (s.name == a || s.name == b) out.push_back(s.name + ":" + std::get<std::string>(s.params[0].second));
+            if (s.name == a || s.name == b)
+                out.push_back(s.name + ":" + std::get<std::string>(s.params[0].second));
         return out;
     }
     Vardenix_SolarEngine* se = nullptr;
@@ -43,10 +45,13 @@ TEST_F(AdEventBuffer, KeepsAtMostItsCapDroppingTheOldestWithAWarning) {
         v->setBufferDataObjs(Paid(static_cast<int64_t>(i + 1)));
     ASSERT_EQ(v->adDataList.size(), Vardenix::kAdDataListCap);
     EXPECT_EQ(v->adDataList.front().AdmobData->valueMicros, 4) << "the three oldest went";
-    EXPECT_EQ(v->adDataList.back().AdmobData->valueMicros, static_cast<int64_t>(Vardenix::kAdDataListCap + 3));
-    EXPECT_EQ(log().Count("Vardenix: Vardenix : Ad event buffer is full, dropping the oldest entry: AdPaid RewardedVideo "
-                          "Reward"),
-              3u);
+    EXPECT_EQ(v->adDataList.back().AdmobData->valueMicros,
+              static_cast<int64_t>(Vardenix::kAdDataListCap + 3));
+    EXPECT_EQ(
+        log().Count(
+            "Vardenix: Vardenix : Ad event buffer is full, dropping the oldest entry: AdPaid RewardedVideo "
+            "Reward"),
+        3u);
 }
 
 TEST_F(AdEventBuffer, FirstFlushWaitsUntilEveryServiceIsUp) {
@@ -80,8 +85,8 @@ TEST_F(AdEventBuffer, EntriesAfterTheFirstFlushAreSentToo) {
     v->setBufferDataObjs(ShowRequest(P::Shop));
     v->setBufferDataObjs(Paid(5000, P::LevelComplete));
     Step();
-    EXPECT_EQ(SentNames(),
-              (std::vector<std::string>{"ShowAdRequested:Menu", "ShowAdRequested:Shop", "AdPaid:LevelComplete"}));
+    EXPECT_EQ(SentNames(), (std::vector<std::string>{"ShowAdRequested:Menu", "ShowAdRequested:Shop",
+                                                     "AdPaid:LevelComplete"}));
 
     // Firebase goes away (a restart without a network) and comes back later: the entry waits.
     fb()._FirebaseOkToUse = false;

@@ -18,7 +18,7 @@ using Pairs = services::bytebrew::EventParameters;
 namespace {
 
 class ByteBrewBridge : public AnalyticsFixture {
-protected:
+  protected:
     void SetUp() override {
         AnalyticsFixture::SetUp();
         AddHelper();
@@ -36,8 +36,10 @@ protected:
     void AdmobPaid(F format, P place, int64_t micros) {
         fb().logAdmobData(S::AdPaid, format, place, "sub", AdmobPaidValue{micros, "USD", 0}, false, true);
     }
-    void MaxPaid(F format, P place, double revenue, std::string unit = "max-unit", std::string network = "Mintegral") {
-        fb().logMaxAdData(S::AdPaid, format, place, "sub", MaxAdInfo{unit, "REWARDED", network, "", "exact", revenue});
+    void MaxPaid(F format, P place, double revenue, std::string unit = "max-unit",
+                 std::string network = "Mintegral") {
+        fb().logMaxAdData(S::AdPaid, format, place, "sub",
+                          MaxAdInfo{unit, "REWARDED", network, "", "exact", revenue});
     }
     std::string Param(const std::string& event, const std::string& key) const {
         const FakeByteBrew::Event* e = byteBrew->last(event);
@@ -145,13 +147,11 @@ TEST_F(ByteBrewBridge, RevenueTrackingTypeByFormatAndNetwork) {
         F format;
         std::optional<BBType> type;
     };
-    const std::vector<Row> rows = {{F::Banner, BBType::Banner},
-                                   {F::MedRect, BBType::Banner},
-                                   {F::OpenAd, BBType::Interstitial},
-                                   {F::Interestitial, BBType::Interstitial},
-                                   {F::RewardedVideo, BBType::Reward},
-                                   {F::RewardedInterestitial, std::nullopt},
-                                   {F::NativeAds, std::nullopt}};
+    const std::vector<Row> rows = {
+        {F::Banner, BBType::Banner},        {F::MedRect, BBType::Banner},
+        {F::OpenAd, BBType::Interstitial},  {F::Interestitial, BBType::Interstitial},
+        {F::RewardedVideo, BBType::Reward}, {F::RewardedInterestitial, std::nullopt},
+        {F::NativeAds, std::nullopt}};
     for (const Row& row : rows) {
         SCOPED_TRACE(AdFormatName(row.format));
         byteBrew->tracks.clear();
@@ -231,36 +231,37 @@ TEST_F(ByteBrewBridge, LevelCountRisesOnlyOnLevelStart) {
     v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 2,
                            FirebaseManager::LevelFailReason::OutOfHealth);
     EXPECT_EQ(byteBrew->last("LevelStart")->params, (Pairs{{"LevelName", "Challenge"},
-                                                          {"LevelNumber", "2"},
-                                                          {"SessionCount", "0"},
-                                                          {"SessionTime", "0"},
-                                                          {"UserPlaytime", "50"},
-                                                          {"CurrencyBalance", "0"},
-                                                          {"CurrencyName", ""},
-                                                          {"CurrentDay", "0"},
-                                                          {"LevelCount", "1"}}));
+                                                           {"LevelNumber", "2"},
+                                                           {"SessionCount", "0"},
+                                                           {"SessionTime", "0"},
+                                                           {"UserPlaytime", "50"},
+                                                           {"CurrencyBalance", "0"},
+                                                           {"CurrencyName", ""},
+                                                           {"CurrentDay", "0"},
+                                                           {"LevelCount", "1"}}));
     RunFor(42.6);
-    v->logLevelProgression(FirebaseManager::LevelStatus::LevelComplete, FirebaseManager::LevelType::Challenge, 2,
-                           FirebaseManager::LevelFailReason::OutOfHealth, true, "Shield", 2, 5, 1, 80, "Coins", 250, 9);
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelComplete, FirebaseManager::LevelType::Challenge,
+                           2, FirebaseManager::LevelFailReason::OutOfHealth, true, "Shield", 2, 5, 1, 80,
+                           "Coins", 250, 9);
     EXPECT_EQ(byteBrew->last("LevelComplete")->params, (Pairs{{"LevelName", "Challenge"},
-                                                             {"LevelNumber", "2"},
-                                                             {"SessionCount", "0"},
-                                                             {"SessionTime", "43"},
-                                                             {"UserPlaytime", "93"},
-                                                             {"CurrencyBalance", "250"},
-                                                             {"CurrencyName", "Coins"},
-                                                             {"CurrentDay", "0"},
-                                                             {"LevelCount", "1"},
-                                                             {"BoosterUsed", "True"},
-                                                             {"BoosterName", "Shield"},
-                                                             {"BoosterUsedCount", "2"},
-                                                             {"BoosterBalance", "5"},
-                                                             {"WrongMoveCount", "1"},
-                                                             {"RemainingHealth", "80"},
-                                                             {"MoveCount", "9"},
-                                                             {"LevelTime", "42"}}));
-    v->logLevelProgression(FirebaseManager::LevelStatus::LevelFailed, FirebaseManager::LevelType::Challenge, 3,
-                           FirebaseManager::LevelFailReason::OutOfHealth);
+                                                              {"LevelNumber", "2"},
+                                                              {"SessionCount", "0"},
+                                                              {"SessionTime", "43"},
+                                                              {"UserPlaytime", "93"},
+                                                              {"CurrencyBalance", "250"},
+                                                              {"CurrencyName", "Coins"},
+                                                              {"CurrentDay", "0"},
+                                                              {"LevelCount", "1"},
+                                                              {"BoosterUsed", "True"},
+                                                              {"BoosterName", "Shield"},
+                                                              {"BoosterUsedCount", "2"},
+                                                              {"BoosterBalance", "5"},
+                                                              {"WrongMoveCount", "1"},
+                                                              {"RemainingHealth", "80"},
+                                                              {"MoveCount", "9"},
+                                                              {"LevelTime", "42"}}));
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelFailed, FirebaseManager::LevelType::Challenge,
+                           3, FirebaseManager::LevelFailReason::OutOfHealth);
     EXPECT_EQ(Param("LevelFailed", "LevelFailReason"), "OutOfHealth");
     EXPECT_EQ(Param("LevelFailed", "LevelCount"), "1");
     EXPECT_EQ(E().store().GetInt("m_LevelCount"), 1);
@@ -285,9 +286,10 @@ TEST_F(ByteBrewBridge, MilestoneAtEveryPositiveFifthLevelWhateverTheStatus) {
         LS status;
         bool milestone;
     };
-    const std::vector<Row> rows = {{5, LS::LevelStart, true},   {10, LS::LevelStart, true}, {15, LS::LevelFailed, true},
-                                   {20, LS::LevelQuit, true},   {7, LS::LevelComplete, false}, {0, LS::LevelStart, false},
-                                   {-5, LS::LevelStart, false}, {1, LS::LevelSkip, false}};
+    const std::vector<Row> rows = {{5, LS::LevelStart, true},     {10, LS::LevelStart, true},
+                                   {15, LS::LevelFailed, true},   {20, LS::LevelQuit, true},
+                                   {7, LS::LevelComplete, false}, {0, LS::LevelStart, false},
+                                   {-5, LS::LevelStart, false},   {1, LS::LevelSkip, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level);
         analytics->events.clear();
@@ -307,27 +309,27 @@ TEST_F(ByteBrewBridge, MilestoneAtEveryPositiveFifthLevelWhateverTheStatus) {
 }
 
 TEST_F(ByteBrewBridge, CurrencyEventsIncrementTheirCounters) {
-    v->logCurrencySource("Coins", 600, 500, Vardenix::CurrencySourceType::RewardedVideo, "LevelComplete", "offer-1",
-                         Vardenix::OfferType::Currency);
+    v->logCurrencySource("Coins", 600, 500, Vardenix::CurrencySourceType::RewardedVideo, "LevelComplete",
+                         "offer-1", Vardenix::OfferType::Currency);
     v->logCurrencySource("Coins", 700, 100, Vardenix::CurrencySourceType::Offer, "Shop", "offer-2",
                          Vardenix::OfferType::Currency);
     EXPECT_EQ(byteBrew->last("CurrencySource")->params, (Pairs{{"LevelCount", "0"},
-                                                              {"LevelType", "Default"},
-                                                              {"SessionCount", "0"},
-                                                              {"SessionTime", "0"},
-                                                              {"UserPlaytime", "0"},
-                                                              {"Currency", "Coins"},
-                                                              {"CurrencyBalance", "700"},
-                                                              {"Amount", "100"},
-                                                              {"SourceType", "Offer"},
-                                                              {"Source", "Shop"},
-                                                              {"OfferID", "offer-2"},
-                                                              {"OfferType", "Currency"},
-                                                              {"OfferInteractionCount", "2"},
-                                                              {"OfferTypeInteractionCount", "2"},
-                                                              {"OfferIDInteractionCount", "1"},
-                                                              {"LevelNo", "-1"},
-                                                              {"CurrentDay", "0"}}));
+                                                               {"LevelType", "Default"},
+                                                               {"SessionCount", "0"},
+                                                               {"SessionTime", "0"},
+                                                               {"UserPlaytime", "0"},
+                                                               {"Currency", "Coins"},
+                                                               {"CurrencyBalance", "700"},
+                                                               {"Amount", "100"},
+                                                               {"SourceType", "Offer"},
+                                                               {"Source", "Shop"},
+                                                               {"OfferID", "offer-2"},
+                                                               {"OfferType", "Currency"},
+                                                               {"OfferInteractionCount", "2"},
+                                                               {"OfferTypeInteractionCount", "2"},
+                                                               {"OfferIDInteractionCount", "1"},
+                                                               {"LevelNo", "-1"},
+                                                               {"CurrentDay", "0"}}));
     v->logCurrencySink("Coins", 200, 500, Vardenix::SinkType::Unlock);
     v->logCurrencySink("Coins", 100, 100, Vardenix::SinkType::Unlock);
     v->logCurrencySink("Coins", 50, 50, Vardenix::SinkType::Revive);
@@ -353,7 +355,8 @@ TEST_F(ByteBrewBridge, NotInitialisedDropsEventsAndProdsTheClient) {
     EXPECT_TRUE(log().ContainsSubstring("ByteBrew not ready, cannot log CurrencySink."));
     EXPECT_FALSE(E().store().HasKey("m_LevelCount"));
     EXPECT_FALSE(E().store().HasKey("m_AdCount"));
-    EXPECT_EQ(E().store().GetInt("m_SinkInteractionCount_Other"), 1) << "currency counters move before the send";
+    EXPECT_EQ(E().store().GetInt("m_SinkInteractionCount_Other"), 1)
+        << "currency counters move before the send";
 }
 
 TEST_F(ByteBrewBridge, LayerSwitchOffRefusesEverythingButCurrencyCounters) {
@@ -361,7 +364,8 @@ TEST_F(ByteBrewBridge, LayerSwitchOffRefusesEverythingButCurrencyCounters) {
     v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 5,
                            FirebaseManager::LevelFailReason::None);
     AdmobPaid(F::RewardedVideo, P::Reward, 10000);
-    v->logCurrencySource("Coins", 1, 1, Vardenix::CurrencySourceType::Gift, "Daily", "d1", Vardenix::OfferType::Bundle);
+    v->logCurrencySource("Coins", 1, 1, Vardenix::CurrencySourceType::Gift, "Daily", "d1",
+                         Vardenix::OfferType::Bundle);
     EXPECT_TRUE(byteBrew->events.empty());
     EXPECT_TRUE(log().ContainsSubstring("Bytebrew is DISABLED. CurrencySource"));
     EXPECT_TRUE(log().ContainsSubstring("Bytebrew is DISABLED. Level5Completed"));
@@ -372,7 +376,7 @@ TEST_F(ByteBrewBridge, LayerSwitchOffRefusesEverythingButCurrencyCounters) {
 // ---------------------------------------------------------------- start and remote values
 
 class ByteBrewStart : public AnalyticsFixture {
-protected:
+  protected:
     ByteBrewHelper* Start() {
         v->EnableByteBrew = true;
         auto* h = Make("ByteBrewHelperObj", &v->gameObject())->AddComponent<ByteBrewHelper>();

@@ -33,42 +33,71 @@ struct Row {
     std::vector<Sent> expected;
 };
 
-AdmobPaidValue Micros(int64_t m) { return {m, "USD", 0}; }
-MaxAdInfo Info(double revenue = 0.004) { return {"max-inter-unit", "INTER", "AppLovin", "", "exact", revenue}; }
+AdmobPaidValue Micros(int64_t m) {
+    return {m, "USD", 0};
+}
+MaxAdInfo Info(double revenue = 0.004) {
+    return {"max-inter-unit", "INTER", "AppLovin", "", "exact", revenue};
+}
 
 // Ad events at level 4 of type Challenge on day 3.
 Params AdmobBase(const char* source, const char* format) {
-    return {{"Placeholder", Text("LevelComplete")}, {"SubPlaceholder", Text("NextBtn")}, {"LevelNo", Int(4)},
-            {"AdSource", Text(source)},             {"AdPlatform", Text("Admob")},       {"LevelType", Text("Challenge")},
-            {"AdFormat", Text(format)},             {"CurrentDay", Text("3")}};
+    return {{"Placeholder", Text("LevelComplete")},
+            {"SubPlaceholder", Text("NextBtn")},
+            {"LevelNo", Int(4)},
+            {"AdSource", Text(source)},
+            {"AdPlatform", Text("Admob")},
+            {"LevelType", Text("Challenge")},
+            {"AdFormat", Text(format)},
+            {"CurrentDay", Text("3")}};
 }
 Params MaxBase(const char* place, const char* sub, const char* source, const char* unit) {
-    return {{"Placeholder", Text(place)},  {"SubPlaceholder", Text(sub)}, {"LevelNo", Int(4)},
-            {"AdSource", Text(source)},    {"AdPlatform", Text("Max")},  {"AdUnitName", Text(unit)},
+    return {{"Placeholder", Text(place)},     {"SubPlaceholder", Text(sub)},       {"LevelNo", Int(4)},
+            {"AdSource", Text(source)},       {"AdPlatform", Text("Max")},         {"AdUnitName", Text(unit)},
             {"LevelType", Text("Challenge")}, {"AdFormat", Text("Interestitial")}, {"CurrentDay", Text("3")}};
 }
 Params Plus(Params p, const Params& more) {
     p.insert(p.end(), more.begin(), more.end());
     return p;
 }
-Sent Revenue(const char* name, float value) { return {name, {{"value", Dbl(value)}, {"currency", Text("USD")}}}; }
+Sent Revenue(const char* name, float value) {
+    return {name, {{"value", Dbl(value)}, {"currency", Text("USD")}}};
+}
 
 const std::vector<Row>& Table() {
     static const std::vector<Row> rows = {
-        {"plain event", kOpen, [](FirebaseManager& f) { f.logEvent("NoInternetConnection"); },
+        {"plain event",
+         kOpen,
+         [](FirebaseManager& f) { f.logEvent("NoInternetConnection"); },
          {{"NoInternetConnection", {}}}},
-        {"plain event, not ready", kNotReady, [](FirebaseManager& f) { f.logEvent("NoInternetConnection"); }, {}},
-        {"plain event, poor device", kPoor, [](FirebaseManager& f) { f.logEvent("NoInternetConnection"); }, {}},
-        {"int parameter", kOpen, [](FirebaseManager& f) { f.logEventWithIntValueParameter("SDKStartTime", "Seconds", 12); },
+        {"plain event, not ready",
+         kNotReady,
+         [](FirebaseManager& f) { f.logEvent("NoInternetConnection"); },
+         {}},
+        {"plain event, poor device",
+         kPoor,
+         [](FirebaseManager& f) { f.logEvent("NoInternetConnection"); },
+         {}},
+        {"int parameter",
+         kOpen,
+         [](FirebaseManager& f) { f.logEventWithIntValueParameter("SDKStartTime", "Seconds", 12); },
          {{"SDKStartTime", {{"Seconds", Int(12)}}}}},
-        {"int parameter without a name", kOpen,
-         [](FirebaseManager& f) { f.logEventWithIntValueParameter("SDKStartTime", "", 12); }, {{"SDKStartTime", {}}}},
-        {"text parameter", kOpen,
-         [](FirebaseManager& f) { f.LogEventWithStringValueParameter("SDKInfo", "Version", "Vardenix_7.20"); },
+        {"int parameter without a name",
+         kOpen,
+         [](FirebaseManager& f) { f.logEventWithIntValueParameter("SDKStartTime", "", 12); },
+         {{"SDKStartTime", {}}}},
+        {"text parameter",
+         kOpen,
+         [](FirebaseManager& f) {
+             f.LogEventWithStringValueParameter("SDKInfo", "Version", "Vardenix_7.20");
+         },
          {{"SDKInfo", {{"Version", Text("Vardenix_7.20")}}}}},
-        {"text parameter without a value", kOpen,
-         [](FirebaseManager& f) { f.LogEventWithStringValueParameter("SDKInfo", "Version", ""); }, {{"SDKInfo", {}}}},
-        {"dictionary of every kind", kOpen,
+        {"text parameter without a value",
+         kOpen,
+         [](FirebaseManager& f) { f.LogEventWithStringValueParameter("SDKInfo", "Version", ""); },
+         {{"SDKInfo", {}}}},
+        {"dictionary of every kind",
+         kOpen,
          [](FirebaseManager& f) {
              f.logEventWithParameter("Shop", {{"item", std::string("rifle")},
                                               {"coins", int32_t{500}},
@@ -88,10 +117,17 @@ const std::vector<Row>& Table() {
             {"ratio", Dbl(0.5)},
             {"none", Text("null")},
             {"id", Text("ab-12")}}}}},
-        {"dictionary, not ready", kNotReady, [](FirebaseManager& f) { f.logEventWithParameter("Shop", {{"a", 1}}); }, {}},
-        {"progression", kOpen,
+        {"dictionary, not ready",
+         kNotReady,
          [](FirebaseManager& f) {
-             f.logLevelProgression(FirebaseManager::LevelStatus::LevelFailed, FirebaseManager::LevelType::Challenge, 4,
+             f.logEventWithParameter("Shop", {{"a", 1}});
+         },
+         {}},
+        {"progression",
+         kOpen,
+         [](FirebaseManager& f) {
+             f.logLevelProgression(FirebaseManager::LevelStatus::LevelFailed,
+                                   FirebaseManager::LevelType::Challenge, 4,
                                    FirebaseManager::LevelFailReason::OutOfHealth);
          },
          {{"LevelFailed",
@@ -99,82 +135,132 @@ const std::vector<Row>& Table() {
             {"LevelNo", Int(4)},
             {"LevelFailReason", Text("OutOfHealth")},
             {"CurrentDay", Text("3")}}}}},
-        {"progression, custom events off", kCustomOff,
+        {"progression, custom events off",
+         kCustomOff,
          [](FirebaseManager& f) {
-             f.logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 4,
+             f.logLevelProgression(FirebaseManager::LevelStatus::LevelStart,
+                                   FirebaseManager::LevelType::Challenge, 4,
                                    FirebaseManager::LevelFailReason::None);
          },
          {}},
-        {"power-up", kOpen, [](FirebaseManager& f) { f.logPowerUpUsage(FirebaseManager::PowerUpNames::PowerUp3, "Medkit"); },
+        {"power-up",
+         kOpen,
+         [](FirebaseManager& f) { f.logPowerUpUsage(FirebaseManager::PowerUpNames::PowerUp3, "Medkit"); },
          {{"PowerUpUsed",
            {{"LevelType", Text("Challenge")},
             {"LevelNo", Int(4)},
             {"StandardPowerUpName", Text("PowerUp3")},
             {"GamePowerUpName", Text("Medkit")}}}}},
-        {"power-up, custom events off", kCustomOff,
-         [](FirebaseManager& f) { f.logPowerUpUsage(FirebaseManager::PowerUpNames::PowerUp3, "Medkit"); }, {}},
-        {"power-up, not ready", kNotReady,
-         [](FirebaseManager& f) { f.logPowerUpUsage(FirebaseManager::PowerUpNames::PowerUp3, "Medkit"); }, {}},
-        {"admob request", kOpen,
-         [](FirebaseManager& f) { f.logAdmobData(S::AdRequest, F::Interestitial, P::LevelComplete, "NextBtn", {}, false, true); },
+        {"power-up, custom events off",
+         kCustomOff,
+         [](FirebaseManager& f) { f.logPowerUpUsage(FirebaseManager::PowerUpNames::PowerUp3, "Medkit"); },
+         {}},
+        {"power-up, not ready",
+         kNotReady,
+         [](FirebaseManager& f) { f.logPowerUpUsage(FirebaseManager::PowerUpNames::PowerUp3, "Medkit"); },
+         {}},
+        {"admob request",
+         kOpen,
+         [](FirebaseManager& f) {
+             f.logAdmobData(S::AdRequest, F::Interestitial, P::LevelComplete, "NextBtn", {}, false, true);
+         },
          {{"AdRequest", AdmobBase("N.A", "Interestitial")}}},
-        {"admob failed to show", kOpen,
+        {"admob failed to show",
+         kOpen,
          [](FirebaseManager& f) {
-             f.logAdmobData(S::AdFailedToShow, F::Interestitial, P::LevelComplete, "NextBtn", {}, false, true);
+             f.logAdmobData(S::AdFailedToShow, F::Interestitial, P::LevelComplete, "NextBtn", {}, false,
+                            true);
          },
-         {{"AdFailedToShow", Plus(AdmobBase("N.A", "Interestitial"),
-                                  {{"AdFailedReason", Text("NoFill")}, {"InternetAvailable", Text("true")}})}}},
-        {"admob ad was null", kOpen,
+         {{"AdFailedToShow",
+           Plus(AdmobBase("N.A", "Interestitial"),
+                {{"AdFailedReason", Text("NoFill")}, {"InternetAvailable", Text("true")}})}}},
+        {"admob ad was null",
+         kOpen,
          [](FirebaseManager& f) {
-             f.logAdmobData(S::AdFailedToShowIsNull, F::Interestitial, P::LevelComplete, "NextBtn", {}, true, false);
+             f.logAdmobData(S::AdFailedToShowIsNull, F::Interestitial, P::LevelComplete, "NextBtn", {}, true,
+                            false);
          },
-         {{"AdFailedToShowIsNull", Plus(AdmobBase("N.A", "Interestitial"), {{"AdmobInterestitialAdIsNull", Text("true")},
-                                                                            {"AdmobInterestitialAdCanShowAd", Text("false")},
-                                                                            {"InternetAvailable", Text("true")}})}}},
-        {"admob paid above the threshold", kOpen,
+         {{"AdFailedToShowIsNull",
+           Plus(AdmobBase("N.A", "Interestitial"), {{"AdmobInterestitialAdIsNull", Text("true")},
+                                                    {"AdmobInterestitialAdCanShowAd", Text("false")},
+                                                    {"InternetAvailable", Text("true")}})}}},
+        {"admob paid above the threshold",
+         kOpen,
          [](FirebaseManager& f) {
-             f.logAdmobData(S::AdPaid, F::Interestitial, P::LevelComplete, "NextBtn", Micros(30000), false, true);
+             f.logAdmobData(S::AdPaid, F::Interestitial, P::LevelComplete, "NextBtn", Micros(30000), false,
+                            true);
          },
-         {Revenue("Total_Ads_Revenue_001", 0.03f), {"InterestitialShown", {}}, {"AdPaid", AdmobBase("Admob", "Interestitial")}}},
-        {"admob paid, custom events off", kCustomOff,
+         {Revenue("Total_Ads_Revenue_001", 0.03f),
+          {"InterestitialShown", {}},
+          {"AdPaid", AdmobBase("Admob", "Interestitial")}}},
+        {"admob paid, custom events off",
+         kCustomOff,
          [](FirebaseManager& f) {
              f.logAdmobData(S::AdPaid, F::RewardedVideo, P::Reward, "Coins", Micros(10000), false, true);
          },
          {{"RewardedVideoShown", {}}}},
-        {"admob paid, not ready", kNotReady,
+        {"admob paid, not ready",
+         kNotReady,
          [](FirebaseManager& f) {
-             f.logAdmobData(S::AdPaid, F::Interestitial, P::LevelComplete, "NextBtn", Micros(30000), false, true);
+             f.logAdmobData(S::AdPaid, F::Interestitial, P::LevelComplete, "NextBtn", Micros(30000), false,
+                            true);
          },
          {}},
-        {"admob paid, poor device", kPoor,
+        {"admob paid, poor device",
+         kPoor,
          [](FirebaseManager& f) {
-             f.logAdmobData(S::AdPaid, F::Interestitial, P::LevelComplete, "NextBtn", Micros(30000), false, true);
+             f.logAdmobData(S::AdPaid, F::Interestitial, P::LevelComplete, "NextBtn", Micros(30000), false,
+                            true);
          },
          {}},
-        {"max request is never sent", kOpen,
-         [](FirebaseManager& f) { f.logMaxAdData(S::AdRequest, F::Interestitial, P::LevelComplete, "NextBtn", Info()); }, {}},
-        {"max click", kOpen,
-         [](FirebaseManager& f) { f.logMaxAdData(S::AdClick, F::Interestitial, P::LevelComplete, "NextBtn", Info()); },
+        {"max request is never sent",
+         kOpen,
+         [](FirebaseManager& f) {
+             f.logMaxAdData(S::AdRequest, F::Interestitial, P::LevelComplete, "NextBtn", Info());
+         },
+         {}},
+        {"max click",
+         kOpen,
+         [](FirebaseManager& f) {
+             f.logMaxAdData(S::AdClick, F::Interestitial, P::LevelComplete, "NextBtn", Info());
+         },
          {{"AdClick", MaxBase("LevelComplete", "NextBtn", "AppLovin", "max-inter-unit")}}},
-        {"max click without information", kOpen,
-         [](FirebaseManager& f) { f.logMaxAdData(S::AdClick, F::Interestitial, P::LevelComplete, "NextBtn", {}); },
+        {"max click without information",
+         kOpen,
+         [](FirebaseManager& f) {
+             f.logMaxAdData(S::AdClick, F::Interestitial, P::LevelComplete, "NextBtn", {});
+         },
          {{"AdClick", MaxBase("LevelComplete", "NextBtn", "N.A", "N.A")}}},
-        {"max failed to show hides the placement", kOpen,
-         [](FirebaseManager& f) { f.logMaxAdData(S::AdFailedToShow, F::Interestitial, P::LevelComplete, "NextBtn", Info()); },
-         {{"AdFailedToShow", Plus(MaxBase("N.A", "N.A", "AppLovin", "max-inter-unit"),
-                                  {{"InternetAvailable", Text("true")}, {"AdFailedReason", Text("NoFill")}})}}},
-        {"max ad was null", kOpen,
+        {"max failed to show hides the placement",
+         kOpen,
+         [](FirebaseManager& f) {
+             f.logMaxAdData(S::AdFailedToShow, F::Interestitial, P::LevelComplete, "NextBtn", Info());
+         },
+         {{"AdFailedToShow",
+           Plus(MaxBase("N.A", "N.A", "AppLovin", "max-inter-unit"),
+                {{"InternetAvailable", Text("true")}, {"AdFailedReason", Text("NoFill")}})}}},
+        {"max ad was null",
+         kOpen,
          [](FirebaseManager& f) {
              f.logMaxAdData(S::AdFailedToShowIsNull, F::Interestitial, P::LevelComplete, "NextBtn", Info());
          },
-         {{"AdFailedToShowIsNull",
-           Plus(MaxBase("LevelComplete", "NextBtn", "AppLovin", "max-inter-unit"), {{"InternetAvailable", Text("true")}})}}},
-        {"max paid below the threshold", kOpen,
-         [](FirebaseManager& f) { f.logMaxAdData(S::AdPaid, F::Interestitial, P::LevelComplete, "NextBtn", Info(0.004)); },
-         {{"InterestitialShown", {}}, {"AdPaid", MaxBase("LevelComplete", "NextBtn", "AppLovin", "max-inter-unit")}}},
-        {"max click, custom events off", kCustomOff,
-         [](FirebaseManager& f) { f.logMaxAdData(S::AdClick, F::Interestitial, P::LevelComplete, "NextBtn", Info()); }, {}},
-        {"show request", kOpen,
+         {{"AdFailedToShowIsNull", Plus(MaxBase("LevelComplete", "NextBtn", "AppLovin", "max-inter-unit"),
+                                        {{"InternetAvailable", Text("true")}})}}},
+        {"max paid below the threshold",
+         kOpen,
+         [](FirebaseManager& f) {
+             f.logMaxAdData(S::AdPaid, F::Interestitial, P::LevelComplete, "NextBtn", Info(0.004));
+         },
+         {{"InterestitialShown", {}},
+          {"AdPaid", MaxBase("LevelComplete", "NextBtn", "AppLovin", "max-inter-unit")}}},
+        {"max click, custom events off",
+         kCustomOff,
+         [](FirebaseManager& f) {
+             f.logMaxAdData(S::AdClick, F::Interestitial, P::LevelComplete, "NextBtn", Info());
+         },
+         {}},
+        {"show request",
+         kOpen,
          [](FirebaseManager& f) { f.LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Max"); },
          {{"ShowAdRequested",
            {{"Placeholder", Text("Menu")},
@@ -184,25 +270,41 @@ const std::vector<Row>& Table() {
             {"AdFormat", Text("Banner")},
             {"CurrentDay", Text("3")},
             {"AdPlatform", Text("Max")}}}}},
-        {"show request, custom events off", kCustomOff,
-         [](FirebaseManager& f) { f.LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Max"); }, {}},
-        {"show request, not ready", kNotReady,
-         [](FirebaseManager& f) { f.LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Max"); }, {}},
-        {"format event", kOpen, [](FirebaseManager& f) { f.logStandAloneFormatEvents(F::RewardedInterestitial); },
+        {"show request, custom events off",
+         kCustomOff,
+         [](FirebaseManager& f) { f.LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Max"); },
+         {}},
+        {"show request, not ready",
+         kNotReady,
+         [](FirebaseManager& f) { f.LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Max"); },
+         {}},
+        {"format event",
+         kOpen,
+         [](FirebaseManager& f) { f.logStandAloneFormatEvents(F::RewardedInterestitial); },
          {{"RewardedInterestitialShown", {}}}},
-        {"campaign event", kOpen, [](FirebaseManager& f) { f.LogToFirebase("FifteenAdsShown", 0.25f); },
+        {"campaign event",
+         kOpen,
+         [](FirebaseManager& f) { f.LogToFirebase("FifteenAdsShown", 0.25f); },
          {Revenue("FifteenAdsShown", 0.25f)}},
-        {"campaign event, not ready", kNotReady, [](FirebaseManager& f) { f.LogToFirebase("FifteenAdsShown", 0.25f); }, {}},
+        {"campaign event, not ready",
+         kNotReady,
+         [](FirebaseManager& f) { f.LogToFirebase("FifteenAdsShown", 0.25f); },
+         {}},
         // The quality events announce the quality stop; they must get through it.
-        {"quality event on a poor device", kPoor, [](FirebaseManager& f) { f.logQualityEvent("PoorQuality", 400); },
+        {"quality event on a poor device",
+         kPoor,
+         [](FirebaseManager& f) { f.logQualityEvent("PoorQuality", 400); },
          {{"PoorQuality", {{"AvaileableMemory", Int(400)}}}}},
-        {"quality event, not ready", kNotReady, [](FirebaseManager& f) { f.logQualityEvent("PoorQuality", 400); }, {}},
+        {"quality event, not ready",
+         kNotReady,
+         [](FirebaseManager& f) { f.logQualityEvent("PoorQuality", 400); },
+         {}},
     };
     return rows;
 }
 
 class FirebaseEvents : public AnalyticsFixture {
-protected:
+  protected:
     void Apply(const Gates& g) {
         E().store().DeleteAll();
         analytics->events.clear();
@@ -226,7 +328,8 @@ TEST_F(FirebaseEvents, EachCallUnderEachGateSendsExactlyItsEvents) {
         row.call(fb());
         EXPECT_EQ(analytics->events, row.expected);
         if (row.gates.poor && row.expected.empty()) {
-            EXPECT_TRUE(log().Contains("Vardenix: FirebaseManager : Device Quality Poor : SDK Working Stopped."));
+            EXPECT_TRUE(
+                log().Contains("Vardenix: FirebaseManager : Device Quality Poor : SDK Working Stopped."));
         }
     }
 }
@@ -252,7 +355,8 @@ TEST_F(FirebaseEvents, OfflineDeviceReportsInternetUnavailable) {
     E().application().internetReachability(engine::NetworkReachability::NotReachable);
     fb().logAdmobData(S::AdFailedToShow, F::RewardedVideo, P::Reward, "Coins", {}, false, true);
     ASSERT_EQ(analytics->events.size(), 1u);
-    EXPECT_EQ(analytics->events[0].params.back(), (std::pair<std::string, Value>{"InternetAvailable", Text("false")}));
+    EXPECT_EQ(analytics->events[0].params.back(),
+              (std::pair<std::string, Value>{"InternetAvailable", Text("false")}));
 }
 
 TEST_F(FirebaseEvents, AnalyticsClientFailuresAreCaughtAndLogged) {
@@ -264,24 +368,31 @@ TEST_F(FirebaseEvents, AnalyticsClientFailuresAreCaughtAndLogged) {
     EXPECT_NO_THROW(fb().LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Max"));
     EXPECT_NO_THROW(fb().logQualityEvent("PoorQuality", 1));
     EXPECT_TRUE(log().ContainsSubstring("[Error] Exception while logging event 'X' to Firebase: quota"));
-    EXPECT_TRUE(log().ContainsSubstring("Firebase Exception while logging AdmobData: quota | AdStatus: AdClick"));
+    EXPECT_TRUE(
+        log().ContainsSubstring("Firebase Exception while logging AdmobData: quota | AdStatus: AdClick"));
     EXPECT_TRUE(log().ContainsSubstring("Firebase Exception while logging MaxData: quota"));
-    EXPECT_TRUE(log().ContainsSubstring("Exception while logging AdmobData: quota | AdStatus: ShowAdRequested"));
+    EXPECT_TRUE(
+        log().ContainsSubstring("Exception while logging AdmobData: quota | AdStatus: ShowAdRequested"));
     EXPECT_TRUE(log().ContainsSubstring("QualityAdjuster : Exeption Logging Quality event quota"));
 }
 
 TEST_F(FirebaseEvents, UnsupportedDictionaryValuesAreNamedInAWarning) {
     Apply(kOpen);
-    fb().logEventWithParameter("Shop", {{"id", FirebaseManager::UnsupportedValue{"Guid", "ab-12"}}, {"none", {}}});
-    EXPECT_TRUE(log().ContainsSubstring("[FirebaseHelper] Parameter 'id' has unsupported type: Guid. Converting to string."));
-    EXPECT_TRUE(log().ContainsSubstring("[FirebaseHelper] Parameter 'none' has unsupported type: null. Converting to string."));
+    fb().logEventWithParameter("Shop",
+                               {{"id", FirebaseManager::UnsupportedValue{"Guid", "ab-12"}}, {"none", {}}});
+    EXPECT_TRUE(log().ContainsSubstring(
+        "[FirebaseHelper] Parameter 'id' has unsupported type: Guid. Converting to string."));
+    EXPECT_TRUE(log().ContainsSubstring(
+        "[FirebaseHelper] Parameter 'none' has unsupported type: null. Converting to string."));
 }
 
 // ---------------------------------------------------------------- revenue caches
 
 class RevenueCaches : public AnalyticsFixture {
-protected:
-    void Paid(double dollars) { fb().logMaxAdData(S::AdPaid, F::RewardedVideo, P::Reward, "Coins", Info(dollars)); }
+  protected:
+    void Paid(double dollars) {
+        fb().logMaxAdData(S::AdPaid, F::RewardedVideo, P::Reward, "Coins", Info(dollars));
+    }
     std::vector<Sent> Campaign() const {
         std::vector<Sent> out;
         for (const Sent& s : analytics->events)

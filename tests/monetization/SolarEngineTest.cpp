@@ -13,7 +13,7 @@ using F = FirebaseManager::AdFormats;
 namespace {
 
 class SolarBridge : public AnalyticsFixture {
-protected:
+  protected:
     void SetUp() override {
         AnalyticsFixture::SetUp();
         v->SolarEngineID = "se-key";
@@ -91,10 +91,11 @@ TEST_F(SolarBridge, AdmobRevenuePerFormat) {
         int type;
         const char* unit;
     };
-    const std::vector<Row> rows = {{F::Banner, 5, "ab-banner"},         {F::MedRect, 10, "ab-mrec"},
-                                   {F::OpenAd, 2, "ab-open"},           {F::Interestitial, 3, "ab-inter"},
-                                   {F::RewardedVideo, 1, "ab-rv"},      {F::RewardedInterestitial, 4, "ab-rvinter"},
-                                   {F::NativeAds, 6, ""}};
+    const std::vector<Row> rows = {
+        {F::Banner, 5, "ab-banner"},    {F::MedRect, 10, "ab-mrec"},
+        {F::OpenAd, 2, "ab-open"},      {F::Interestitial, 3, "ab-inter"},
+        {F::RewardedVideo, 1, "ab-rv"}, {F::RewardedInterestitial, 4, "ab-rvinter"},
+        {F::NativeAds, 6, ""}};
     Up();
     for (const Row& row : rows) {
         SCOPED_TRACE(AdFormatName(row.format));
@@ -116,7 +117,8 @@ TEST_F(SolarBridge, AdmobRevenuePerFormat) {
 
 TEST_F(SolarBridge, MaxRevenueUsesTheAdInformation) {
     Up();
-    se->trackMaxRevenue(MaxAdInfo{"max-rv-unit", "REWARDED", "Mintegral", "", "exact", 0.0042}, F::RewardedVideo);
+    se->trackMaxRevenue(MaxAdInfo{"max-rv-unit", "REWARDED", "Mintegral", "", "exact", 0.0042},
+                        F::RewardedVideo);
     ASSERT_EQ(solar->impressions.size(), 1u);
     const auto& imp = solar->impressions[0];
     EXPECT_EQ(imp.adNetworkPlatform, "Mintegral");
@@ -131,9 +133,11 @@ TEST_F(SolarBridge, RevenueBeforeInitialisationIsRefused) {
     se->trackAdmobRevenue(AdmobPaidValue{2500, "USD", 0}, F::Banner);
     se->trackMaxRevenue(MaxAdInfo{}, F::Banner);
     EXPECT_TRUE(solar->impressions.empty());
-    EXPECT_EQ(log().Count("Vardenix: SolarEngine : Either SolarEngine SDK is not Inited or SolarEngine Vardenix Obj is "
-                          "Not Placed in Scene"),
-              2u);
+    EXPECT_EQ(
+        log().Count(
+            "Vardenix: SolarEngine : Either SolarEngine SDK is not Inited or SolarEngine Vardenix Obj is "
+            "Not Placed in Scene"),
+        2u);
 }
 
 TEST_F(SolarBridge, MessagingTokenSubscribedOnceAndOnlyLogged) {

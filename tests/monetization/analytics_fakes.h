@@ -39,18 +39,26 @@ inline void PrintTo(const Sent& s, std::ostream* os) {
     *os << " }";
 }
 
-inline Value Text(std::string s) { return Value(std::move(s)); }
-inline Value Int(int64_t i) { return Value(i); }
-inline Value Dbl(double d) { return Value(d); }
+inline Value Text(std::string s) {
+    return Value(std::move(s));
+}
+inline Value Int(int64_t i) {
+    return Value(i);
+}
+inline Value Dbl(double d) {
+    return Value(d);
+}
 
 class FakeAnalytics : public services::firebase::Analytics {
-public:
+  public:
     std::vector<Sent> events;
     std::optional<std::string> throws;
 
-    void setConsent(const std::map<services::firebase::ConsentType, services::firebase::ConsentStatus>&) override {}
+    void setConsent(
+        const std::map<services::firebase::ConsentType, services::firebase::ConsentStatus>&) override {}
     void logEvent(const std::string& name) override { logEvent(name, {}); }
-    void logEvent(const std::string& name, const std::vector<services::firebase::Parameter>& parameters) override {
+    void logEvent(const std::string& name,
+                  const std::vector<services::firebase::Parameter>& parameters) override {
         if (throws) throw std::runtime_error(*throws);
         Sent s{name, {}};
         for (const auto& p : parameters) s.params.emplace_back(p.name, p.value);
@@ -65,7 +73,7 @@ public:
 };
 
 class FakeMessaging : public services::firebase::Messaging {
-public:
+  public:
     std::map<int, std::function<void(const std::string&)>> handlers;
     int next = 1;
     int subscribeTokenReceived(std::function<void(const std::string&)> handler) override {
@@ -79,7 +87,7 @@ public:
 };
 
 class FakeByteBrew : public services::bytebrew::Client {
-public:
+  public:
     struct Event {
         std::string name;
         services::bytebrew::EventParameters params;
@@ -102,7 +110,9 @@ public:
 
     void initializeByteBrew() override { ++initializeCalls; }
     bool isByteBrewInitialized() override { return initialized; }
-    void remoteConfigsUpdated(std::function<void()> done) override { remoteRequests.push_back(std::move(done)); }
+    void remoteConfigsUpdated(std::function<void()> done) override {
+        remoteRequests.push_back(std::move(done));
+    }
     std::string getRemoteConfigForKey(const std::string&, const std::string& d) override { return d; }
     void newCustomEvent(const std::string& name) override { events.push_back({name, {}}); }
     void newCustomEvent(const std::string& name, const services::bytebrew::EventParameters& p) override {
@@ -120,14 +130,15 @@ public:
 };
 
 class FakeSolar : public services::solar::Client {
-public:
+  public:
     std::vector<std::string> preInits;
     std::optional<services::solar::InitOptions> options;
     services::solar::InitCallbacks callbacks;
     std::vector<services::solar::AdImpression> impressions;
 
     void preInitialize(const std::string& appKey) override { preInits.push_back(appKey); }
-    void initialize(const std::string&, const services::solar::InitOptions& o, services::solar::InitCallbacks c) override {
+    void initialize(const std::string&, const services::solar::InitOptions& o,
+                    services::solar::InitCallbacks c) override {
         options = o;
         callbacks = std::move(c);
     }
@@ -136,7 +147,7 @@ public:
 
 // A Vardenix object with its dispatcher, every fake wired in, Firebase ready.
 class AnalyticsFixture : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Build();
