@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "monetization/Vardenix_SolarEngine.h"
-#include "tests/monetization/analytics_fakes.h"
+#include "tests/monetization/analytics_fixture.h"
 
 using namespace analytics_test;
 using S = FirebaseManager::AdStatus;
 using F = FirebaseManager::AdFormats;
 using P = VardenixPlaceholders;
+using services::sim::Delivery;
+using services::sim::InitOutcome;
 
 namespace {
 
@@ -21,22 +23,20 @@ class AdEventBuffer : public AnalyticsFixture {
         v->SolarEngineID = "se-key";
         se = Make("SolarEngineObj", &v->gameObject())->AddComponent<Vardenix_SolarEngine>();
     }
-    void SolarAnswers(int code) {
-        se->initSolarEngine();
-        solar->callbacks.initCompleted(code);
-    }
     static AdData Paid(int64_t micros, P place = P::Reward) {
         return AdData(S::AdPaid, F::RewardedVideo, place, "Coins", AdmobPaidValue{micros, "USD", 0},
                       std::nullopt);
     }
     static AdData ShowRequest(P place) { return AdData(S::ShowAdRequested, F::Banner, place, "Main", "Max"); }
-    std::vector<std::string> SentNames(const char* a = "AdPaid", const char* b = "ShowAdRequested") const {
+    // The buffered reports that reached Firebase, as status:placeholder.
+    std::vector<std::string> SentNames() const {
         std::vector<std::string> out;
-        for (const Sent& s : analytics->events)
-            if (s.name == a || s.name == b)
+        for (const Sent& s : FirebaseEvents())
+            if (s.name == "AdPaid" || s.name == "ShowAdRequested")
                 out.push_back(s.name + ":" + std::get<std::string>(s.params[0].second));
         return out;
     }
+    size_t Impressions() const { return sims->calls().count("solarengine", "trackAdImpression"); }
     Vardenix_SolarEngine* se = nullptr;
 };
 
@@ -55,21 +55,23 @@ TEST_F(AdEventBuffer, KeepsAtMostItsCapDroppingTheOldestWithAWarning) {
 }
 
 TEST_F(AdEventBuffer, FirstFlushWaitsUntilEveryServiceIsUp) {
+    sims->solarEngine().setInit(InitOutcome::Success(Delivery::AfterSeconds(8)));
+    se->initSolarEngine();
     v->setBufferDataObjs(ShowRequest(P::Menu));
     v->setBufferDataObjs(Paid(20000, P::Reward));
     v->pushBufferData();  // ten seconds after the main menu; nothing is up yet
     RunFor(5);
-    EXPECT_TRUE(analytics->events.empty());
+    EXPECT_TRUE(FirebaseEvents().empty());
     EXPECT_EQ(v->adDataList.size(), 2u);
 
     fb()._FirebaseOkToUse = true;
     Step(3);
-    EXPECT_TRUE(analytics->events.empty()) << "Solar Engine is still starting";
-    SolarAnswers(services::solar::InitCode::Success);
-    Step(3);
+    EXPECT_TRUE(SentNames().empty()) << "Solar Engine is still starting";
+    RunFor(4);
     EXPECT_EQ(SentNames(), (std::vector<std::string>{"ShowAdRequested:Menu", "AdPaid:Reward"}));
-    ASSERT_EQ(solar->impressions.size(), 1u) << "the paid entry is posted to Solar Engine too";
-    EXPECT_DOUBLE_EQ(solar->impressions[0].ecpm, 20.0);
+    ASSERT_EQ(Impressions(), 1u) << "the paid entry is posted to Solar Engine too";
+    EXPECT_DOUBLE_EQ(sims->calls().last("solarengine", "trackAdImpression")->args["ecpm"].get<double>(),
+                     20.0);
     EXPECT_TRUE(v->adDataList.empty());
 }
 
@@ -100,15 +102,15 @@ TEST_F(AdEventBuffer, EntriesAfterTheFirstFlushAreSentToo) {
 }
 
 TEST_F(AdEventBuffer, FailedSolarEngineStartDoesNotHoldBackFirebase) {
+    sims->solarEngine().setValidAppKey("another-key");
     fb()._FirebaseOkToUse = true;
     v->setBufferDataObjs(Paid(10000));
     v->pushBufferData();
-    Step();
     EXPECT_TRUE(SentNames().empty());
-    SolarAnswers(services::solar::InitCode::IllegalAppKey);
-    Step(3);
+    se->initSolarEngine();
+    RunFor(1);
     EXPECT_EQ(SentNames(), (std::vector<std::string>{"AdPaid:Reward"}));
-    EXPECT_TRUE(solar->impressions.empty());
+    EXPECT_EQ(Impressions(), 0u);
 }
 
 TEST_F(AdEventBuffer, ChildUserStillGetsTheSolarEnginePostBacks) {
@@ -116,24 +118,24 @@ TEST_F(AdEventBuffer, ChildUserStillGetsTheSolarEnginePostBacks) {
     v->UserTypeChild = true;
     v->setBufferDataObjs(Paid(10000));
     v->pushBufferData();
-    SolarAnswers(services::solar::InitCode::Success);
-    Step(3);
-    EXPECT_EQ(solar->impressions.size(), 1u);
-    EXPECT_TRUE(analytics->events.empty());
+    se->initSolarEngine();
+    RunFor(1);
+    EXPECT_EQ(Impressions(), 1u);
+    EXPECT_TRUE(FirebaseEvents().empty());
     EXPECT_TRUE(v->adDataList.empty());
 }
 
 TEST_F(AdEventBuffer, ByteBrewStillStartingHoldsTheFlush) {
     v->EnableByteBrew = true;
     v->EnableSolarEngine = false;
-    byteBrew->initialized = false;
     fb()._FirebaseOkToUse = true;
+    sims->byteBrew().setInit(InitOutcome::Success(Delivery::AfterSeconds(2)));
+    sims->byteBrew().initializeByteBrew();
     v->setBufferDataObjs(ShowRequest(P::Menu));
     v->pushBufferData();
-    RunFor(2);
+    RunFor(1);
     EXPECT_TRUE(SentNames().empty());
-    byteBrew->initialized = true;
-    Step();
+    RunFor(2);
     EXPECT_EQ(SentNames(), (std::vector<std::string>{"ShowAdRequested:Menu"}));
 }
 

@@ -1,19 +1,20 @@
 // The ByteBrew bridge: events and their text parameters, stored counters, switches, remote values.
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/application.h"
 #include "engine/store.h"
 #include "monetization/ByteBrewHelper.h"
-#include "tests/monetization/analytics_fakes.h"
+#include "tests/monetization/analytics_fixture.h"
 
 using namespace analytics_test;
 using S = FirebaseManager::AdStatus;
 using F = FirebaseManager::AdFormats;
 using P = VardenixPlaceholders;
-using BBType = services::bytebrew::AdType;
-using Pairs = services::bytebrew::EventParameters;
+using services::sim::Delivery;
+using services::sim::InitOutcome;
 
 namespace {
 
@@ -33,6 +34,10 @@ class ByteBrewBridge : public AnalyticsFixture {
         AnalyticsFixture::Restart();
         AddHelper();
     }
+    void UseDiskStore() {
+        AnalyticsFixture::UseDiskStore();
+        AddHelper();
+    }
     void AdmobPaid(F format, P place, int64_t micros) {
         fb().logAdmobData(S::AdPaid, format, place, "sub", AdmobPaidValue{micros, "USD", 0}, false, true);
     }
@@ -42,22 +47,28 @@ class ByteBrewBridge : public AnalyticsFixture {
                           MaxAdInfo{unit, "REWARDED", network, "", "exact", revenue});
     }
     std::string Param(const std::string& event, const std::string& key) const {
-        const FakeByteBrew::Event* e = byteBrew->last(event);
-        if (!e) return "<no event>";
-        const std::string* p = e->param(key);
-        return p ? *p : "<no param>";
+        return ByteBrewParam(event, key);
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : byteBrew->events) out.push_back(e.name);
+    std::vector<std::string> Names() const { return ByteBrewNames(); }
+    struct Track {
+        std::string type, provider, unit, location;
+        double revenue;
+    };
+    std::vector<Track> Tracks() const {
+        std::vector<Track> out;
+        for (const auto& e : analyticsLog().events("bytebrew", "trackAdEvent"))
+            out.push_back(
+                {e.param("adType")->value.get<std::string>(), e.param("adProvider")->value.get<std::string>(),
+                 e.param("adUnitName")->value.get<std::string>(),
+                 e.param("adLocation")->value.get<std::string>(), e.param("revenue")->value.get<double>()});
         return out;
     }
+    services::sim::AnalyticsLog& analyticsLog() const { return sims->analyticsLog(); }
     ByteBrewHelper* helper = nullptr;
 };
 
 TEST_F(ByteBrewBridge, PaidAdsCountInTotalPerFormatAndPerPlaceholderAcrossRestarts) {
-    UseStoreOnDisk();
-    Restart();
+    UseDiskStore();
     struct Step {
         bool max;
         F format;
@@ -111,25 +122,23 @@ TEST_F(ByteBrewBridge, PaidEventCarriesRunningTotalsAndFormattedRevenue) {
                            FirebaseManager::LevelFailReason::None);
     RunFor(12.5);
     AdmobPaid(F::RewardedVideo, P::Reward, 12500);
-    const FakeByteBrew::Event* e = byteBrew->last("AdPaid");
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->params, (Pairs{{"AdPlacement", "Reward"},
-                                {"SubAdPlacement", "sub"},
-                                {"AdFormat", "RewardedVideo"},
-                                {"AdCount", "1"},
-                                {"AdTypeCount", "1"},
-                                {"AdPlacementCount", "1"},
-                                {"LevelNumber", "3"},
-                                {"LevelType", "Challenge"},
-                                {"SessionCount", "7"},
-                                {"SessionTime", "13"},
-                                {"UserPlaytime", "113"},
-                                {"Currency", ""},
-                                {"CurrencyBalance", "0"},
-                                {"CurrentDay", "2"},
-                                {"eCPM", "12.5000"},
-                                {"Revenue", "0.012500"},
-                                {"Network", "Admob"}}));
+    EXPECT_EQ(LastByteBrew("AdPaid"), (Pairs{{"AdPlacement", "Reward"},
+                                             {"SubAdPlacement", "sub"},
+                                             {"AdFormat", "RewardedVideo"},
+                                             {"AdCount", "1"},
+                                             {"AdTypeCount", "1"},
+                                             {"AdPlacementCount", "1"},
+                                             {"LevelNumber", "3"},
+                                             {"LevelType", "Challenge"},
+                                             {"SessionCount", "7"},
+                                             {"SessionTime", "13"},
+                                             {"UserPlaytime", "113"},
+                                             {"Currency", ""},
+                                             {"CurrencyBalance", "0"},
+                                             {"CurrentDay", "2"},
+                                             {"eCPM", "12.5000"},
+                                             {"Revenue", "0.012500"},
+                                             {"Network", "Admob"}}));
 }
 
 TEST_F(ByteBrewBridge, NegativeMaxRevenueIsReportedAsZero) {
@@ -137,33 +146,33 @@ TEST_F(ByteBrewBridge, NegativeMaxRevenueIsReportedAsZero) {
     EXPECT_EQ(Param("AdPaid", "Revenue"), "0.000000");
     EXPECT_EQ(Param("AdPaid", "eCPM"), "0.0000");
     EXPECT_EQ(Param("AdPaid", "Network"), "unknown");
-    ASSERT_EQ(byteBrew->tracks.size(), 1u);
-    EXPECT_EQ(byteBrew->tracks[0].unit, "Unknown");
-    EXPECT_EQ(byteBrew->tracks[0].revenue, 0.0);
+    ASSERT_EQ(Tracks().size(), 1u);
+    EXPECT_EQ(Tracks()[0].unit, "Unknown");
+    EXPECT_EQ(Tracks()[0].revenue, 0.0);
 }
 
 TEST_F(ByteBrewBridge, RevenueTrackingTypeByFormatAndNetwork) {
     struct Row {
         F format;
-        std::optional<BBType> type;
+        std::optional<std::string> type;
     };
-    const std::vector<Row> rows = {
-        {F::Banner, BBType::Banner},        {F::MedRect, BBType::Banner},
-        {F::OpenAd, BBType::Interstitial},  {F::Interestitial, BBType::Interstitial},
-        {F::RewardedVideo, BBType::Reward}, {F::RewardedInterestitial, std::nullopt},
-        {F::NativeAds, std::nullopt}};
+    const std::vector<Row> rows = {{F::Banner, "Banner"},        {F::MedRect, "Banner"},
+                                   {F::OpenAd, "Interstitial"},  {F::Interestitial, "Interstitial"},
+                                   {F::RewardedVideo, "Reward"}, {F::RewardedInterestitial, std::nullopt},
+                                   {F::NativeAds, std::nullopt}};
     for (const Row& row : rows) {
         SCOPED_TRACE(AdFormatName(row.format));
-        byteBrew->tracks.clear();
+        analyticsLog().clear();
         MaxPaid(row.format, P::Shop, 0.02, "max-unit-7");
         AdmobPaid(row.format, P::Shop, 20000);
+        const std::vector<Track> tracks = Tracks();
         if (!row.type) {
-            EXPECT_TRUE(byteBrew->tracks.empty());
+            EXPECT_TRUE(tracks.empty());
             continue;
         }
-        ASSERT_EQ(byteBrew->tracks.size(), 2u);
-        const auto& m = byteBrew->tracks[0];
-        const auto& a = byteBrew->tracks[1];
+        ASSERT_EQ(tracks.size(), 2u);
+        const Track& m = tracks[0];
+        const Track& a = tracks[1];
         EXPECT_EQ(m.type, *row.type);
         EXPECT_EQ(m.provider, "AppLovinMax");
         EXPECT_EQ(m.unit, "max-unit-7");
@@ -178,7 +187,7 @@ TEST_F(ByteBrewBridge, RevenueTrackingTypeByFormatAndNetwork) {
 
 TEST_F(ByteBrewBridge, MaxRequestIsMirroredThoughFirebaseSkipsIt) {
     fb().logMaxAdData(S::AdRequest, F::Interestitial, P::Menu, "Play", MaxAdInfo{});
-    EXPECT_TRUE(analytics->events.empty());
+    EXPECT_TRUE(FirebaseEvents().empty());
     EXPECT_EQ(Names(), (std::vector<std::string>{"AdRequest"}));
     // Clicks and show requests are no ad events on ByteBrew.
     fb().logMaxAdData(S::AdClick, F::Interestitial, P::Menu, "Play", MaxAdInfo{});
@@ -193,18 +202,16 @@ TEST_F(ByteBrewBridge, ShowRequestOnlyWhenFirebaseIsReady) {
     v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 6,
                            FirebaseManager::LevelFailReason::None);
     fb().LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Admob");
-    const FakeByteBrew::Event* e = byteBrew->last("ShowAdRequested");
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->params, (Pairs{{"Placeholder", "Menu"},
-                                {"LevelNo", "6"},
-                                {"AdPlatform", "Admob"},
-                                {"LevelType", "Challenge"},
-                                {"CurrentDay", "0"},
-                                {"AdFormat", "Banner"}}));
-    byteBrew->events.clear();
+    EXPECT_EQ(LastByteBrew("ShowAdRequested"), (Pairs{{"Placeholder", "Menu"},
+                                                      {"LevelNo", "6"},
+                                                      {"AdPlatform", "Admob"},
+                                                      {"LevelType", "Challenge"},
+                                                      {"CurrentDay", "0"},
+                                                      {"AdFormat", "Banner"}}));
+    analyticsLog().clear();
     fb()._FirebaseOkToUse = false;
     fb().LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Admob");
-    EXPECT_TRUE(byteBrew->events.empty());
+    EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(ByteBrewBridge, RevenueSwitchOffKeepsAdEventsAwayButNotLevelsOrCurrency) {
@@ -212,8 +219,8 @@ TEST_F(ByteBrewBridge, RevenueSwitchOffKeepsAdEventsAwayButNotLevelsOrCurrency) 
     AdmobPaid(F::RewardedVideo, P::Reward, 10000);
     MaxPaid(F::RewardedVideo, P::Reward, 0.01);
     fb().LogAdShowRequestedData(F::Banner, P::Menu, "Main", "Admob");
-    EXPECT_TRUE(byteBrew->events.empty());
-    EXPECT_TRUE(byteBrew->tracks.empty());
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(Tracks().empty());
     EXPECT_FALSE(E().store().HasKey("m_AdCount"));
     EXPECT_TRUE(log().ContainsSubstring(
         "Cannot Log AdmobData to BB Either BB is Disabled True or Rev Data to BB is Disabled False"));
@@ -230,36 +237,36 @@ TEST_F(ByteBrewBridge, LevelCountRisesOnlyOnLevelStart) {
     v->_baseTotalSeconds = 50;
     v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 2,
                            FirebaseManager::LevelFailReason::OutOfHealth);
-    EXPECT_EQ(byteBrew->last("LevelStart")->params, (Pairs{{"LevelName", "Challenge"},
-                                                           {"LevelNumber", "2"},
-                                                           {"SessionCount", "0"},
-                                                           {"SessionTime", "0"},
-                                                           {"UserPlaytime", "50"},
-                                                           {"CurrencyBalance", "0"},
-                                                           {"CurrencyName", ""},
-                                                           {"CurrentDay", "0"},
-                                                           {"LevelCount", "1"}}));
+    EXPECT_EQ(LastByteBrew("LevelStart"), (Pairs{{"LevelName", "Challenge"},
+                                                 {"LevelNumber", "2"},
+                                                 {"SessionCount", "0"},
+                                                 {"SessionTime", "0"},
+                                                 {"UserPlaytime", "50"},
+                                                 {"CurrencyBalance", "0"},
+                                                 {"CurrencyName", ""},
+                                                 {"CurrentDay", "0"},
+                                                 {"LevelCount", "1"}}));
     RunFor(42.6);
     v->logLevelProgression(FirebaseManager::LevelStatus::LevelComplete, FirebaseManager::LevelType::Challenge,
                            2, FirebaseManager::LevelFailReason::OutOfHealth, true, "Shield", 2, 5, 1, 80,
                            "Coins", 250, 9);
-    EXPECT_EQ(byteBrew->last("LevelComplete")->params, (Pairs{{"LevelName", "Challenge"},
-                                                              {"LevelNumber", "2"},
-                                                              {"SessionCount", "0"},
-                                                              {"SessionTime", "43"},
-                                                              {"UserPlaytime", "93"},
-                                                              {"CurrencyBalance", "250"},
-                                                              {"CurrencyName", "Coins"},
-                                                              {"CurrentDay", "0"},
-                                                              {"LevelCount", "1"},
-                                                              {"BoosterUsed", "True"},
-                                                              {"BoosterName", "Shield"},
-                                                              {"BoosterUsedCount", "2"},
-                                                              {"BoosterBalance", "5"},
-                                                              {"WrongMoveCount", "1"},
-                                                              {"RemainingHealth", "80"},
-                                                              {"MoveCount", "9"},
-                                                              {"LevelTime", "42"}}));
+    EXPECT_EQ(LastByteBrew("LevelComplete"), (Pairs{{"LevelName", "Challenge"},
+                                                    {"LevelNumber", "2"},
+                                                    {"SessionCount", "0"},
+                                                    {"SessionTime", "43"},
+                                                    {"UserPlaytime", "93"},
+                                                    {"CurrencyBalance", "250"},
+                                                    {"CurrencyName", "Coins"},
+                                                    {"CurrentDay", "0"},
+                                                    {"LevelCount", "1"},
+                                                    {"BoosterUsed", "True"},
+                                                    {"BoosterName", "Shield"},
+                                                    {"BoosterUsedCount", "2"},
+                                                    {"BoosterBalance", "5"},
+                                                    {"WrongMoveCount", "1"},
+                                                    {"RemainingHealth", "80"},
+                                                    {"MoveCount", "9"},
+                                                    {"LevelTime", "42"}}));
     v->logLevelProgression(FirebaseManager::LevelStatus::LevelFailed, FirebaseManager::LevelType::Challenge,
                            3, FirebaseManager::LevelFailReason::OutOfHealth);
     EXPECT_EQ(Param("LevelFailed", "LevelFailReason"), "OutOfHealth");
@@ -271,12 +278,10 @@ TEST_F(ByteBrewBridge, QuitReportsTheRememberedLevel) {
     v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Boss, 8,
                            FirebaseManager::LevelFailReason::None);
     E().Quit();
-    const FakeByteBrew::Event* e = byteBrew->last("LevelQuit");
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(*e->param("LevelName"), "Boss");
-    EXPECT_EQ(*e->param("LevelNumber"), "8");
-    EXPECT_EQ(*e->param("BoosterUsed"), "False");
-    EXPECT_EQ(e->param("LevelFailReason"), nullptr);
+    EXPECT_EQ(Param("LevelQuit", "LevelName"), "Boss");
+    EXPECT_EQ(Param("LevelQuit", "LevelNumber"), "8");
+    EXPECT_EQ(Param("LevelQuit", "BoosterUsed"), "False");
+    EXPECT_EQ(Param("LevelQuit", "LevelFailReason"), "<no param>");
 }
 
 TEST_F(ByteBrewBridge, MilestoneAtEveryPositiveFifthLevelWhateverTheStatus) {
@@ -292,18 +297,17 @@ TEST_F(ByteBrewBridge, MilestoneAtEveryPositiveFifthLevelWhateverTheStatus) {
                                    {-5, LS::LevelStart, false},   {1, LS::LevelSkip, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level);
-        analytics->events.clear();
-        byteBrew->events.clear();
+        analyticsLog().clear();
         v->logLevelProgression(row.status, FirebaseManager::LevelType::Challenge, row.level,
                                FirebaseManager::LevelFailReason::OutOfHealth);
         const std::string name = "Level" + std::to_string(row.level) + "Completed";
         const std::vector<std::string> fbWant =
             row.milestone ? std::vector<std::string>{LevelStatusName(row.status), name}
                           : std::vector<std::string>{LevelStatusName(row.status)};
-        EXPECT_EQ(analytics->names(), fbWant);
+        EXPECT_EQ(FirebaseNames(), fbWant);
         EXPECT_EQ(Names(), fbWant) << "ByteBrew gets the progression first, then the milestone";
         if (row.milestone) {
-            EXPECT_TRUE(byteBrew->events.back().params.empty());
+            EXPECT_TRUE(ByteBrewEvents().back().params.empty());
         }
     }
 }
@@ -313,23 +317,23 @@ TEST_F(ByteBrewBridge, CurrencyEventsIncrementTheirCounters) {
                          "offer-1", Vardenix::OfferType::Currency);
     v->logCurrencySource("Coins", 700, 100, Vardenix::CurrencySourceType::Offer, "Shop", "offer-2",
                          Vardenix::OfferType::Currency);
-    EXPECT_EQ(byteBrew->last("CurrencySource")->params, (Pairs{{"LevelCount", "0"},
-                                                               {"LevelType", "Default"},
-                                                               {"SessionCount", "0"},
-                                                               {"SessionTime", "0"},
-                                                               {"UserPlaytime", "0"},
-                                                               {"Currency", "Coins"},
-                                                               {"CurrencyBalance", "700"},
-                                                               {"Amount", "100"},
-                                                               {"SourceType", "Offer"},
-                                                               {"Source", "Shop"},
-                                                               {"OfferID", "offer-2"},
-                                                               {"OfferType", "Currency"},
-                                                               {"OfferInteractionCount", "2"},
-                                                               {"OfferTypeInteractionCount", "2"},
-                                                               {"OfferIDInteractionCount", "1"},
-                                                               {"LevelNo", "-1"},
-                                                               {"CurrentDay", "0"}}));
+    EXPECT_EQ(LastByteBrew("CurrencySource"), (Pairs{{"LevelCount", "0"},
+                                                     {"LevelType", "Default"},
+                                                     {"SessionCount", "0"},
+                                                     {"SessionTime", "0"},
+                                                     {"UserPlaytime", "0"},
+                                                     {"Currency", "Coins"},
+                                                     {"CurrencyBalance", "700"},
+                                                     {"Amount", "100"},
+                                                     {"SourceType", "Offer"},
+                                                     {"Source", "Shop"},
+                                                     {"OfferID", "offer-2"},
+                                                     {"OfferType", "Currency"},
+                                                     {"OfferInteractionCount", "2"},
+                                                     {"OfferTypeInteractionCount", "2"},
+                                                     {"OfferIDInteractionCount", "1"},
+                                                     {"LevelNo", "-1"},
+                                                     {"CurrentDay", "0"}}));
     v->logCurrencySink("Coins", 200, 500, Vardenix::SinkType::Unlock);
     v->logCurrencySink("Coins", 100, 100, Vardenix::SinkType::Unlock);
     v->logCurrencySink("Coins", 50, 50, Vardenix::SinkType::Revive);
@@ -342,14 +346,15 @@ TEST_F(ByteBrewBridge, CurrencyEventsIncrementTheirCounters) {
 }
 
 TEST_F(ByteBrewBridge, NotInitialisedDropsEventsAndProdsTheClient) {
-    byteBrew->initialized = false;
-    const int before = byteBrew->initializeCalls;
+    byteBrewInit = InitOutcome::Never();
+    Restart();
+    const int before = sims->byteBrew().initializeCalls();
     v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 1,
                            FirebaseManager::LevelFailReason::None);
     AdmobPaid(F::RewardedVideo, P::Reward, 10000);
     v->logCurrencySink("Coins", 1, 1, Vardenix::SinkType::Other);
-    EXPECT_TRUE(byteBrew->events.empty());
-    EXPECT_GT(byteBrew->initializeCalls, before);
+    EXPECT_TRUE(Names().empty());
+    EXPECT_GT(sims->byteBrew().initializeCalls(), before);
     EXPECT_TRUE(log().ContainsSubstring("ByteBrew has issues cannot log Event logLevelProgression."));
     EXPECT_TRUE(log().ContainsSubstring("Bytebrew has issues cannot log Event logAdmobData."));
     EXPECT_TRUE(log().ContainsSubstring("ByteBrew not ready, cannot log CurrencySink."));
@@ -366,7 +371,7 @@ TEST_F(ByteBrewBridge, LayerSwitchOffRefusesEverythingButCurrencyCounters) {
     AdmobPaid(F::RewardedVideo, P::Reward, 10000);
     v->logCurrencySource("Coins", 1, 1, Vardenix::CurrencySourceType::Gift, "Daily", "d1",
                          Vardenix::OfferType::Bundle);
-    EXPECT_TRUE(byteBrew->events.empty());
+    EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(log().ContainsSubstring("Bytebrew is DISABLED. CurrencySource"));
     EXPECT_TRUE(log().ContainsSubstring("Bytebrew is DISABLED. Level5Completed"));
     EXPECT_EQ(E().store().GetInt("m_OfferInteractionCount"), 1);
@@ -383,34 +388,38 @@ class ByteBrewStart : public AnalyticsFixture {
         Step();
         return h;
     }
+    size_t RemoteRequests() const { return sims->calls().count("bytebrew", "remoteConfigsUpdated"); }
 };
 
 TEST_F(ByteBrewStart, RemoteValuesReachTheGameOnTheMainThread) {
-    int calls = 0;
+    sims->byteBrew().setRemoteConfigDelivery(Delivery::OnThread(0.2));
+    sims->byteBrew().setRemoteValue("LevelsToUnlock", "4");
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    bool onMain = false;
     ByteBrewHelper* h = Start();
-    h->setRemoteConfigOnSuccess([&] { ++calls; });
-    h->fetchByteBrewRemoteConfig();
-    EXPECT_EQ(byteBrew->initializeCalls, 1);
-    ASSERT_EQ(byteBrew->remoteRequests.size(), 2u) << "one from the start, one asked for";
-    byteBrew->remoteRequests[1]();
-    EXPECT_EQ(calls, 0) << "queued for the main thread";
-    Step();
-    EXPECT_EQ(calls, 1);
+    h->setRemoteConfigOnSuccess([&] {
+        onMain = std::this_thread::get_id() == mainThread;
+        seen.push_back(sims->byteBrew().getRemoteConfigForKey("LevelsToUnlock", "1"));
+    });
+    RunFor(1);
+    EXPECT_EQ(sims->byteBrew().initializeCalls(), 1);
+    EXPECT_EQ(RemoteRequests(), 1u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"4"}));
+    EXPECT_TRUE(onMain);
+
     h->customRemoteValuesMethod = nullptr;
-    byteBrew->remoteRequests[0]();
-    Step();
-    EXPECT_TRUE(log().ContainsSubstring("Bytebrew Remote Values are not set."));
+    h->fetchByteBrewRemoteConfig();
+    RunFor(1);
+    EXPECT_TRUE(log().Contains("Vardenix: ByteBrewHelper : Bytebrew Remote Values are not set."));
 }
 
 TEST_F(ByteBrewStart, GameActionReachesTheBridgeThroughTheFacade) {
     int calls = 0;
-    v->EnableByteBrew = true;
     ByteBrewHelper* h = Start();
     v->setByteFuntionsForGameLogic([&] { ++calls; });
     EXPECT_TRUE(v->byteBrewRemoteValuesPassed);
-    ASSERT_EQ(byteBrew->remoteRequests.size(), 1u);
-    byteBrew->remoteRequests[0]();
-    Step();
+    RunFor(1);
     EXPECT_EQ(calls, 1);
     E().Destroy(&h->gameObject());
     Step();
@@ -418,31 +427,29 @@ TEST_F(ByteBrewStart, GameActionReachesTheBridgeThroughTheFacade) {
 }
 
 TEST_F(ByteBrewStart, FetchRetriesElevenTimesThreeSecondsApartWhileInitialising) {
-    byteBrew->initialized = false;
+    sims->byteBrew().setInit(InitOutcome::Never());
     ByteBrewHelper* h = Start();
     RunFor(2.9);
     EXPECT_EQ(h->retryCounter, 1);
     RunFor(60);
     EXPECT_EQ(h->retryCounter, 11);
     EXPECT_EQ(log().Count("Vardenix: ByteBrewHelper : Remote fetch failed. Retrying..."), 12u);
-    EXPECT_TRUE(byteBrew->remoteRequests.empty());
+    EXPECT_EQ(RemoteRequests(), 0u);
 }
 
 TEST_F(ByteBrewStart, FetchSucceedsOnARetryOnceInitialised) {
-    byteBrew->initialized = false;
+    sims->byteBrew().setInit(InitOutcome::Success(Delivery::AfterSeconds(4)));
     ByteBrewHelper* h = Start();
-    RunFor(4);
-    byteBrew->initialized = true;
-    RunFor(3);
+    RunFor(7);
     EXPECT_EQ(h->retryCounter, 2);
-    EXPECT_EQ(byteBrew->remoteRequests.size(), 1u);
+    EXPECT_EQ(RemoteRequests(), 1u);
     RunFor(10);
-    EXPECT_EQ(byteBrew->remoteRequests.size(), 1u) << "no retry after success";
+    EXPECT_EQ(RemoteRequests(), 1u) << "no retry after success";
 }
 
 TEST_F(ByteBrewStart, NoRetryWithoutANetwork) {
-    byteBrew->initialized = false;
-    E().application().internetReachability(engine::NetworkReachability::NotReachable);
+    sims->byteBrew().setInit(InitOutcome::Never());
+    sims->platform().setOnline(false);
     ByteBrewHelper* h = Start();
     RunFor(10);
     EXPECT_EQ(h->retryCounter, 0);
@@ -452,11 +459,10 @@ TEST_F(ByteBrewStart, NoRetryWithoutANetwork) {
 TEST_F(ByteBrewStart, SwitchedOffInTheLayerTheClientIsNeverStarted) {
     auto* h = Make("ByteBrewHelperObj", &v->gameObject())->AddComponent<ByteBrewHelper>();
     Step();
-    EXPECT_EQ(byteBrew->initializeCalls, 0);
-    EXPECT_TRUE(byteBrew->remoteRequests.empty());
+    EXPECT_EQ(sims->byteBrew().initializeCalls(), 0);
+    EXPECT_EQ(RemoteRequests(), 0u);
     EXPECT_EQ(ByteBrewHelper::Instance(), h);
-    auto* second = Make("Second")->AddComponent<ByteBrewHelper>();
-    (void)second;
+    Make("Second")->AddComponent<ByteBrewHelper>();
     Step();
     EXPECT_EQ(ByteBrewHelper::Instance(), h) << "a second helper removes itself";
     EXPECT_EQ(E().Find("Second"), nullptr);

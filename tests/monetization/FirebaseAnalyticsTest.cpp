@@ -7,7 +7,7 @@
 #include "engine/store.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/VardenixLog.h"
-#include "tests/monetization/analytics_fakes.h"
+#include "tests/monetization/analytics_fixture.h"
 
 using namespace analytics_test;
 using S = FirebaseManager::AdStatus;
@@ -303,11 +303,11 @@ const std::vector<Row>& Table() {
     return rows;
 }
 
-class FirebaseEvents : public AnalyticsFixture {
+class FirebaseReports : public AnalyticsFixture {
   protected:
     void Apply(const Gates& g) {
         E().store().DeleteAll();
-        analytics->events.clear();
+        analyticsLog().clear();
         log().Clear();
         fb()._FirebaseOkToUse = g.ready;
         v->enableFirebaseLogs = g.custom;
@@ -321,12 +321,12 @@ class FirebaseEvents : public AnalyticsFixture {
     }
 };
 
-TEST_F(FirebaseEvents, EachCallUnderEachGateSendsExactlyItsEvents) {
+TEST_F(FirebaseReports, EachCallUnderEachGateSendsExactlyItsEvents) {
     for (const Row& row : Table()) {
         SCOPED_TRACE(row.label);
         Apply(row.gates);
         row.call(fb());
-        EXPECT_EQ(analytics->events, row.expected);
+        EXPECT_EQ(FirebaseEvents(), row.expected);
         if (row.gates.poor && row.expected.empty()) {
             EXPECT_TRUE(
                 log().Contains("Vardenix: FirebaseManager : Device Quality Poor : SDK Working Stopped."));
@@ -334,34 +334,35 @@ TEST_F(FirebaseEvents, EachCallUnderEachGateSendsExactlyItsEvents) {
     }
 }
 
-TEST_F(FirebaseEvents, ProgressionSetsTheLevelOfLaterAdEventsEvenWhenNotReady) {
+TEST_F(FirebaseReports, ProgressionSetsTheLevelOfLaterAdEventsEvenWhenNotReady) {
     Apply(kNotReady);
     fb().logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Boss, 9,
                              FirebaseManager::LevelFailReason::None);
-    EXPECT_TRUE(analytics->events.empty());
+    EXPECT_TRUE(FirebaseEvents().empty());
     EXPECT_TRUE(log().ContainsSubstring(
         "Firebase has issues cannot log Event, Cannot Log Progression Event to Firebase."));
     fb()._FirebaseOkToUse = true;
     fb().logAdmobData(S::AdClick, F::Banner, P::Menu, "Main", {}, false, true);
-    ASSERT_EQ(analytics->events.size(), 1u);
-    const Params& p = analytics->events[0].params;
+    const std::vector<Sent> sent = FirebaseEvents();
+    ASSERT_EQ(sent.size(), 1u);
+    const Params& p = sent[0].params;
     EXPECT_EQ(p[2], (std::pair<std::string, Value>{"LevelNo", Int(9)}));
     EXPECT_EQ(p[5], (std::pair<std::string, Value>{"LevelType", Text("Boss")}));
     EXPECT_EQ(fb().currentLevelStatus, "LevelStart");
 }
 
-TEST_F(FirebaseEvents, OfflineDeviceReportsInternetUnavailable) {
+TEST_F(FirebaseReports, OfflineDeviceReportsInternetUnavailable) {
     Apply(kOpen);
     E().application().internetReachability(engine::NetworkReachability::NotReachable);
     fb().logAdmobData(S::AdFailedToShow, F::RewardedVideo, P::Reward, "Coins", {}, false, true);
-    ASSERT_EQ(analytics->events.size(), 1u);
-    EXPECT_EQ(analytics->events[0].params.back(),
-              (std::pair<std::string, Value>{"InternetAvailable", Text("false")}));
+    const std::vector<Sent> sent = FirebaseEvents();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].params.back(), (std::pair<std::string, Value>{"InternetAvailable", Text("false")}));
 }
 
-TEST_F(FirebaseEvents, AnalyticsClientFailuresAreCaughtAndLogged) {
+TEST_F(FirebaseReports, AnalyticsClientFailuresAreCaughtAndLogged) {
     Apply(kOpen);
-    analytics->throws = "quota";
+    sims->analytics().setLogEventThrows("quota");
     EXPECT_NO_THROW(fb().logEvent("X"));
     EXPECT_NO_THROW(fb().logAdmobData(S::AdClick, F::Banner, P::Menu, "Main", {}, false, true));
     EXPECT_NO_THROW(fb().logMaxAdData(S::AdClick, F::Banner, P::Menu, "Main", {}));
@@ -376,7 +377,7 @@ TEST_F(FirebaseEvents, AnalyticsClientFailuresAreCaughtAndLogged) {
     EXPECT_TRUE(log().ContainsSubstring("QualityAdjuster : Exeption Logging Quality event quota"));
 }
 
-TEST_F(FirebaseEvents, UnsupportedDictionaryValuesAreNamedInAWarning) {
+TEST_F(FirebaseReports, UnsupportedDictionaryValuesAreNamedInAWarning) {
     Apply(kOpen);
     fb().logEventWithParameter("Shop",
                                {{"id", FirebaseManager::UnsupportedValue{"Guid", "ab-12"}}, {"none", {}}});
@@ -395,7 +396,7 @@ class RevenueCaches : public AnalyticsFixture {
     }
     std::vector<Sent> Campaign() const {
         std::vector<Sent> out;
-        for (const Sent& s : analytics->events)
+        for (const Sent& s : FirebaseEvents())
             if (s.name == "Total_Ads_Revenue_001" || s.name == "FifteenAdsShown") out.push_back(s);
         return out;
     }
@@ -422,8 +423,7 @@ TEST_F(RevenueCaches, SinglePrecisionSumOfTwoCentsStaysBelowTheDoubleThreshold) 
 }
 
 TEST_F(RevenueCaches, BothCachesSurviveARestartAndTheTwentiethAdFires) {
-    UseStoreOnDisk();
-    Build();
+    UseDiskStore();
     float troas = 0;
     float taichi = 0;
     for (int i = 0; i < 19; ++i) {

@@ -5,10 +5,13 @@
 
 #include "engine/application.h"
 #include "monetization/Vardenix_SolarEngine.h"
-#include "tests/monetization/analytics_fakes.h"
+#include "tests/monetization/analytics_fixture.h"
 
 using namespace analytics_test;
 using F = FirebaseManager::AdFormats;
+using services::sim::Delivery;
+using services::sim::InitOutcome;
+using services::sim::Json;
 
 namespace {
 
@@ -16,6 +19,9 @@ class SolarBridge : public AnalyticsFixture {
   protected:
     void SetUp() override {
         AnalyticsFixture::SetUp();
+        Place();
+    }
+    void Place() {
         v->SolarEngineID = "se-key";
         v->AdmobBannerID = "ab-banner";
         v->AdmobMrectID = "ab-mrec";
@@ -25,11 +31,15 @@ class SolarBridge : public AnalyticsFixture {
         v->AdmobRVInterID = "ab-rvinter";
         se = Make("SolarEngineObj", &v->gameObject())->AddComponent<Vardenix_SolarEngine>();
     }
-    // Started, and the client answered from its own thread.
-    void Up(int code = services::solar::InitCode::Success) {
+    void Up() {
         se->initSolarEngine();
-        std::thread([cb = solar->callbacks.initCompleted, code] { cb(code); }).join();
-        Step();
+        RunFor(1);
+        ASSERT_TRUE(se->isSolarInitialized);
+    }
+    std::vector<Json> Impressions() const {
+        std::vector<Json> out;
+        for (const auto& c : sims->calls().calls("solarengine", "trackAdImpression")) out.push_back(c.args);
+        return out;
     }
     Vardenix_SolarEngine* se = nullptr;
 };
@@ -37,48 +47,60 @@ class SolarBridge : public AnalyticsFixture {
 TEST_F(SolarBridge, StartsWithTheAppKeyAndTheUsersConsent) {
     v->consentValue = false;
     se->initSolarEngine();
-    EXPECT_EQ(solar->preInits, (std::vector<std::string>{"se-key"}));
-    ASSERT_TRUE(solar->options);
-    EXPECT_TRUE(solar->options->logEnabled);
-    EXPECT_FALSE(solar->options->debugModel);
-    EXPECT_FALSE(solar->options->kidsAppEnabled);
-    EXPECT_TRUE(solar->options->enable2GReporting);
-    EXPECT_FALSE(solar->options->adPersonalizationEnabled);
-    EXPECT_FALSE(solar->options->adUserDataEnabled);
-    EXPECT_FALSE(solar->options->deferredDeepLinkEnabled);
+    ASSERT_EQ(sims->calls().count("solarengine", "preInitialize"), 1u);
+    EXPECT_EQ(sims->calls().last("solarengine", "preInitialize")->args["appKey"], "se-key");
+    const auto o = sims->solarEngine().lastOptions();
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->logEnabled);
+    EXPECT_FALSE(o->debugModel);
+    EXPECT_FALSE(o->gdprArea);
+    EXPECT_FALSE(o->coppaEnabled);
+    EXPECT_FALSE(o->kidsAppEnabled);
+    EXPECT_TRUE(o->enable2GReporting);
+    EXPECT_FALSE(o->adPersonalizationEnabled);
+    EXPECT_FALSE(o->adUserDataEnabled);
+    EXPECT_FALSE(o->deferredDeepLinkEnabled);
     EXPECT_TRUE(se->SolarInit_Sent);
     EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : Init Call Sent from Wrapper"));
     EXPECT_FALSE(se->isSolarInitialized);
 }
 
-TEST_F(SolarBridge, InitialisationAnswerArrivesOnTheMainThread) {
+TEST_F(SolarBridge, ChildUserStartsInKidsModeWithoutPersonalisation) {
+    v->UserTypeChild = true;
+    se->initSolarEngine();
+    const auto o = sims->solarEngine().lastOptions();
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->kidsAppEnabled);
+    EXPECT_FALSE(o->adPersonalizationEnabled);
+    EXPECT_FALSE(o->adUserDataEnabled);
+}
+
+TEST_F(SolarBridge, InitialisationAnswerFromAnotherThreadIsHandledOnTheMainThread) {
+    sims->solarEngine().setInit(InitOutcome::Success(Delivery::OnThread(0.1)));
     EXPECT_FALSE(v->isAnalyticsReady());
     se->initSolarEngine();
-    std::thread([cb = solar->callbacks.initCompleted] { cb(0); }).join();
-    EXPECT_FALSE(se->isSolarInitialized) << "handled in a later frame";
-    Step();
+    RunFor(1);
     EXPECT_TRUE(se->isSolarInitialized);
     EXPECT_TRUE(v->isAnalyticsReady());
     EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : Initialization success"));
+    EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : Attribution Callack with Code: 0"));
 }
 
 TEST_F(SolarBridge, FailureCodesAreLoggedAndLeaveItDown) {
-    Up(services::solar::InitCode::IllegalAppKey);
+    sims->solarEngine().setValidAppKey("another-key");
+    se->initSolarEngine();
+    RunFor(1);
     EXPECT_FALSE(se->isSolarInitialized);
     EXPECT_TRUE(se->solarInitFailed);
+    EXPECT_FALSE(v->isAnalyticsReady());
     EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : Initialization failed, due to illegal appkey"));
-    // An attribution answer counts as initialised.
-    std::thread([cb = solar->callbacks.attribution] { cb(0, "{}"); }).join();
-    Step();
-    EXPECT_TRUE(se->isSolarInitialized);
-    EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : Attribution Callack with Code: 0"));
 }
 
 TEST_F(SolarBridge, MissingAppKeyQuitsAndSwitchedOffDoesNotStart) {
     v->EnableSolarEngine = false;
     se->initSolarEngine();
     EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : SolarEngine Obj is Not Added to Scene."));
-    EXPECT_TRUE(solar->preInits.empty());
+    EXPECT_EQ(sims->calls().count("solarengine"), 0u);
     v->SolarEngineID.clear();
     se->initSolarEngine();
     EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : Solar Engine ID not Provided. Crashed."));
@@ -99,19 +121,19 @@ TEST_F(SolarBridge, AdmobRevenuePerFormat) {
     Up();
     for (const Row& row : rows) {
         SCOPED_TRACE(AdFormatName(row.format));
-        solar->impressions.clear();
+        sims->calls().clear();
         se->trackAdmobRevenue(AdmobPaidValue{2500, "EUR", 0}, row.format);
-        ASSERT_EQ(solar->impressions.size(), 1u);
-        const auto& imp = solar->impressions[0];
-        EXPECT_EQ(imp.adNetworkPlatform, "Admob");
-        EXPECT_EQ(imp.mediationPlatform, "Admob");
-        EXPECT_EQ(imp.adNetworkAppId, "");
-        EXPECT_EQ(imp.adNetworkAdId, row.unit);
-        EXPECT_EQ(imp.adType, row.type);
-        EXPECT_DOUBLE_EQ(imp.ecpm, 2.5);
-        EXPECT_EQ(imp.currency, "EUR");
-        EXPECT_TRUE(imp.rendered);
-        EXPECT_TRUE(imp.customProperties.empty());
+        const std::vector<Json> imps = Impressions();
+        ASSERT_EQ(imps.size(), 1u);
+        EXPECT_EQ(imps[0], (Json{{"adNetworkPlatform", "Admob"},
+                                 {"mediationPlatform", "Admob"},
+                                 {"adNetworkAppId", ""},
+                                 {"adNetworkAdId", row.unit},
+                                 {"adType", row.type},
+                                 {"ecpm", 2.5},
+                                 {"currency", "EUR"},
+                                 {"rendered", true},
+                                 {"customProperties", Json::object()}}));
     }
 }
 
@@ -119,20 +141,20 @@ TEST_F(SolarBridge, MaxRevenueUsesTheAdInformation) {
     Up();
     se->trackMaxRevenue(MaxAdInfo{"max-rv-unit", "REWARDED", "Mintegral", "", "exact", 0.0042},
                         F::RewardedVideo);
-    ASSERT_EQ(solar->impressions.size(), 1u);
-    const auto& imp = solar->impressions[0];
-    EXPECT_EQ(imp.adNetworkPlatform, "Mintegral");
-    EXPECT_EQ(imp.mediationPlatform, "max");
-    EXPECT_EQ(imp.adNetworkAdId, "max-rv-unit");
-    EXPECT_EQ(imp.adType, 1);
-    EXPECT_DOUBLE_EQ(imp.ecpm, 4.2);
-    EXPECT_EQ(imp.currency, "USD");
+    const std::vector<Json> imps = Impressions();
+    ASSERT_EQ(imps.size(), 1u);
+    EXPECT_EQ(imps[0]["adNetworkPlatform"], "Mintegral");
+    EXPECT_EQ(imps[0]["mediationPlatform"], "max");
+    EXPECT_EQ(imps[0]["adNetworkAdId"], "max-rv-unit");
+    EXPECT_EQ(imps[0]["adType"], 1);
+    EXPECT_DOUBLE_EQ(imps[0]["ecpm"].get<double>(), 4.2);
+    EXPECT_EQ(imps[0]["currency"], "USD");
 }
 
 TEST_F(SolarBridge, RevenueBeforeInitialisationIsRefused) {
     se->trackAdmobRevenue(AdmobPaidValue{2500, "USD", 0}, F::Banner);
     se->trackMaxRevenue(MaxAdInfo{}, F::Banner);
-    EXPECT_TRUE(solar->impressions.empty());
+    EXPECT_TRUE(Impressions().empty());
     EXPECT_EQ(
         log().Count(
             "Vardenix: SolarEngine : Either SolarEngine SDK is not Inited or SolarEngine Vardenix Obj is "
@@ -141,21 +163,21 @@ TEST_F(SolarBridge, RevenueBeforeInitialisationIsRefused) {
 }
 
 TEST_F(SolarBridge, MessagingTokenSubscribedOnceAndOnlyLogged) {
+    sims->messaging().setToken("tok-1", Delivery::OnThread(0.2));
     se->setFirebaseMessagingToken();
     se->setFirebaseMessagingToken();
-    EXPECT_EQ(messaging->handlers.size(), 1u);
+    EXPECT_EQ(sims->messaging().subscribers(), 1u);
     EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : Firebase Messaging Token Set."));
-    std::thread([this] { messaging->Deliver("tok-1"); }).join();
-    EXPECT_TRUE(log().Contains("Vardenix: SolarEngine : Firebase Messaging Token Recieved."));
+    RunFor(1);
+    EXPECT_EQ(log().Count("Vardenix: SolarEngine : Firebase Messaging Token Recieved."), 1u);
     E().Destroy(&se->gameObject());
     Step();
-    EXPECT_TRUE(messaging->handlers.empty());
+    EXPECT_EQ(sims->messaging().subscribers(), 0u);
 }
 
 TEST_F(SolarBridge, InstanceIsTheSceneBridgeEvenBeforeItIsActivated) {
     // The start-up activates the bridge's object late; until then it must not be duplicated.
-    NewProcess();
-    Build();
+    Restart();
     auto* obj = Make("SolarEngineObj");
     obj->SetActive(false);
     auto* inactive = obj->AddComponent<Vardenix_SolarEngine>();
@@ -167,8 +189,7 @@ TEST_F(SolarBridge, InstanceIsTheSceneBridgeEvenBeforeItIsActivated) {
 }
 
 TEST_F(SolarBridge, InstanceIsCreatedWhenNoneExists) {
-    NewProcess();
-    Build();
+    Restart();
     Vardenix_SolarEngine* made = Vardenix_SolarEngine::Instance();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->gameObject().name(), "Vardenix_SolarEngine");
