@@ -235,7 +235,7 @@ private:
     engine::RoutineHandle openAdsReenable_;
     float timeScaleBeforeDialog_ = 1;
 
-    // ad-event buffer
+    // ---------------------------------------------------------------- ad-event buffer
 public:
     // Oldest entries are dropped beyond this, so a service that never comes up cannot grow the buffer.
     static constexpr size_t kAdDataListCap = 256;
