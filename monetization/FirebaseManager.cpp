@@ -82,16 +82,18 @@ void FirebaseManager::SendEvent(const std::string& name, const std::vector<Analy
         sender_(name, params);
         return;
     }
-    if (!services_ || !services_->firebaseAnalytics) return;
+    // A manager made after the services were handed to the facade still finds them there.
+    services::Services* s = services_ ? services_ : Vardenix::GetServices();
+    if (!s || !s->firebaseAnalytics) return;
     if (params.empty()) {
-        services_->firebaseAnalytics->logEvent(name);
+        s->firebaseAnalytics->logEvent(name);
         return;
     }
     std::vector<services::firebase::Parameter> out;
     out.reserve(params.size());
     for (const AnalyticsParam& p : params)
         std::visit([&](const auto& v) { out.emplace_back(p.name, v); }, p.value);
-    services_->firebaseAnalytics->logEvent(name, out);
+    s->firebaseAnalytics->logEvent(name, out);
 }
 
 bool FirebaseManager::isQualityPoor() {
