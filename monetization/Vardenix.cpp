@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <sstream>
 
 #include "engine/application.h"
@@ -499,21 +500,31 @@ bool Vardenix::ByteBrewLibraryReady() const {
     return byteBrewInitialized_ || (gServices && gServices->byteBrew && gServices->byteBrew->isByteBrewInitialized());
 }
 
-bool Vardenix::isBufferFlushReady() const {
+Vardenix::BufferSinks Vardenix::BufferSinksSettled() const {
     // A child user gets neither Firebase nor ByteBrew in this run; waiting for them would only hold
     // the Solar Engine post-backs.
-    const bool firebase = FirebaseManager::Instance()._FirebaseOkToUse || UserTypeChild;
+    BufferSinks s;
+    s.firebase = FirebaseManager::Instance()._FirebaseOkToUse || UserTypeChild;
     const Vardenix_SolarEngine* se = Vardenix_SolarEngine::Recorded();
-    const bool solar =
-        !EnableSolarEngine || solarInitialized_ || (se && (se->isSolarInitialized || se->solarInitFailed));
-    const bool byteBrew = !EnableByteBrew || UserTypeChild || ByteBrewLibraryReady();
-    return firebase && solar && byteBrew;
+    s.solar = !EnableSolarEngine || solarInitialized_ || (se && (se->isSolarInitialized || se->solarInitFailed));
+    s.byteBrew = !EnableByteBrew || UserTypeChild || ByteBrewLibraryReady();
+    return s;
 }
+
+bool Vardenix::EntryReady(const AdData& entry, const BufferSinks& sinks) {
+    // A held-back MAX impression is a Firebase event only; show requests and paid reports are mirrored
+    // to ByteBrew, and only paid reports carry revenue for Solar Engine.
+    if (entry.MaxImpression) return sinks.firebase;
+    if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) return sinks.firebase && sinks.byteBrew;
+    return sinks.firebase && sinks.byteBrew && sinks.solar;
+}
+
+bool Vardenix::isBufferEntryReady(const AdData& entry) const { return EntryReady(entry, BufferSinksSettled()); }
 
 // ---------------------------------------------------------------- buffer of early ad events
 
 void Vardenix::setBufferDataObjs(AdData obj) {
-    if (adDataList.size() >= kAdDataListCap) {
+    while (adDataList.size() >= kAdDataListCap) {
         const AdData& oldest = adDataList.front();
         logWarning(kPlace, std::string("Ad event buffer is full, dropping the oldest entry: ") +
                                AdStatusName(oldest.AdStatus) + " " + AdFormatName(oldest.AdFormat) + " " +
@@ -525,31 +536,41 @@ void Vardenix::setBufferDataObjs(AdData obj) {
 }
 
 void Vardenix::pushBufferData() {
-    // From the first flush on, whatever is buffered goes out as soon as analytics is ready, then and
-    // whenever later entries arrive.
+    // From the first flush on, each buffered entry goes out as soon as the services it is for are up,
+    // then and whenever later entries arrive.
     if (!bufferFlushRoutine_.IsRunning()) bufferFlushRoutine_ = StartCoroutine(FlushBufferWhenReady());
-    if (isBufferFlushReady()) {
-        FlushBuffer();
-        return;
-    }
-    log(kPlace, "Analytics is not ready; " + std::to_string(adDataList.size()) +
-                    " buffered ad events wait for it.");
+    FlushBuffer();
+    if (!adDataList.empty())
+        log(kPlace, "Analytics is not ready; " + std::to_string(adDataList.size()) +
+                        " buffered ad events wait for it.");
 }
 
 engine::Routine Vardenix::FlushBufferWhenReady() {
     for (;;) {
-        co_await engine::WaitUntil([this] { return !adDataList.empty() && isBufferFlushReady(); });
+        co_await engine::WaitUntil([this] {
+            if (adDataList.empty()) return false;
+            const BufferSinks sinks = BufferSinksSettled();
+            for (const AdData& entry : adDataList)
+                if (EntryReady(entry, sinks)) return true;
+            return false;
+        });
         FlushBuffer();
     }
 }
 
 void Vardenix::FlushBuffer() {
     log(kPlace, "Buffer Data List Size is " + std::to_string(adDataList.size()));
-    // Reports made while flushing may buffer again; they wait for the next round.
+    // Reports made while flushing may buffer again; they queue behind the entries still waiting.
     std::vector<AdData> entries;
     entries.swap(adDataList);
+    std::vector<AdData> waiting;
+    const BufferSinks sinks = BufferSinksSettled();
     auto& fb = FirebaseManager::Instance();
-    for (const AdData& entry : entries) {
+    for (AdData& entry : entries) {
+        if (!EntryReady(entry, sinks)) {
+            waiting.push_back(std::move(entry));
+            continue;
+        }
         try {
             // A MAX impression held back while Firebase was not ready: only its "ad_impression" is due.
             if (entry.MaxImpression) {
@@ -586,6 +607,8 @@ void Vardenix::FlushBuffer() {
             log(kPlace, std::string("Error while Logging Caches Data ") + e.what());
         }
     }
+    adDataList.insert(adDataList.begin(), std::make_move_iterator(waiting.begin()),
+                      std::make_move_iterator(waiting.end()));
 }
 
 // ---------------------------------------------------------------- app-open pause and ad break

@@ -54,25 +54,38 @@ TEST_F(AdEventBuffer, KeepsAtMostItsCapDroppingTheOldestWithAWarning) {
         3u);
 }
 
-TEST_F(AdEventBuffer, FirstFlushWaitsUntilEveryServiceIsUp) {
+TEST_F(AdEventBuffer, EachEntryWaitsForTheServicesItIsFor) {
     sims->solarEngine().setInit(InitOutcome::Success(Delivery::AfterSeconds(8)));
     se->initSolarEngine();
-    v->setBufferDataObjs(ShowRequest(P::Menu));
     v->setBufferDataObjs(Paid(20000, P::Reward));
+    v->setBufferDataObjs(ShowRequest(P::Menu));
     v->pushBufferData();  // ten seconds after the main menu; nothing is up yet
     RunFor(5);
     EXPECT_TRUE(FirebaseEvents().empty());
     EXPECT_EQ(v->adDataList.size(), 2u);
 
     fb()._FirebaseOkToUse = true;
-    Step(3);
-    EXPECT_TRUE(SentNames().empty()) << "Solar Engine is still starting";
+    Step();
+    EXPECT_EQ(SentNames(), (std::vector<std::string>{"ShowAdRequested:Menu"}))
+        << "a show request carries no revenue, so it does not wait for Solar Engine";
+    ASSERT_EQ(v->adDataList.size(), 1u);
     RunFor(4);
     EXPECT_EQ(SentNames(), (std::vector<std::string>{"ShowAdRequested:Menu", "AdPaid:Reward"}));
     ASSERT_EQ(Impressions(), 1u) << "the paid entry is posted to Solar Engine too";
     EXPECT_DOUBLE_EQ(sims->calls().last("solarengine", "trackAdImpression")->args["ecpm"].get<double>(),
                      20.0);
     EXPECT_TRUE(v->adDataList.empty());
+}
+
+TEST_F(AdEventBuffer, WaitingEntriesKeepTheirPlaceAheadOfLaterOnes) {
+    fb()._FirebaseOkToUse = true;
+    v->setBufferDataObjs(Paid(1000, P::Reward));
+    v->setBufferDataObjs(ShowRequest(P::Menu));
+    v->pushBufferData();
+    v->setBufferDataObjs(Paid(2000, P::Shop));
+    ASSERT_EQ(v->adDataList.size(), 2u);
+    EXPECT_EQ(v->adDataList[0].PlaceholderName, P::Reward);
+    EXPECT_EQ(v->adDataList[1].PlaceholderName, P::Shop);
 }
 
 TEST_F(AdEventBuffer, EntriesAfterTheFirstFlushAreSentToo) {

@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "monetization/Vardenix_SolarEngine.h"
+#include "monetization/formats/AdReports.h"
 #include "tests/monetization/analytics_fixture.h"
 
 using namespace analytics_test;
@@ -149,6 +150,17 @@ TEST_F(SolarBridge, MaxRevenueUsesTheAdInformation) {
     EXPECT_EQ(imps[0]["adType"], 1);
     EXPECT_DOUBLE_EQ(imps[0]["ecpm"].get<double>(), 4.2);
     EXPECT_EQ(imps[0]["currency"], "USD");
+}
+
+TEST_F(SolarBridge, FormatManagersReportsReachTheBridge) {
+    Up();
+    AdReports::Current().trackAdmobRevenue(AdmobPaidValue{1000, "USD", 0}, F::Interestitial);
+    AdReports::Current().trackMaxRevenue(MaxAdInfo{"max-unit", "INTER", "AppLovin", "", "exact", 0.002},
+                                         F::Interestitial);
+    const std::vector<Json> imps = Impressions();
+    ASSERT_EQ(imps.size(), 2u);
+    EXPECT_EQ(imps[0]["adNetworkAdId"], "ab-inter");
+    EXPECT_EQ(imps[1]["adNetworkAdId"], "max-unit");
 }
 
 TEST_F(SolarBridge, RevenueBeforeInitialisationIsRefused) {
