@@ -97,7 +97,7 @@ void FirebaseManager::SendEvent(const std::string& name, const std::vector<Analy
 }
 
 bool FirebaseManager::isQualityPoor() {
-    if (!(QualityAdjusterEnabled && DisableSDKOnLowMemory && DeviceQualityIsPoor)) return false;
+    if (!EnableQualityAdjuster || !DisableSDKOnLowMemory || !deviceQualityPoor_ || !deviceQualityPoor_()) return false;
     VardenixLog::logWarning(kPlace, "Device Quality Poor : SDK Working Stopped.");
     return true;
 }

@@ -59,6 +59,8 @@ public:
     bool DisableSDKOnLowMemory = false;
 
     bool isQualityPoor();
+    // device quality stop: the quality adjuster reports here whether it rates the device Poor.
+    void SetDeviceQualityPoorCheck(std::function<bool()> check) { deviceQualityPoor_ = std::move(check); }
 
     void logEvent(const std::string& eventName);
     void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
@@ -123,11 +125,6 @@ public:
     // Name to value, sent in the order given.
     using ParameterDictionary = std::vector<std::pair<std::string, ParameterValue>>;
 
-    // Read by the quality stop: the adjuster's own master switch and whether it judged the device
-    // `Poor`. The adjuster keeps them current.
-    bool QualityAdjusterEnabled = false;
-    bool DeviceQualityIsPoor = false;
-
     void logEventWithParameter(const std::string& eventName, const ParameterDictionary& parameters);
     void LogAdRevenueForCampaigns(AdFormats format, float revenue);
     void logStandAloneFormatEvents(AdFormats format);
@@ -138,6 +135,7 @@ public:
 private:
     services::Services* services_ = nullptr;
     EventSender sender_;
+    std::function<bool()> deviceQualityPoor_;  // device quality stop
 };
 
 const char* PowerUpName(FirebaseManager::PowerUpNames p);

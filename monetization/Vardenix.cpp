@@ -1,9 +1,9 @@
 #include "monetization/Vardenix.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <iterator>
-#include <sstream>
 
 #include "engine/application.h"
 #include "engine/engine.h"
@@ -34,9 +34,16 @@ constexpr const char* kPlace = "Vardenix";
 
 std::string Str(bool b) { return b ? "True" : "False"; }
 
-// Whole seconds between two UTC times, as the ad timer counts them.
+// Seconds between two UTC times, fractions included, as the ad timer counts them.
 double SecondsBetween(const engine::DateTime& later, const engine::DateTime& earlier) {
     return later.SecondsSince(earlier);
+}
+
+// Shortest text that reads back as the same number, never in exponent form ("30", "30.25").
+std::string SecondsText(double seconds) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::to_string(seconds);
 }
 }  // namespace
 
@@ -116,9 +123,8 @@ void Vardenix::initVardenix(AdPosition admobPosition, MaxAdViewPosition bannerPo
 bool Vardenix::canShowInterBecauseOfTimeCheck() {
     const double seconds = SecondsBetween(engine().wallClock().UtcNow(), lastAdShownTime);
     const bool answer = seconds > adTimerInter;
-    std::ostringstream s;
-    s << "LastAdShow Time: " << seconds << "/" << adTimerInter << " So Returning: " << Str(answer);
-    log(kPlace, s.str());
+    log(kPlace, "LastAdShow Time: " + SecondsText(seconds) + "/" + std::to_string(adTimerInter) +
+                    " So Returning: " + Str(answer));
     return answer;
 }
 
@@ -157,9 +163,10 @@ bool Vardenix::checkForNoInternetDialog() {
     }
     if (getEnableNoInternetCheck()) {
         log(kPlace, "Showing Internet Dialog.");
-        if (NoInternetDialog && !NoInternetDialog->activeSelf()) {
+        if (!noInternetDialogUp_) {
             // Remember the game's own speed so that a retry does not un-pause a paused level.
             timeScaleBeforeDialog_ = engine().time().timeScale();
+            noInternetDialogUp_ = true;
         }
         if (NoInternetDialog) NoInternetDialog->SetActive(true);
         engine().time().timeScale(0.1f);
@@ -169,15 +176,18 @@ bool Vardenix::checkForNoInternetDialog() {
 }
 
 void Vardenix::disableNoInternetDialog() {
-    engine().time().timeScale(timeScaleBeforeDialog_);
+    if (noInternetDialogUp_) engine().time().timeScale(timeScaleBeforeDialog_);
+    noInternetDialogUp_ = false;
     if (NoInternetDialog) NoInternetDialog->SetActive(false);
     StartCoroutine(RestartFirebaseAfter(0.3f));
 }
 
 engine::Routine Vardenix::RestartFirebaseAfter(float seconds) {
     co_await engine::WaitForSecondsRealtime(seconds);
-    // The Firebase restart with the network back belongs to the start-up sequence.
-    StartFirebaseInitialization = true;
+    if (firebaseStarter_)
+        firebaseStarter_(true);
+    else
+        StartFirebaseInitialization = true;  // no start-up bound: let the per-frame step pick it up
 }
 
 bool Vardenix::isPlaceholderRecordMissing(Placeholders p) { return PlaceholderReader::Instance().getPlceHolderObj(p) == nullptr; }
@@ -630,6 +640,58 @@ engine::Routine Vardenix::EnableOpenAdsAfter(float delay) {
     log(kPlace, "Temporary OpenAds Paused Disabled");
 }
 
+// ---------------------------------------------------------------- return to the app
+
+void Vardenix::HandleReturnToApp() {
+    if (pauseOpenAds) {
+        // The pause ends a while after the return so that the next return can show an ad.
+        logWarning(kPlace, "Cannot Show Open Ads because they are Temporarily Disabled.");
+        enableOpenAdsWhichWereTemporarilyPaused(8);
+        return;
+    }
+    if (!AdsSDKInitialized) return;
+    log(kPlace, "Show OpenAds on State Changed.");
+    auto& reader = PlaceholderReader::Instance();
+    Placeholder* rec = reader.getPlceHolderObj(reader.OpenAdPlaceHolder);
+    if (!rec) {
+        logWarning(kPlace, "OpenAds OnResume Json Object is Null. Check JSON");
+        return;
+    }
+    if (!rec->OpenAd.ShowOnResume) {
+        logWarning(kPlace, "OpenAds OnResume are Disabled from Json");
+        return;
+    }
+    if (rec->OpenAd.Network != kNetworkAdmob) {
+        StopCoroutine(resumeOpenAd_);
+        resumeOpenAd_ = StartCoroutine(ResumeOpenAdAfter(0.5f));
+        return;
+    }
+    OpenAdsManager* openAds = OpenAdsManager::Instance();
+    if (isBannerClicked) {
+        // Back from a banner's landing page.
+        isBannerClicked = false;
+        Placeholder* banners = reader.getPlceHolderObj(reader.SimpleBannerPlaceHolder);
+        if (!banners || !banners->SimpleBanner.ShowOpenAdsAfterClick) {
+            enableOpenAdsWhichWereTemporarilyPaused(8);
+            return;
+        }
+        if (openAds) openAds->OpenAdsDelayTimer = 0;
+        enableOpenAdsWhichWereTemporarilyPaused(0);
+    } else if (openAds && openAds->ShowInterestitialOnResume) {
+        ShowInterestitial(Placeholders::Revive, "OnResume");
+        log(kPlace, "Trying to Show Inter Ads onResume.");
+        return;
+    }
+    if (openAds) openAds->checkForOpenAdsOnStateChanged(true);
+}
+
+engine::Routine Vardenix::ResumeOpenAdAfter(float seconds) {
+    co_await engine::WaitForSecondsRealtime(seconds);
+    // The state may have changed during the wait (an ad started, the layer was reset).
+    if (!AdsSDKInitialized || pauseOpenAds) co_return;
+    if (OpenAdsManager* openAds = OpenAdsManager::Instance()) openAds->checkForOpenAdsOnStateChanged(true);
+}
+
 void Vardenix::setAdBreakCallBack(Action YourAdBreakFuntion, bool runOnlyOnce) {
     if (!EnableAdBreak) {
         logWarning(kPlace, "AdBreak is Disabled..Make sure it is enabled.");
@@ -638,16 +700,20 @@ void Vardenix::setAdBreakCallBack(Action YourAdBreakFuntion, bool runOnlyOnce) {
     adBreakCallBack = std::move(YourAdBreakFuntion);
     // One timer at a time: a second registration replaces the running timer.
     StopCoroutine(adBreakRoutine_);
+    ++adBreakGeneration_;
     adBreakRoutine_ = StartCoroutine(AdBreakTimerRoutine(runOnlyOnce));
     adBreakEverStarted_ = true;
     log(kPlace, "AdBreak Started");
 }
 
 engine::Routine Vardenix::AdBreakTimerRoutine(bool runOnlyOnce) {
+    const int generation = adBreakGeneration_;
     for (;;) {
         co_await engine::WaitForSecondsRealtime(static_cast<float>(AdBreakTimer));
-        if (adBreakCallBack) adBreakCallBack();
-        if (runOnlyOnce) co_return;
+        // A copy runs: the action may register a new one in its place.
+        if (Action action = adBreakCallBack) action();
+        // The action may have registered a new ad break or stopped this one.
+        if (runOnlyOnce || generation != adBreakGeneration_) co_return;
         log(kPlace, "AdBreak Timer Restarted.");
     }
 }
@@ -658,6 +724,7 @@ void Vardenix::stopAdBreakLogic() {
         return;
     }
     StopCoroutine(adBreakRoutine_);
+    ++adBreakGeneration_;
     log(kPlace, "AdBreak Coroutine Stopped.");
 }
 

@@ -311,9 +311,9 @@ class FirebaseReports : public AnalyticsFixture {
         log().Clear();
         fb()._FirebaseOkToUse = g.ready;
         v->enableFirebaseLogs = g.custom;
-        fb().QualityAdjusterEnabled = g.poor;
+        fb().EnableQualityAdjuster = g.poor;
         fb().DisableSDKOnLowMemory = g.poor;
-        fb().DeviceQualityIsPoor = g.poor;
+        fb().SetDeviceQualityPoorCheck([poor = g.poor] { return poor; });
         fb().currentLevelNumber = 4;
         fb().currentLevelType = "Challenge";
         v->UserDayPlayingTheGame = 3;
