@@ -24,6 +24,13 @@ int32_t BusSelectionState::vehcileNumber = 1;
 int32_t BusSelectionState::NumberOfGuns = 0;
 
 namespace {
+const bool kGunCountReset = [] {
+    engine::ProcessStatics::Register([] { BusSelectionState::NumberOfGuns = 0; });
+    return true;
+}();
+}  // namespace
+
+namespace {
 engine::Ref<LevelManager> gInstance;
 
 std::string ModeName() { return GameModeName(GameManager::Instance().gameMode); }
