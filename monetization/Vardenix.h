@@ -194,6 +194,28 @@ public:
 
     bool isPlaceholderRecordMissing(Placeholders p);
 
+    // ---------------------------------------------------------------- remote configuration
+    float maxWaitToShowOpenAd = 10;  // seconds
+    int32_t UserReviewLevelNo = 3;
+    bool byPassCutomRateUsDialog = true;
+    // The review manager's settings, kept here for the review manager to read.
+    int32_t ReviewDialogType = 2;
+    bool EnableInAppReview = false;
+    // The game's action for ByteBrew's remote values, kept until it has been passed to the bridge.
+    Action byteBrewRemoteValuesFuntion;
+    bool byteBrewRemoteValuesPassed = false;
+    // The ByteBrew bridge's setRemoteConfigOnSuccess, installed by the bridge; empty while none exists.
+    std::function<void(Action)> byteBrewSetRemoteConfigOnSuccess;
+
+    void setFirebaseRemoteFuntionsForGameLogic(FirebaseManager::CustomDefaultsAction _customRemoteValuesFuntion,
+                                               Action PullGameLogicRemoteFuntion);
+    void setByteFuntionsForGameLogic(Action PullGameLogicRemoteFuntion);
+    int64_t getRemoteLong(const std::string& key, int64_t DefaultValue);
+    bool getRemoteValuebool(const std::string& key, bool DefaultValue);
+    double getValueDouble(const std::string& key, double DefaultValue);
+    std::string getValueString(const std::string& key, const std::string& DefaultValue);
+    // ---------------------------------------------------------------- end of remote configuration
+
 protected:
     void Awake() override;
     void OnDestroy() override;

@@ -9,6 +9,9 @@ public:
     float OpenAdsDelayTimer = 0;
     bool ShowInterestitialOnResume = false;
     bool StartOpenAdLogic = false;
+    // remote configuration: copied from the "OpenAds" record's app-open entry
+    bool preLoadOpenAd = false;
+    int multipleOpenAdsCounter = 2;
 
     virtual void checkForOpenAdsOnStateChanged(bool /*state*/) {}
 };

@@ -58,7 +58,7 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, EveryCommandHasHelp) {
-    for (const char* cmd : {"", "autoplay ", "run ", "validate-content ", "prefs "}) {
+    for (const char* cmd : {"", "autoplay ", "run ", "validate-content ", "prefs ", "check-config "}) {
         const Result r = Ironvale(std::string(cmd) + "--help");
         EXPECT_EQ(r.code, 0) << cmd;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << cmd;
