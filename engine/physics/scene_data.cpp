@@ -9,7 +9,8 @@ namespace engine {
 
 IRONVALE_COMPONENT_AS(Collider, "Collider") {
     type.Property<bool>(
-        "isTrigger", [](const Collider& c) { return c.isTrigger(); }, [](Collider& c, bool t) { c.isTrigger(t); });
+        "isTrigger", [](const Collider& c) { return c.isTrigger(); },
+        [](Collider& c, bool t) { c.isTrigger(t); });
 }
 
 IRONVALE_COMPONENT_AS(BoxCollider, "BoxCollider") {

@@ -6,10 +6,10 @@
 #include "engine/math.h"
 
 class LadderZone : public engine::Component {
-public:
+  public:
     engine::Vector3 climbdirection{0, 1, 0};
 
-protected:
+  protected:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 };

@@ -3,15 +3,15 @@
 #include "engine/component.h"
 
 class PlayerCollision : public engine::Component {
-public:
+  public:
     engine::Transform* player = nullptr;
     engine::GameObject* gate = nullptr;
 
     bool opened() const { return opened_; }
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     bool opened_ = false;
 };

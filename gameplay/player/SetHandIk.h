@@ -9,7 +9,7 @@ class Animator;
 }
 
 class SetHandIk : public engine::Component {
-public:
+  public:
     bool ikActive = false;
     engine::Transform* leftHandObj = nullptr;
     engine::Transform* rightHandObj = nullptr;
@@ -26,10 +26,10 @@ public:
 
     void OnAnimatorIK(int layerIndex);
 
-protected:
+  protected:
     void Awake() override;
     void LateUpdate() override { OnAnimatorIK(0); }
 
-private:
+  private:
     Goal left_;
 };

@@ -11,7 +11,9 @@ namespace {
 engine::Ref<SetPlayer> gInstance;
 }  // namespace
 
-SetPlayer* SetPlayer::instance() { return gInstance.get(); }
+SetPlayer* SetPlayer::instance() {
+    return gInstance.get();
+}
 
 void SetPlayer::Awake() {
     gInstance = this;

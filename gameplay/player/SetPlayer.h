@@ -5,14 +5,14 @@
 #include "engine/component.h"
 
 class SetPlayer : public engine::Component {
-public:
+  public:
     static SetPlayer* instance();
 
     std::vector<engine::GameObject*> Players;    // one model per character, in character order
     std::vector<engine::GameObject*> Companion;  // two companions
     engine::GameObject* PresentCharacter = nullptr;
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/GameManager.h"
+#include "core/Statics.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -31,7 +32,9 @@ engine::Vector3 NormalizedOrZero(const engine::Vector3& v) {
 }
 
 // A source that was switched off (the level's sound stop at the end) stays silent without a warning.
-bool Live(const engine::AudioSource* s) { return s && s->isActiveAndEnabled(); }
+bool Live(const engine::AudioSource* s) {
+    return s && s->isActiveAndEnabled();
+}
 
 void OneShot(engine::AudioSource* s, const std::shared_ptr<engine::AudioClip>& clip) {
     if (Live(s) && clip) s->PlayOneShot(clip);
@@ -66,8 +69,8 @@ void playercontroller::Update() {
     right = engine::Vector3(forward.z, 0, -forward.x);
 
     // 2. Input and the speed the body actually has.
-    const float h = in.GetAxis("Horizontal");
-    const float v = in.GetAxis("Vertical");
+    const float h = in.GetAxis(Statics::Horizontal);
+    const float v = in.GetAxis(Statics::Vertical);
     localvelocity = transform().InverseTransformDirection(controller->velocity());
     const float planar = std::sqrt(localvelocity.x * localvelocity.x + localvelocity.z * localvelocity.z);
     const float pace = speed > 0 ? planar / speed : 0;
@@ -101,7 +104,7 @@ void playercontroller::Update() {
             canrun = canrun2 = canclimb = !crouching;
             ApplyHeight(crouching ? crouchHeight : normalHeight);
             cameranextposition = crouching ? cameralowposition : camerahighposition;
-            if (in.GetButton("Jump") && now > nextjump) {
+            if (in.GetButton(Statics::Jump) && now > nextjump) {
                 moveDirection.y = jumpHeight;
                 nextjump = now + jumpinterval;
                 OneShot(myAudioSource, jumpclip);
@@ -117,7 +120,7 @@ void playercontroller::Update() {
             nextjump = now + jumpinterval;
             if (Live(myAudioSource)) myAudioSource->Pause();
         }
-        if (in.GetButton("Fire2") && canrun && canrun2 && localvelocity.z > 0.5f) {
+        if (in.GetButton(Statics::interactInput) && canrun && canrun2 && localvelocity.z > 0.5f) {
             speed = runspeed;
             running = true;
         } else {
@@ -242,7 +245,8 @@ void playercontroller::Damage(float damage) {
     }
     hitpoints -= damage;
     if (LevelManager* level = LevelManager::Instance())
-        if (engine::Image* bar = level->Game_Elements.healthBar) bar->fillAmount(hitpoints > 0 ? hitpoints / maxhitpoints : 0);
+        if (engine::Image* bar = level->Game_Elements.healthBar)
+            bar->fillAmount(hitpoints > 0 ? hitpoints / maxhitpoints : 0);
     RaiseHit();
 }
 
@@ -258,24 +262,29 @@ void playercontroller::RaiseHit() {
 IRONVALE_COMPONENT(playercontroller) {
     type.Field("respondstoInput", &playercontroller::respondstoInput);
     type.Field("normalspeed", &playercontroller::normalspeed).Field("runspeed", &playercontroller::runspeed);
-    type.Field("crouchspeed", &playercontroller::crouchspeed).Field("jumpHeight", &playercontroller::jumpHeight);
-    type.Field("jumpinterval", &playercontroller::jumpinterval).Field("nextjump", &playercontroller::nextjump);
+    type.Field("crouchspeed", &playercontroller::crouchspeed)
+        .Field("jumpHeight", &playercontroller::jumpHeight);
+    type.Field("jumpinterval", &playercontroller::jumpinterval)
+        .Field("nextjump", &playercontroller::nextjump);
     type.Field("gravity", &playercontroller::gravity).Field("normalHeight", &playercontroller::normalHeight);
     type.Field("crouchHeight", &playercontroller::crouchHeight);
     type.Field("camerahighposition", &playercontroller::camerahighposition);
     type.Field("cameralowposition", &playercontroller::cameralowposition);
-    type.Field("climbspeed", &playercontroller::climbspeed).Field("maxhitpoints", &playercontroller::maxhitpoints);
+    type.Field("climbspeed", &playercontroller::climbspeed)
+        .Field("maxhitpoints", &playercontroller::maxhitpoints);
     type.Field("hitpoints", &playercontroller::hitpoints).Field("testing", &playercontroller::testing);
     type.Field("regen", &playercontroller::regen).Field("dampTime", &playercontroller::dampTime);
     type.Field("mask", &playercontroller::mask);
-    type.Field("mycamera", &playercontroller::mycamera).Field("recoilCamera", &playercontroller::recoilCamera);
+    type.Field("mycamera", &playercontroller::mycamera)
+        .Field("recoilCamera", &playercontroller::recoilCamera);
     type.Field("weaponroot", &playercontroller::weaponroot).Field("head", &playercontroller::head);
     type.Field("myAudioSource", &playercontroller::myAudioSource);
     type.Field("myAudioSource2", &playercontroller::myAudioSource2);
     type.Field("walkloop", &playercontroller::walkloop).Field("runloop", &playercontroller::runloop);
     type.Field("crouchloop", &playercontroller::crouchloop).Field("climbloop", &playercontroller::climbloop);
     type.Field("jumpclip", &playercontroller::jumpclip).Field("landclip", &playercontroller::landclip);
-    type.Field("deathSound", &playercontroller::deathSound).Field("hurtsounds", &playercontroller::hurtsounds);
+    type.Field("deathSound", &playercontroller::deathSound)
+        .Field("hurtsounds", &playercontroller::hurtsounds);
     type.Field("DamageParticals", &playercontroller::DamageParticals);
     type.Operation("Damage", &playercontroller::Damage).Operation("AddHealth", &playercontroller::AddHealth);
 }

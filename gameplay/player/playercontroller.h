@@ -23,7 +23,7 @@ class playerrotate;
 class weaponselector;
 
 class playercontroller : public engine::Component {
-public:
+  public:
     // Listeners receive health ÷ 100.
     using PlayerHit = std::function<void(float)>;
     static engine::BasicEvent<float> OnHit;
@@ -56,7 +56,8 @@ public:
     engine::GameObject* head = nullptr;
     engine::AudioSource* myAudioSource = nullptr;
     engine::AudioSource* myAudioSource2 = nullptr;
-    std::shared_ptr<engine::AudioClip> walkloop, runloop, crouchloop, climbloop, jumpclip, landclip, deathSound;
+    std::shared_ptr<engine::AudioClip> walkloop, runloop, crouchloop, climbloop, jumpclip, landclip,
+        deathSound;
     std::vector<std::shared_ptr<engine::AudioClip>> hurtsounds;
     engine::ParticleSystem* DamageParticals = nullptr;
 
@@ -94,12 +95,12 @@ public:
     void AddHealth(int amount);
     bool dead() const { return dead_; }
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     void Crouch();
     void StandUp();
     void ApplyHeight(float height);

@@ -5,7 +5,7 @@
 #include "engine/math.h"
 
 class playerrotate : public engine::Component {
-public:
+  public:
     float aimSens = 0.1f;
     float normalSens = 6;
     float minimumX = -360;
@@ -25,7 +25,7 @@ public:
     engine::Vector3 ladderforward{0, 0, 1};
     bool stop = false;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
     void OnApplicationQuit() override;

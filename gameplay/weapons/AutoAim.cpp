@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Statics.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
@@ -9,7 +10,8 @@
 // ---------------------------------------------------------------- AutoAim
 
 void AutoAim::Add(SetAutoAim* enemy) {
-    if (std::find(EnemiesList.begin(), EnemiesList.end(), enemy) == EnemiesList.end()) EnemiesList.push_back(enemy);
+    if (std::find(EnemiesList.begin(), EnemiesList.end(), enemy) == EnemiesList.end())
+        EnemiesList.push_back(enemy);
 }
 
 void AutoAim::Remove(SetAutoAim* enemy) {
@@ -28,13 +30,14 @@ void AutoAim::OnEnemyDead(engine::GameObject* enemy) {
 }
 
 void AutoAim::LateUpdate() {
-    if (engine::GameObject* t = ObjectEnemy.get()) transform().LookAt(t->transform().position() + engine::kUp);
+    if (engine::GameObject* t = ObjectEnemy.get())
+        transform().LookAt(t->transform().position() + engine::kUp);
 }
 
 // ---------------------------------------------------------------- SetAutoAim
 
 void SetAutoAim::Start() {
-    target = engine().FindGameObjectWithTag("Player");
+    target = engine().FindGameObjectWithTag(Statics::player);
     autoAim = engine().FindObjectOfType<AutoAim>();
 }
 

@@ -8,7 +8,7 @@
 class SetAutoAim;
 
 class AutoAim : public engine::Component {
-public:
+  public:
     std::vector<SetAutoAim*> EnemiesList;
     engine::Ref<engine::GameObject> ObjectEnemy;
 
@@ -18,12 +18,12 @@ public:
     void PickTarget();
     void OnEnemyDead(engine::GameObject* enemy);
 
-protected:
+  protected:
     void LateUpdate() override;
 };
 
 class SetAutoAim : public engine::Component {
-public:
+  public:
     float Distance = 0;
     float AimDistance = 20;
     engine::Ref<engine::GameObject> target;  // the player
@@ -33,7 +33,7 @@ public:
     // In front of the main camera, inside the middle of the view and within AimDistance.
     bool InView() const;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
     void OnDisable() override;

@@ -16,7 +16,9 @@ void AutoShoot::Click() {
 }
 
 void AutoShoot::Redraw() {
-    if (ButtonImage) ButtonImage->sprite = Preferences::Instance().AutoShoot() == 1 ? AutoShootSelected : AutoShootUnSelected;
+    if (ButtonImage)
+        ButtonImage->sprite =
+            Preferences::Instance().AutoShoot() == 1 ? AutoShootSelected : AutoShootUnSelected;
 }
 
 IRONVALE_COMPONENT(AutoShoot) {

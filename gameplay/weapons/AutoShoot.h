@@ -11,16 +11,16 @@ struct Sprite;
 }  // namespace engine
 
 class AutoShoot : public engine::Component {
-public:
+  public:
     engine::Image* ButtonImage = nullptr;
     std::shared_ptr<engine::Sprite> AutoShootSelected;
     std::shared_ptr<engine::Sprite> AutoShootUnSelected;
 
     void Click();
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     void Redraw();
 };

@@ -20,7 +20,8 @@ void CheckEnemy::Update() {
     if (!start || !end) return;
     auto& gm = GameManager::Instance();
     engine::RaycastHit hit;
-    if (!engine::Physics::Linecast(start->position(), end->position(), hit, engine::Physics::DefaultRaycastLayers,
+    if (!engine::Physics::Linecast(start->position(), end->position(), hit,
+                                   engine::Physics::DefaultRaycastLayers,
                                    engine::QueryTriggerInteraction::Ignore)) {
         Draw(false);
         gm.isFire = false;

@@ -12,7 +12,7 @@ class Image;
 }  // namespace engine
 
 class CheckEnemy : public engine::Component {
-public:
+  public:
     engine::Image* crossHire = nullptr;
     engine::Transform* start = nullptr;
     engine::Transform* end = nullptr;
@@ -22,12 +22,12 @@ public:
     // Objects that count as an enemy's hit box for the sight line.
     static bool IsEnemyHitBox(const engine::GameObject& go);
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     void Draw(bool onEnemy);
     engine::Animator* animator_ = nullptr;
 };

@@ -8,7 +8,7 @@
 #include "gameplay/weapons_package/DamageBase.h"
 
 class RayShoot : public DamageBase {
-public:
+  public:
     int32_t Range = 10000;
     engine::Vector3 AimPoint{0};
     engine::TemplateRef Explosion;
@@ -18,9 +18,9 @@ public:
     // What the ray hit, null on a miss.
     engine::GameObject* hitObject() const { return hit_.get(); }
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     engine::Ref<engine::GameObject> hit_;
 };

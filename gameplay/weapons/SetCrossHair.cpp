@@ -8,7 +8,9 @@ namespace {
 engine::Ref<SetCrossHair> gInstance;
 }  // namespace
 
-SetCrossHair* SetCrossHair::Instance() { return gInstance.get(); }
+SetCrossHair* SetCrossHair::Instance() {
+    return gInstance.get();
+}
 
 void SetCrossHair::Awake() {
     gInstance = this;

@@ -10,7 +10,7 @@ class Image;
 }
 
 class SetCrossHair : public engine::Component {
-public:
+  public:
     static SetCrossHair* Instance();
 
     engine::Image* Crosshair = nullptr;
@@ -19,7 +19,7 @@ public:
     engine::Color onEnemycolor = engine::Color::red();
     engine::RaycastHit Hit;
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;

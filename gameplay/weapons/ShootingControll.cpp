@@ -6,7 +6,9 @@ namespace {
 engine::Ref<shotgunreference> gShotgun;
 }  // namespace
 
-shotgunreference* shotgunreference::Instance() { return gShotgun.get(); }
+shotgunreference* shotgunreference::Instance() {
+    return gShotgun.get();
+}
 
 void shotgunreference::Awake() {
     gShotgun = this;

@@ -5,7 +5,7 @@
 #include "engine/event.h"
 
 class ShootingControll : public engine::Component {
-public:
+  public:
     engine::Event Shoot;
     engine::Event EndShoot;
 
@@ -14,19 +14,19 @@ public:
 };
 
 class Reload_btn : public engine::Component {
-public:
+  public:
     engine::GameObject* reload_btn = nullptr;
 
-protected:
+  protected:
     void Start() override {
         if (reload_btn) reload_btn->SetActive(false);
     }
 };
 
 class shotgunreference : public engine::Component {
-public:
+  public:
     static shotgunreference* Instance();
 
-protected:
+  protected:
     void Awake() override;
 };

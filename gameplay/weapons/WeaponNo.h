@@ -6,9 +6,9 @@
 #include "engine/component.h"
 
 class WeaponNo : public engine::Component {
-public:
+  public:
     int32_t GunNo = 0;  // gun index
 
-protected:
+  protected:
     void OnTriggerEnter(engine::Collider& other) override;
 };

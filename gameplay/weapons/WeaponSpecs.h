@@ -12,7 +12,7 @@ class Text;
 
 // One gun's statistics, each 0 to 1.
 class WeaponItem : public engine::Component {
-public:
+  public:
     std::string Name;
     float Damage = 0;
     float Accuracy = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class WeaponSpecs : public engine::Component {
-public:
+  public:
     engine::Text* GunName = nullptr;
     engine::Image* Damage = nullptr;
     engine::Image* Accuracy = nullptr;
@@ -35,7 +35,7 @@ public:
 
     void UpdateStats(WeaponItem* item);
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
 };

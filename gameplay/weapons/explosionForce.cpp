@@ -11,8 +11,8 @@ void explosionForce::Start() {
     engine().Destroy(&gameObject(), waitTime);
     const engine::Vector3 at = transform().position();
     // Solid colliders only: trigger zones (pick-ups, ladders, protection areas) are not hit.
-    for (engine::Collider* c :
-         engine::Physics::OverlapSphere(at, radius, engine::Physics::AllLayers, engine::QueryTriggerInteraction::Ignore)) {
+    for (engine::Collider* c : engine::Physics::OverlapSphere(at, radius, engine::Physics::AllLayers,
+                                                              engine::QueryTriggerInteraction::Ignore)) {
         engine::Ref<engine::Collider> hit(c);
         if (engine::Rigidbody* body = c->attachedRigidbody()) body->AddExplosionForce(power, at, radius, 3);
         // A receiver may remove what it was sent to.
@@ -26,5 +26,6 @@ void explosionForce::Start() {
 IRONVALE_COMPONENT(explosionForce) {
     type.Field("radius", &explosionForce::radius).Field("power", &explosionForce::power);
     type.Field("waitTime", &explosionForce::waitTime).Field("damage", &explosionForce::damage);
-    type.Field("myrotation", &explosionForce::myrotation).Field("isPlayerFired", &explosionForce::isPlayerFired);
+    type.Field("myrotation", &explosionForce::myrotation)
+        .Field("isPlayerFired", &explosionForce::isPlayerFired);
 }

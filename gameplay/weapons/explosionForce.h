@@ -6,7 +6,7 @@
 #include "engine/math.h"
 
 class explosionForce : public engine::Component {
-public:
+  public:
     float radius = 5;
     float power = 200;
     float waitTime = 5;
@@ -14,6 +14,6 @@ public:
     engine::Vector3 myrotation{0};  // Euler degrees
     bool isPlayerFired = false;
 
-protected:
+  protected:
     void Start() override;
 };

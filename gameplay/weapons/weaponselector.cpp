@@ -16,7 +16,9 @@ namespace {
 engine::Ref<weaponselector> gInstance;
 }  // namespace
 
-weaponselector* weaponselector::instance() { return gInstance.get(); }
+weaponselector* weaponselector::instance() {
+    return gInstance.get();
+}
 
 bool weaponselector::IsOwned(int32_t index) {
     // Gun number 1 is always owned; the others by the key the gun screen writes.
@@ -33,8 +35,8 @@ void weaponselector::Awake() {
     const int32_t wanted = GameManager::Instance().CurrentGun - 1;
     currentweapon = count() > 0 ? std::clamp(wanted, 0, count() - 1) : 0;
     if (currentweapon != wanted)
-        engine::Log::Warning("CurrentGun " + std::to_string(wanted + 1) + " is outside 1.." + std::to_string(count()) +
-                             "; holding gun " + std::to_string(currentweapon + 1));
+        engine::Log::Warning("CurrentGun " + std::to_string(wanted + 1) + " is outside 1.." +
+                             std::to_string(count()) + "; holding gun " + std::to_string(currentweapon + 1));
     canswitch = true;
     HaveWeapons.assign(Weapons.size(), true);
     if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
@@ -77,7 +79,8 @@ void weaponselector::Update() {
     const int32_t* reserve = CurrentReserve();
     const int32_t total = reserve ? *reserve : -1;
     if (currentammo != oldAmmo || total != oldTotalAmmo) {
-        if (ammotext) ammotext->text = total == -1 ? "" : std::to_string(currentammo) + " / " + std::to_string(total);
+        if (ammotext)
+            ammotext->text = total == -1 ? "" : std::to_string(currentammo) + " / " + std::to_string(total);
         oldAmmo = currentammo;
         oldTotalAmmo = total;
     }
@@ -194,7 +197,8 @@ void weaponselector::NextWeapons() {
 }
 
 void weaponselector::playSwithSound() {
-    if (myaudioSource && switchsound && myaudioSource->isActiveAndEnabled()) myaudioSource->PlayOneShot(switchsound, 1);
+    if (myaudioSource && switchsound && myaudioSource->isActiveAndEnabled())
+        myaudioSource->PlayOneShot(switchsound, 1);
 }
 
 IRONVALE_COMPONENT(weaponselector) {

@@ -17,7 +17,7 @@ class Text;
 class playercontroller;
 
 class weaponselector : public engine::Component {
-public:
+  public:
     static weaponselector* instance();
 
     // ---- scene-set
@@ -69,13 +69,13 @@ public:
     // True while a switch routine is between its retract and its show.
     bool switching() const { return switch_.IsRunning(); }
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::Routine selectWeapon(int32_t index);
     engine::Routine ChangeWeapon2(int32_t next);
     engine::Routine HideWeapon(int32_t index);

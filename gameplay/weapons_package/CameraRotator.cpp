@@ -17,7 +17,8 @@ void CameraRotator::Update() {
     // Frozen with the body's heading while paused or in slow motion.
     if (engine().time().timeScale() < 0.25f) return;
     const float dt = engine().time().deltaTime();
-    rotationY = std::clamp(rotationY + engine().input().GetAxis("Mouse Y") * sensitivityY, minimumY, maximumY);
+    rotationY =
+        std::clamp(rotationY + engine().input().GetAxis("Mouse Y") * sensitivityY, minimumY, maximumY);
     recoilOffset = engine::MoveTowards(recoilOffset, 0.0f, recoilRecovery * dt);
     // A positive turn about x looks down.
     transform().localRotation(engine::Euler(-(rotationY + recoilOffset), 0, 0));

@@ -5,7 +5,7 @@
 #include "engine/component.h"
 
 class CameraRotator : public engine::Component {
-public:
+  public:
     float sensitivityY = 3;
     float minimumY = -60;
     float maximumY = 60;
@@ -18,7 +18,7 @@ public:
 
     void Kick(float degrees);
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
 };

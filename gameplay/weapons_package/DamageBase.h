@@ -8,7 +8,7 @@
 #include "engine/component.h"
 
 class DamageBase : public engine::Component {
-public:
+  public:
     int32_t Damage = 10;
     // Tags this damage is meant for (an object or one of its parents carries one); empty: anything.
     std::vector<std::string> TargetTag;
@@ -21,7 +21,7 @@ public:
 
 // Where a shot went, drawn as a line from the muzzle to the aim point (no renderer headless).
 class LineTrail : public engine::Component {
-public:
+  public:
     std::vector<engine::Vector3> positions{engine::Vector3(0), engine::Vector3(0)};
     void SetPosition(size_t index, const engine::Vector3& p);
 };

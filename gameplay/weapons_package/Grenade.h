@@ -5,15 +5,15 @@
 #include "engine/scenedata/registry.h"
 
 class Grenade : public engine::Component {
-public:
+  public:
     float fuseTime = 2.5f;
     engine::TemplateRef Explosion;
 
     void Explode();
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     bool exploded_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameManager.h"
+#include "core/Statics.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
@@ -55,7 +56,8 @@ int32_t Gun::Reserve() const {
 
 bool Gun::WantsToFire() const {
     const auto& in = engine().input();
-    return in.GetButton("Fire1") || in.GetAxis("Fire1") > 0.1f || GameManager::Instance().isFire;
+    return in.GetButton(Statics::attackInput) || in.GetAxis(Statics::attackInput) > 0.1f ||
+           GameManager::Instance().isFire;
 }
 
 void Gun::Update() {
@@ -140,9 +142,9 @@ void Gun::ThrowGrenade() {
 void Gun::Melee() {
     const engine::Transform& from = launcher ? launcher->transform() : transform();
     engine::GameObject* self = &transform().root()->gameObject();
-    for (const engine::RaycastHit& hit :
-         engine::Physics::RaycastAll(from.position(), from.forward(), meleeRange,
-                                     engine::Physics::DefaultRaycastLayers, engine::QueryTriggerInteraction::Ignore)) {
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(
+             from.position(), from.forward(), meleeRange, engine::Physics::DefaultRaycastLayers,
+             engine::QueryTriggerInteraction::Ignore)) {
         engine::GameObject* target = hit.gameObject();
         if (!target || target->transform().IsChildOf(self->transform())) continue;
         target->SendMessageUpwards("ApplyDamage", meleeDamage);
@@ -231,7 +233,9 @@ RocketLauncher::RocketLauncher() {
 IRONVALE_COMPONENT(Gun) {
     type.Field("fireRate", &Gun::fireRate).Field("spread", &Gun::spread).Field("aimSpread", &Gun::aimSpread);
     type.Field("magazineSize", &Gun::magazineSize).Field("reserveAmmo", &Gun::reserveAmmo);
-    type.Field("reloadTime", &Gun::reloadTime).Field("damage", &Gun::damage).Field("launcher", &Gun::launcher);
+    type.Field("reloadTime", &Gun::reloadTime)
+        .Field("damage", &Gun::damage)
+        .Field("launcher", &Gun::launcher);
     type.Field("muzzleFlash", &Gun::muzzleFlash).Field("audioSource", &Gun::audioSource);
     type.Field("fireSound", &Gun::fireSound).Field("reloadSound", &Gun::reloadSound);
     type.Field("recoil", &Gun::recoil).Field("canAim", &Gun::canAim).Field("aimCamera", &Gun::aimCamera);
@@ -240,7 +244,9 @@ IRONVALE_COMPONENT(Gun) {
     type.Field("meleeRange", &Gun::meleeRange).Field("meleeRate", &Gun::meleeRate);
 }
 
-IRONVALE_COMPONENT(Rifle) { type.Base<Gun>(); }
+IRONVALE_COMPONENT(Rifle) {
+    type.Base<Gun>();
+}
 IRONVALE_COMPONENT(DualPistols) {
     type.Base<Gun>();
     type.Field("secondLauncher", &DualPistols::secondLauncher);
@@ -249,9 +255,13 @@ IRONVALE_COMPONENT(Shotgun) {
     type.Base<Gun>();
     type.Field("pellets", &Shotgun::pellets);
 }
-IRONVALE_COMPONENT(MachineGun) { type.Base<Gun>(); }
+IRONVALE_COMPONENT(MachineGun) {
+    type.Base<Gun>();
+}
 IRONVALE_COMPONENT(Minigun) {
     type.Base<Gun>();
     type.Field("spinUpTime", &Minigun::spinUpTime);
 }
-IRONVALE_COMPONENT(RocketLauncher) { type.Base<Gun>(); }
+IRONVALE_COMPONENT(RocketLauncher) {
+    type.Base<Gun>();
+}

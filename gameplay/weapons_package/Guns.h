@@ -19,7 +19,7 @@ class CameraRotator;
 class WeaponLauncher;
 
 class Gun : public engine::Component {
-public:
+  public:
     // ---- scene-set
     float fireRate = 0.12f;  // seconds between shots
     float spread = 2;        // degrees from the hip
@@ -55,7 +55,7 @@ public:
     bool WantsToFire() const;
     int32_t Reserve() const;
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -68,7 +68,7 @@ protected:
     void FireFrom(WeaponLauncher* l, int pellets = 1);
     float CurrentSpread() const { return aiming ? aimSpread : spread; }
 
-private:
+  private:
     engine::Routine Reload();
     void SetAiming(bool on);
     void ThrowGrenade();
@@ -82,50 +82,50 @@ private:
 };
 
 class Rifle : public Gun {
-public:
+  public:
     Rifle();
 };
 
 // Two pistols fired in turn; no aiming.
 class DualPistols : public Gun {
-public:
+  public:
     DualPistols();
     WeaponLauncher* secondLauncher = nullptr;
 
-protected:
+  protected:
     void Shoot() override;
 
-private:
+  private:
     bool left_ = false;
 };
 
 // A spread of pellets per shell.
 class Shotgun : public Gun {
-public:
+  public:
     Shotgun();
     int32_t pellets = 8;
 
-protected:
+  protected:
     void Shoot() override;
 };
 
 class MachineGun : public Gun {
-public:
+  public:
     MachineGun();
 };
 
 // The barrels spin up while the trigger is held before the first round leaves.
 class Minigun : public Gun {
-public:
+  public:
     Minigun();
     float spinUpTime = 0.5f;
     float spin = 0;
 
-protected:
+  protected:
     bool ReadyToShoot(bool fire) override;
 };
 
 class RocketLauncher : public Gun {
-public:
+  public:
     RocketLauncher();
 };

@@ -9,7 +9,7 @@
 #include "gameplay/weapons_package/DamageBase.h"
 
 class Projectile : public DamageBase {
-public:
+  public:
     float Speed = 60;
     float LifeTime = 6;
     // Explosive projectiles leave the damage to their explosion.
@@ -20,10 +20,10 @@ public:
     bool active() const { return active_; }
     void Impact(const engine::RaycastHit& hit);
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     bool active_ = true;
 };

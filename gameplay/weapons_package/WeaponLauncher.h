@@ -9,7 +9,7 @@
 #include "engine/scenedata/registry.h"
 
 class WeaponLauncher : public engine::Component {
-public:
+  public:
     engine::TemplateRef Missile;
     std::vector<std::string> TargetTag;
     // The shooter whose colliders its projectiles pass; the root of this object when not set.
@@ -20,6 +20,6 @@ public:
     engine::GameObject* Shoot(float spreadDegrees, int32_t damage = 0);
     int32_t shotsFired() const { return shots_; }
 
-private:
+  private:
     int32_t shots_ = 0;
 };

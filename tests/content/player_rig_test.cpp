@@ -19,7 +19,7 @@
 namespace {
 
 class PlayerRigTest : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         engine::RegisterScenes(E(), IRONVALE_CONTENT_DIR);
@@ -44,7 +44,8 @@ protected:
 
 TEST_F(PlayerRigTest, ShippedInputWalksRunsJumpsTurnsAndShoots) {
     Enter(GameManager::GameModes::Survival, 4);
-    InputScript script = InputScript::FromFile(std::string(IRONVALE_CONTENT_DIR) + "/input/walk_jump_shoot.json");
+    InputScript script =
+        InputScript::FromFile(std::string(IRONVALE_CONTENT_DIR) + "/input/walk_jump_shoot.json");
     auto* pc = E().FindObjectOfType<playercontroller>();
     auto* sel = weaponselector::instance();
     ASSERT_NE(pc, nullptr);

@@ -28,7 +28,7 @@ namespace gameplay_world {
 
 // Records the named messages its object receives.
 class MessageLog : public engine::Component {
-public:
+  public:
     struct Entry {
         std::string name;
         engine::MessageArg arg;
@@ -37,11 +37,14 @@ public:
 
     MessageLog* Listen(std::initializer_list<const char*> names) {
         for (const char* n : names)
-            OnMessage(n, [this, name = std::string(n)](const engine::MessageArg& a) { got.push_back({name, a}); });
+            OnMessage(n, [this, name = std::string(n)](const engine::MessageArg& a) {
+                got.push_back({name, a});
+            });
         return this;
     }
     size_t Count(const std::string& name) const {
-        return static_cast<size_t>(std::count_if(got.begin(), got.end(), [&](const Entry& e) { return e.name == name; }));
+        return static_cast<size_t>(
+            std::count_if(got.begin(), got.end(), [&](const Entry& e) { return e.name == name; }));
     }
     const Entry* Last(const std::string& name) const {
         for (auto it = got.rbegin(); it != got.rend(); ++it)
@@ -51,7 +54,7 @@ public:
 };
 
 class World : public testing_harness::EngineFixture {
-protected:
+  protected:
     struct Rig {
         engine::GameObject* go = nullptr;
         playercontroller* pc = nullptr;
@@ -152,7 +155,8 @@ protected:
         pc->landclip = engine::AudioClip::Create("land", 0.3f);
         pc->deathSound = engine::AudioClip::Create("death", 1.5f);
         r.steps->clip = pc->walkloop;
-        for (const char* n : {"hurt_1", "hurt_2", "hurt_3"}) pc->hurtsounds.push_back(engine::AudioClip::Create(n, 0.4f));
+        for (const char* n : {"hurt_1", "hurt_2", "hurt_3"})
+            pc->hurtsounds.push_back(engine::AudioClip::Create(n, 0.4f));
         E().EndBatch();
         return r;
     }

@@ -14,7 +14,7 @@ using gameplay_world::MessageLog;
 using GameModes = GameManager::GameModes;
 
 class PlayerTest : public gameplay_world::World {
-protected:
+  protected:
     // The player standing on the ground, settled after its first fall onto it.
     Rig Standing() {
         Ground();
@@ -43,7 +43,9 @@ struct Gait {
     bool running;
 };
 
-void PrintTo(const Gait& g, std::ostream* os) { *os << g.name; }
+void PrintTo(const Gait& g, std::ostream* os) {
+    *os << g.name;
+}
 
 class GaitTable : public PlayerTest, public ::testing::WithParamInterface<Gait> {};
 
@@ -60,7 +62,8 @@ TEST_P(GaitTable, RunningNeedsForwardMotion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GaitTable,
-                         ::testing::Values(Gait{"Walk", 0, 1, false, 4, false}, Gait{"Run", 0, 1, true, 8, true},
+                         ::testing::Values(Gait{"Walk", 0, 1, false, 4, false},
+                                           Gait{"Run", 0, 1, true, 8, true},
                                            Gait{"RunBackwards", 0, -1, true, 4, false},
                                            Gait{"RunSideways", 1, 0, true, 4, false}),
                          [](const auto& info) { return std::string(info.param.name); });

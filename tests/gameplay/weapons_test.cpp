@@ -20,8 +20,8 @@
 
 namespace {
 
-using gameplay_world::MessageLog;
 using engine::Vector3;
+using gameplay_world::MessageLog;
 
 template <class Fill>
 std::shared_ptr<engine::Template> Tpl(const std::string& name, Fill fill) {
@@ -35,7 +35,7 @@ std::shared_ptr<engine::Template> Tpl(const std::string& name, Fill fill) {
 }
 
 class WeaponsTest : public gameplay_world::World {
-protected:
+  protected:
     struct Armed {
         Rig rig;
         weaponselector* sel = nullptr;
@@ -81,7 +81,8 @@ protected:
 
     void Own(int number) { E().store().SetInt("Gun" + std::to_string(number), 1); }
 
-    std::shared_ptr<engine::Template> shot = Tpl("Shot", [](engine::GameObject& go) { go.AddComponent<RayShoot>(); });
+    std::shared_ptr<engine::Template> shot =
+        Tpl("Shot", [](engine::GameObject& go) { go.AddComponent<RayShoot>(); });
 };
 
 // ---------------------------------------------------------------- hit-scan shots
@@ -229,7 +230,9 @@ struct Sight {
     bool fires;
 };
 
-void PrintTo(const Sight& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Sight& s, std::ostream* os) {
+    *os << s.name;
+}
 
 class SightTable : public WeaponsTest, public ::testing::WithParamInterface<Sight> {};
 
@@ -433,7 +436,8 @@ TEST_F(WeaponsTest, WakesHoldingTheChosenGunAfterItsReadyWait) {
     EXPECT_EQ(Shown(a), (std::vector<bool>{false, true, false, false}));
     EXPECT_EQ(a.heard[1]->Count("doNormal"), 1u);
     EXPECT_EQ(weaponselector::instance(), a.sel);
-    EXPECT_EQ(a.sel->WeaponsAmmo, (std::vector<int32_t>{0, 120, 0, 0})) << "only the started gun handed its reserve";
+    EXPECT_EQ(a.sel->WeaponsAmmo, (std::vector<int32_t>{0, 120, 0, 0}))
+        << "only the started gun handed its reserve";
 }
 
 TEST_F(WeaponsTest, NextWeaponSkipsGunsThatAreNotOwned) {
@@ -512,7 +516,8 @@ TEST_F(WeaponsTest, InventoryTogglePutsTheGunAwayAndBringsItBack) {
 }
 
 TEST_F(WeaponsTest, GrenadesNeedOneLeftAndASecondBetweenThrows) {
-    auto blast = Tpl("GrenadeBlast", [](engine::GameObject& go) { go.AddComponent<explosionForce>()->isPlayerFired = true; });
+    auto blast = Tpl("GrenadeBlast",
+                     [](engine::GameObject& go) { go.AddComponent<explosionForce>()->isPlayerFired = true; });
     auto grenade = Tpl("Grenade", [blast](engine::GameObject& go) {
         go.AddComponent<engine::SphereCollider>(0.1f);
         go.AddComponent<engine::Rigidbody>();
@@ -547,7 +552,8 @@ TEST_F(WeaponsTest, GrenadesNeedOneLeftAndASecondBetweenThrows) {
 TEST_F(WeaponsTest, MeleeStrikesWhatIsJustAhead) {
     Ground();
     ArmedPlayer(1);
-    auto* target = Box("Crate", {0, 1.75f, 1.5f}, {1, 1, 1})->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
+    auto* target =
+        Box("Crate", {0, 1.75f, 1.5f}, {1, 1, 1})->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
     RunFor(0.6);
     E().input().TapButton("Melee");
     Step(2);
@@ -565,7 +571,9 @@ struct TowerCase {
     bool lost;
 };
 
-void PrintTo(const TowerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TowerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TowerTable : public WeaponsTest, public ::testing::WithParamInterface<TowerCase> {};
 
@@ -593,13 +601,15 @@ TEST_P(TowerTable, ARocketDestroysTheTargetAndATowerChecksTheLevel) {
 INSTANTIATE_TEST_SUITE_P(Cases, TowerTable,
                          ::testing::Values(TowerCase{"LastTowerWins", "tower", 1, true, false},
                                            TowerCase{"TowerWithObjectivesLeftLoses", "tower", 2, false, true},
-                                           TowerCase{"BuildingLeavesTheLevelAlone", "building", 1, false, false}),
+                                           TowerCase{"BuildingLeavesTheLevelAlone", "building", 1, false,
+                                                     false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WeaponsTest, ExplosiveProjectileLeavesTheDamageToItsBlast) {
     auto blast = Tpl("Blast", [](engine::GameObject&) {});
     auto fire = [&](bool explosive) {
-        auto* target = Box("Target", {0, 1, 5}, {1, 1, 1})->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
+        auto* target =
+            Box("Target", {0, 1, 5}, {1, 1, 1})->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
         auto* go = Make("Rocket");
         go->tag("Rocket");
         go->transform().position({0, 1, 0});
@@ -619,8 +629,10 @@ TEST_F(WeaponsTest, ExplosiveProjectileLeavesTheDamageToItsBlast) {
 
 TEST_F(WeaponsTest, ProjectilesPassTheirShooterAndSpareOtherTargets) {
     auto* shooter = Box("Shooter", {0, 1, 0}, {2, 2, 2});
-    auto* stranger = Box("Stranger", {0, 1, 4}, {1, 1, 1}, "Friend")->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
-    auto* enemy = Box("Enemy", {0, 1, 8}, {1, 1, 1}, "Enemy")->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
+    auto* stranger =
+        Box("Stranger", {0, 1, 4}, {1, 1, 1}, "Friend")->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
+    auto* enemy =
+        Box("Enemy", {0, 1, 8}, {1, 1, 1}, "Enemy")->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
     auto* muzzle = Make("Muzzle", shooter);
     auto* launcher = muzzle->AddComponent<WeaponLauncher>();
     launcher->Missile = Tpl("Rocket", [](engine::GameObject& go) { go.AddComponent<Projectile>(); });
