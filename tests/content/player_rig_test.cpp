@@ -98,6 +98,8 @@ struct RigScene {
     int guns;
 };
 
+void PrintTo(const RigScene& c, std::ostream* os) { *os << "scene " << c.buildIndex; }
+
 class RigSceneTest : public PlayerRigTest, public ::testing::WithParamInterface<RigScene> {};
 
 TEST_P(RigSceneTest, EveryGameplaySceneArmsThePlayer) {
