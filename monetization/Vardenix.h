@@ -302,4 +302,25 @@ private:
     int adBreakGeneration_ = 0;  // a timer whose generation is stale ends instead of restarting
     engine::RoutineHandle resumeOpenAd_;
     std::function<void(bool)> firebaseStarter_;
+
+    // ---------------------------------------------------------------- ad-event buffer
+public:
+    // Oldest entries are dropped beyond this, so a service that never comes up cannot grow the buffer.
+    static constexpr size_t kAdDataListCap = 256;
+    // Every service the entry goes to is up, or will not come up in this run.
+    bool isBufferEntryReady(const AdData& entry) const;
+
+private:
+    // Per service: up, or not coming up in this run.
+    struct BufferSinks {
+        bool firebase = false;
+        bool solar = false;
+        bool byteBrew = false;
+    };
+    BufferSinks BufferSinksSettled() const;
+    static bool EntryReady(const AdData& entry, const BufferSinks& sinks);
+    engine::Routine FlushBufferWhenReady();
+    void FlushBuffer();
+    bool ByteBrewLibraryReady() const;
+    engine::RoutineHandle bufferFlushRoutine_;
 };
