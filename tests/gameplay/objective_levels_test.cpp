@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "GamePlay_LevelComplete_Survival", 4 * 150},
                       LevelRun{"landing", 4, GameManager::GameModes::Survival, 7, "s07_landing.json", 10,
                                "GamePlay_LevelComplete_Survival", 0},
+                      LevelRun{"hostage_walk", 4, GameManager::GameModes::Survival, 8, "s08_hostage.json", 16,
+                               "GamePlay_LevelComplete_Survival", 0},
                       LevelRun{"quest", 4, GameManager::GameModes::Survival, 10, "s10_quest.json", 14,
                                "QuestCompleted", 0},
                       LevelRun{"team_rescue", 6, GameManager::GameModes::Team, 3, "t03_rescue.json", 14,
