@@ -10,6 +10,7 @@
 
 #include "monetization/AdTypes.h"
 #include "monetization/VardenixPlaceholders.h"
+#include "services/firebase.h"
 
 namespace services {
 struct Services;
@@ -58,6 +59,14 @@ public:
 
     bool isQualityPoor();
 
+    // ---------------------------------------------------------------- start-up chain
+    // Dependencies, consent for analytics, Remote Config defaults, fetch and activation; every failure
+    // hands over to the ad-network start-up. `WasInternetOff` restarts the networks at the end.
+    void InitializeFirebase(bool WasInternetOff);
+    // A launch app-open ad is due in this session.
+    bool shouldShowOpenAdsOnStartUpBasedOnSessionNumber();
+    // ---------------------------------------------------------------- end of start-up chain
+
     void logEvent(const std::string& eventName);
     void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
     void LogEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,
@@ -70,6 +79,45 @@ public:
                       const std::optional<MaxAdInfo>& maxAdData);
     void LogAdShowRequestedData(AdFormats format, VardenixPlaceholders placeholder, const std::string& subPlaceholder,
                                 const std::string& AdPlatform);
+
+    // ---------------------------------------------------------------- remote configuration
+    using RemoteDefaults = std::map<std::string, services::firebase::DefaultValue>;
+    using CustomDefaultsAction = std::function<void(RemoteDefaults& defaults)>;
+
+    static constexpr const char* kAdsConfigKey = "AdsConfig";
+    static constexpr const char* kAdsConfigWeekendKey = "AdsConfig_Weekend";
+    static constexpr const char* kDuzIdazThresholdKey = "DuzIdaz_threshold";
+
+    // Handed to Remote Config as its defaults; absent until the start-up builds it.
+    std::optional<RemoteDefaults> defaults;
+    CustomDefaultsAction customRemoteValuesFuntion;
+    std::function<void()> setGameLogicRemoteValuesFuntion;
+    std::string AdsJson;
+    bool EnableNativeAds = false;
+    bool SendRevDataToBB = false;
+    bool EnableNativeAdsRevenuePostBack = true;
+    // The quality adjuster's switches from the configuration, kept here for the adjuster to read.
+    bool EnableQualityAdjuster = false;
+    bool KeepCheckingQuality = false;
+    bool ChangeResolution = false;
+
+    // Steps owned elsewhere, installed by their owners. An empty adjuster hook means there is no
+    // quality adjuster; an empty hand-over leaves the start-up to its back-up timer.
+    std::function<void(const std::string& callingPlace)> adjustQualitySettings;
+    std::function<void(const std::string& callingPlace, float delaySeconds)> startOpenAdLogicAfter;
+    std::function<void()> logGameStartTimeOfTheDay;
+
+    void setFirebaseRemoteValuesGameLogicFN(CustomDefaultsAction customRemoteValues, std::function<void()> gameLogicRemoteValues);
+    // defaults := { "DuzIdaz_threshold": DuzIdaz_threshold }.
+    void buildRemoteDefaults();
+    void callFirebaseCustomDefaults();
+    // Applies the activated remote values and ends the start-up with the hand-over. Never throws.
+    void setUpSDKAfterFBInit();
+    int64_t GetRemoteLong(const std::string& key, int64_t defaultValue);
+    bool GetRemoteValueBool(const std::string& key, bool defaultValue);
+    double GetRemoteValueDouble(const std::string& key, double defaultValue);
+    std::string GetRemoteValueString(const std::string& key, const std::string& defaultValue);
+    // ---------------------------------------------------------------- end of remote configuration
 
 private:
     services::Services* services_ = nullptr;

@@ -80,6 +80,7 @@ void Vardenix::Awake() {
     lastAdShownTime = SDKStartTime;
     _sessionStartRealtime = engine().time().realtimeSinceStartup();
     currentActiveSceneName = engine().scenes().GetActiveScene().name;
+    ReadStoredPlaytime();
 }
 
 void Vardenix::OnDestroy() {

@@ -122,6 +122,59 @@ public:
     bool isSDKInitialized() const { return AdsSDKInitialized; }
     int32_t getSessionNumber() const { return SDKsessionNumber; }
 
+    // ---------------------------------------------------------------- start-up sequence and session tracking
+    bool initCallSent = false;
+    Placeholders Placeholder_OpenAd = Placeholders::Default;
+
+    void StartFirebaseInitializations();
+    void LoadSceneForMainMenu();
+    void setMainmenuScene(const std::string& place);
+    // Hands over to the ad-network start-up; only the first call of a run does.
+    void StartOpenAdLogic(const std::string& msg);
+    // Waits `delay` seconds of real time, then hands over, naming the calling place.
+    void CallStartLogicAfterDelay(const std::string& callingPlace, float delay);
+    // The hand-over the Firebase start-up falls back on when it takes longer than 5 seconds.
+    void StartFirebaseBackupTimer();
+    float GetSessionTime() const;
+    float GetUserPlaytime() const;
+    int32_t CalculateDaysPlayingGame();
+    void LogGameStartTimeOfTheDay();
+    // The app came back to the foreground with the layer initialised.
+    void HandleReturnToApp();
+    std::shared_ptr<engine::AsyncOperation> SceneSwitchasyncOperation;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focus) override;
+    void OnApplicationQuit() override;
+
+private:
+    void ReadStoredPlaytime();
+    void SaveUserPlaytime();
+    void OnAgeStatus(bool child);
+    engine::Routine SessionStep();
+    void StartConsent();
+    // `error` is empty when the consent service reported none.
+    void OnConsentInfoUpdated(bool failed, const std::string& error);
+    void OnConsentFormDismissed(bool failed, const std::string& error);
+    engine::Routine ConsentFailSafe();
+    engine::Routine InitializeFirebaseAfter(float seconds);
+    engine::Routine StartLogicAfter(std::string callingPlace, float delay);
+    engine::Routine FirebaseBackupTimer();
+    void StartSolarEngine();
+    void InitializeByteBrew();
+    engine::Routine CallPushBufferDataAfterDelay(float seconds);
+
+    engine::RoutineHandle consentFailSafe_;
+    engine::RoutineHandle firebaseBackupTimer_;
+    int sceneLoadedSubscription_ = 0;
+
+public:
+    // ---------------------------------------------------------------- end of start-up sequence
+
     // ---------------------------------------------------------------- show requests
     bool ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder, Action interAdClosed = nullptr);
     bool isInterestitialAvailable(Placeholders placeholder, bool loadNewRV = true);
@@ -193,6 +246,28 @@ public:
     static void LogException(const std::exception* exception, const char* msg = nullptr);
 
     bool isPlaceholderRecordMissing(Placeholders p);
+
+    // ---------------------------------------------------------------- remote configuration
+    float maxWaitToShowOpenAd = 10;  // seconds
+    int32_t UserReviewLevelNo = 3;
+    bool byPassCutomRateUsDialog = true;
+    // The review manager's settings, kept here for the review manager to read.
+    int32_t ReviewDialogType = 2;
+    bool EnableInAppReview = false;
+    // The game's action for ByteBrew's remote values, kept until it has been passed to the bridge.
+    Action byteBrewRemoteValuesFuntion;
+    bool byteBrewRemoteValuesPassed = false;
+    // The ByteBrew bridge's setRemoteConfigOnSuccess, installed by the bridge; empty while none exists.
+    std::function<void(Action)> byteBrewSetRemoteConfigOnSuccess;
+
+    void setFirebaseRemoteFuntionsForGameLogic(FirebaseManager::CustomDefaultsAction _customRemoteValuesFuntion,
+                                               Action PullGameLogicRemoteFuntion);
+    void setByteFuntionsForGameLogic(Action PullGameLogicRemoteFuntion);
+    int64_t getRemoteLong(const std::string& key, int64_t DefaultValue);
+    bool getRemoteValuebool(const std::string& key, bool DefaultValue);
+    double getValueDouble(const std::string& key, double DefaultValue);
+    std::string getValueString(const std::string& key, const std::string& DefaultValue);
+    // ---------------------------------------------------------------- end of remote configuration
 
 protected:
     void Awake() override;
