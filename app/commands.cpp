@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/GameManager.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 
@@ -74,7 +75,25 @@ int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
     BootToMainMenu(s);
     auto& scenes = s.engine().scenes();
     const engine::Scene target = ResolveScene(scenes, args.scene);
-    // The chosen mode and level go into the run state here, before the scene reads them.
+    // The chosen mode and level go into the run state before the scene reads them, as level select
+    // would leave them.
+    if (!args.mode.empty() || args.level > 0) {
+        auto& gm = GameManager::Instance();
+        if (!args.mode.empty()) {
+            static const std::pair<const char*, GameManager::GameModes> kModes[] = {
+                {"Survival", GameManager::GameModes::Survival}, {"Team", GameManager::GameModes::Team},
+                {"Sniper", GameManager::GameModes::Sniper}, {"CityMode", GameManager::GameModes::CityMode}};
+            bool known = false;
+            for (const auto& [name, mode] : kModes)
+                if (args.mode == name) {
+                    gm.gameMode = mode;
+                    known = true;
+                }
+            if (!known) throw std::runtime_error("unknown mode " + args.mode + " (Survival, Team, Sniper, CityMode)");
+        }
+        if (args.level > 0) gm.CurrentLevel = args.level;
+        gm.SessionStatus = 1;
+    }
     if (target.buildIndex >= 0)
         scenes.LoadImmediately(target.buildIndex);
     else
@@ -82,9 +101,11 @@ int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
     const engine::Scene active = scenes.GetActiveScene();
     const double start = s.seconds();
     const double end = start + args.seconds - options.dt * 0.5;
+    size_t printed = s.visits().size();
     while (s.seconds() < end && !s.engine().quitRequested()) {
         script.Apply(s.engine(), s.seconds() - start);
         s.Step();
+        for (; printed < s.visits().size(); ++printed) PrintVisit(out, s.visits()[printed]);
     }
     const double ran = s.seconds() - start;
     s.Finish();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/check_config.h"
 #include "app/commands.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
     prefs->add_option("--data-dir", options.dataDir,
                       "Folder of the key-value store (default: the user's data folder)");
 
+    std::string configFile;
+    auto* checkConfig = app.add_subcommand(
+        "check-config", "Read an ads configuration text as the layer would and report what it sets up");
+    checkConfig->add_option("FILE", configFile, "The configuration text (JSON)")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
         if (*runCmd) return Run(options, run, std::cout);
         if (*validate) return ValidateContentCommand(options.contentDir, std::cout, std::cerr);
         if (*prefs) return PrintPrefs(options.dataDir, std::cout);
+        if (*checkConfig) return RunCheckConfig(configFile);
     } catch (const engine::ContentError& e) {
         for (const auto& err : e.errors()) std::cerr << err.ToString() << "\n";
         std::cerr << "ironvale: bad content: " << e.what() << "\n";

@@ -79,6 +79,7 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
     // Orderly teardown: every object gets its disable and destroy hooks.
+    unloading_ = true;
     for (auto& go : objects_)
         if (go->IsAlive() && !go->parent_) DestroyNow(go.get());
     for (auto& r : routines_) StopRoutine(r);
@@ -495,7 +496,9 @@ void Engine::DestroyAllExceptPersistent() {
     std::vector<GameObject*> roots;
     for (auto& go : objects_)
         if (go->IsAlive() && !go->parent_ && !go->persistent_) roots.push_back(go.get());
+    unloading_ = true;
     for (GameObject* r : roots) DestroyNow(r);
+    unloading_ = false;
     CompactLists();
 }
 

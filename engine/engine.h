@@ -122,6 +122,9 @@ public:
     void FrameSeconds(double realDeltaSeconds);
     void Quit();                     // orderly stop: OnApplicationQuit, then quitRequested() reads true
     bool quitRequested() const { return quitRequested_; }
+    // True while a scene swap or the engine's own teardown destroys objects wholesale (facilities
+    // then skip the notifications they would send for a single destroy).
+    bool unloading() const { return unloading_; }
     void SetApplicationPause(bool paused);
     void SetApplicationFocus(bool focused);
 
@@ -245,6 +248,7 @@ private:
     int batchDepth_ = 0;
     uint64_t nextSerial_ = 1;
     bool quitRequested_ = false;
+    bool unloading_ = false;
     bool listsDirty_ = false;
 };
 

@@ -36,6 +36,13 @@ void LevelController::CheckRescue() {
         Rescue->SetActive(true);
 }
 
+IRONVALE_ENUM(ObjectiveTypes) {
+    type.Value("EnemiesManager", ObjectiveTypes::EnemiesManager)
+        .Value("Diver", ObjectiveTypes::Diver)
+        .Value("Quest", ObjectiveTypes::Quest)
+        .Value("Tower", ObjectiveTypes::Tower);
+}
+
 IRONVALE_COMPONENT(LevelController) {
     type.Field("SpawnPoint", &LevelController::SpawnPoint)
         .Field("isTimeBased", &LevelController::isTimeBased)
@@ -49,5 +56,7 @@ IRONVALE_COMPONENT(LevelController) {
         .Field("EnemiesPrefebs", &LevelController::EnemiesPrefebs)
         .Field("EndCutscene", &LevelController::EndCutscene)
         .Field("EndCutsceneTime", &LevelController::EndCutsceneTime)
-        .Field("EndCutsceneObject", &LevelController::EndCutsceneObject);
+        .Field("EndCutsceneObject", &LevelController::EndCutsceneObject)
+        .Operation("ObjectiveCompleted", [](LevelController& c, ObjectiveTypes t) { c.ObjectiveCompleted(t); })
+        .Operation("AddObjective", &LevelController::AddObjective);
 }

@@ -1,6 +1,7 @@
 #include "gameplay/vehicles/Helicopter.h"
 
 #include "engine/engine.h"
+#include "engine/scenedata/registry.h"
 
 namespace {
 engine::Ref<Helicopter> gInstance;
@@ -11,3 +12,5 @@ void Helicopter::Awake() { gInstance = this; }
 void Helicopter::OnDestroy() {
     if (gInstance.get() == this) gInstance.reset();
 }
+
+IRONVALE_COMPONENT(Helicopter) {}

@@ -11,6 +11,8 @@ public:
     BannerStatus SimpleBannerStatus = BannerStatus::None;
     BannerStatus DoubleBannerStatus = BannerStatus::None;
     BannerStatus BigBannerStatus = BannerStatus::None;
+    // remote configuration: collapsible simple banners are allowed
+    bool AreExpandableBanner = false;
 
     void setAdmobSizeAndPositionForBanners(AdSize adSize, AdPosition position);
     void setAdmobSizeAndPositionForDoubleBanners(AdSize adSize, AdPosition position);

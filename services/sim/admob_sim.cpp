@@ -244,7 +244,7 @@ AdmobSim::~AdmobSim() { context_->scheduler().cancel(this); }
 
 void AdmobSim::setInit(InitOutcome outcome) {
     std::lock_guard lock(mutex_);
-    init_ = OutcomeQueue<InitOutcome>(std::move(outcome));
+    init_.setDefault(std::move(outcome));
 }
 
 void AdmobSim::queueInit(InitOutcome outcome) {

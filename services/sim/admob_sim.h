@@ -160,7 +160,6 @@ private:
     mutable std::mutex mutex_;
     OutcomeQueue<InitOutcome> init_{InitOutcome::Success()};
     bool initialized_ = false;
-    bool initPending_ = false;
     int initializeCalls_ = 0;
     bool raiseOnMain_ = false;
     admob::RequestConfiguration configuration_;

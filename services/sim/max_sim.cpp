@@ -58,7 +58,7 @@ MaxSim::~MaxSim() { context_->scheduler().cancel(this); }
 
 void MaxSim::setInit(InitOutcome outcome) {
     std::lock_guard lock(mutex_);
-    init_ = OutcomeQueue<InitOutcome>(std::move(outcome));
+    init_.setDefault(std::move(outcome));
 }
 
 void MaxSim::queueInit(InitOutcome outcome) {

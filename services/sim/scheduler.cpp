@@ -128,11 +128,16 @@ void Scheduler::joinThreads() {
 }
 
 void Scheduler::StartThread(std::vector<std::function<void()>> work) {
-    std::lock_guard lock(threadsMutex_);
-    threads_.emplace_back([work = std::move(work)] {
+    auto run = [work = std::move(work)] {
         for (const auto& w : work) RunGuarded(w);
-    });
+    };
     ++threadsStarted_;
+    if (joinAtOnce_) {
+        std::thread(std::move(run)).join();
+        return;
+    }
+    std::lock_guard lock(threadsMutex_);
+    threads_.emplace_back(std::move(run));
 }
 
 void Scheduler::OnFrame() {

@@ -46,7 +46,7 @@ public:
     struct Now {
         int64_t frame = 0;
         int64_t realMicros = 0;
-        double seconds() const { return static_cast<double>(realMicros) * 1e-6; }
+        double seconds() const { return static_cast<double>(realMicros) / 1e6; }
     };
     // Runs on the main thread when the delivery is due (inside the call for Inline) and gives back the
     // part to run on the delivery's thread; an empty result delivers nothing. Keeping the state changes
@@ -71,6 +71,10 @@ public:
     void cancel(const void* owner);
     // Waits until every delivery thread started so far has finished.
     void joinThreads();
+    // Joined: each delivery thread is waited for as soon as it starts, so that runs repeat frame for
+    // frame while the answers still come from another thread. Otherwise (the default) a thread runs
+    // alongside the rest of the frame and is joined by the next frame hook.
+    void setJoinThreadsAtOnce(bool joined) { joinAtOnce_ = joined; }
     size_t pending() const;
     size_t threadsStarted() const { return threadsStarted_.load(); }
 
@@ -94,6 +98,7 @@ private:
     std::atomic<int64_t> lastFrame_{0};
     std::atomic<int64_t> lastMicros_{0};
     std::atomic<size_t> threadsStarted_{0};
+    std::atomic<bool> joinAtOnce_{false};
 
     mutable std::mutex mutex_;  // items_, seq_, the pass state
     std::vector<Item> items_;

@@ -58,7 +58,7 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, EveryCommandHasHelp) {
-    for (const char* cmd : {"", "autoplay ", "run ", "validate-content ", "prefs "}) {
+    for (const char* cmd : {"", "autoplay ", "run ", "validate-content ", "prefs ", "check-config "}) {
         const Result r = Ironvale(std::string(cmd) + "--help");
         EXPECT_EQ(r.code, 0) << cmd;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << cmd;
@@ -112,6 +112,29 @@ TEST_F(CliTest, RunsAGameplaySceneByIndex) {
         Ironvale("run --scene 4 --seconds 1 --dt 0.05 --seed 7 --data-dir '" + Path("data") + "'");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "run: scene 4 \"GamePlay\" for 1.000 s\n");
+}
+
+TEST_F(CliTest, SurvivalFlowWinsLosesRetriesAndRecordsProgress) {
+    const std::string data = Path("data");
+    const Result run = Ironvale("run --scene 4 --mode Survival --level 1 --seconds 105 --input '" +
+                                std::string(IRONVALE_CONTENT_DIR) + "/input/survival_flow.json' --data-dir '" + data +
+                                "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    // Next level, retry after the timeout, next level, then the main menu.
+    EXPECT_EQ(run.out,
+              "scene 4 \"GamePlay\" at 13.017 s\n"
+              "scene 4 \"GamePlay\" at 85.035 s\n"
+              "scene 4 \"GamePlay\" at 93.019 s\n"
+              "scene 1 \"baked scene mainmenu\" at 101.019 s\n"
+              "run: scene 4 \"GamePlay\" for 105.002 s\n");
+    const std::string log = Read(Path("log.txt"));
+    for (const char* line : {"GamePlay_LevelComplete_Survival", "GamePlay_LevelPause_Survival",
+                             "GamePlay_Resume_Survival", "GamePlay_LevelFail_Survival", "GamePlay_Retry_Survival",
+                             "GamePlay_MainMenu_Survival"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
+    EXPECT_NE(prefs.out.find("level\tint\t3\n"), std::string::npos) << prefs.out;
+    EXPECT_NE(prefs.out.find("coins\tint\t200\n"), std::string::npos) << prefs.out;
 }
 
 TEST_F(CliTest, AutoplayBootsAndStopsWhenNoSceneFollows) {

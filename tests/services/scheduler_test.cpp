@@ -98,6 +98,19 @@ TEST_F(SchedulerTest, ThreadDeliveryWithNothingToWaitForStartsInsideTheCall) {
     EXPECT_EQ(E().time().frameCount(), 0);
 }
 
+TEST_F(SchedulerTest, JoinedThreadsHaveFinishedWhenTheHookReturns) {
+    scheduler->setJoinThreadsAtOnce(true);
+    std::atomic<bool> delivered{false};
+    std::thread::id deliveredOn;
+    scheduler->post(this, Delivery::OnThread(0.1), [&] {
+        deliveredOn = std::this_thread::get_id();
+        delivered = true;
+    });
+    Step(1, 0.1);
+    EXPECT_TRUE(delivered) << "no join needed";
+    EXPECT_NE(deliveredOn, std::this_thread::get_id());
+}
+
 TEST_F(SchedulerTest, CancelDropsOnlyTheOwnersWork) {
     int mine = 0, other = 0;
     int otherOwner = 0;

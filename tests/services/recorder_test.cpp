@@ -1,0 +1,63 @@
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/services/sim_fixture.h"
+
+using namespace services;
+using namespace services::sim;
+
+namespace {
+
+class RecorderTest : public services_test::SimFixture {};
+
+TEST_F(RecorderTest, AnalyticsLogWritesOneTypedEventALine) {
+    Step(2, 0.25);
+    sims->analytics().logEvent("LevelStart", {firebase::Parameter("LevelType", "Challenge"), firebase::Parameter("LevelNo", 3),
+                                              firebase::Parameter("value", 0.5)});
+    sims->byteBrew().newCustomEvent("LevelStart", {{"LevelCount", "1"}});
+    std::ostringstream out;
+    sims->analyticsLog().writeJsonLines(out);
+    EXPECT_EQ(out.str(),
+              R"({"service":"firebase","event":"LevelStart","params":[{"name":"LevelType","type":"text","value":"Challenge"},)"
+              R"({"name":"LevelNo","type":"int","value":3},{"name":"value","type":"double","value":0.5}],"frame":2,"time":0.5})"
+              "\n"
+              R"({"service":"bytebrew","event":"LevelStart","params":[{"name":"LevelCount","type":"text","value":"1"}],)"
+              R"("frame":2,"time":0.5})"
+              "\n");
+    EXPECT_EQ(sims->analyticsLog().count("firebase", "LevelStart"), 1u);
+    EXPECT_EQ(sims->analyticsLog().count("bytebrew"), 1u);
+}
+
+TEST_F(RecorderTest, SavingWritesTheFileOrSaysWhy) {
+    sims->analytics().logEvent("SDKInfo", {firebase::Parameter("Version", "v")});
+    char path[] = "/tmp/ironvale-events-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    sims->analyticsLog().save(path);
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(nlohmann::json::parse(line)["event"], "SDKInfo");
+    std::remove(path);
+    EXPECT_THROW(sims->analyticsLog().save("/nonexistent-dir/events.jsonl"), std::runtime_error);
+}
+
+TEST_F(RecorderTest, EveryCallIsRecordedWithItsArgumentsInOrder) {
+    sims->max().setHasUserConsent(true);
+    Step(1, 0.1);
+    sims->max().setDoNotSell(false);
+    const auto calls = sims->calls().calls("max");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].method, "setHasUserConsent");
+    EXPECT_EQ(calls[0].frame, 0);
+    EXPECT_EQ(calls[1].frame, 1);
+    std::ostringstream out;
+    sims->calls().writeJsonLines(out);
+    EXPECT_NE(out.str().find(R"({"service":"max","method":"setDoNotSell","args":{"doNotSell":false},"frame":1,"time":0.1})"),
+              std::string::npos);
+}
+
+}  // namespace
