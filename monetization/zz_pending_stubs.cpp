@@ -1,37 +1,12 @@
-// TEMPORARY: link stand-ins for the remote configuration and the Solar Engine bridge until they land
-// on main; deleted at that merge.
+// TEMPORARY: link stand-ins for the Solar Engine bridge until it lands on main; deleted at that merge.
 #include "engine/application.h"
 #include "engine/engine.h"
-#include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
-#include "monetization/GlobalSettings.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/Vardenix_SolarEngine.h"
-#include "monetization/formats/OpenAdsManager.h"
 #include "services/services.h"
-
-void FirebaseManager::buildRemoteDefaults() { defaults = RemoteDefaults{{kDuzIdazThresholdKey, DuzIdaz_threshold}}; }
-void FirebaseManager::callFirebaseCustomDefaults() {
-    if (defaults && customRemoteValuesFuntion) customRemoteValuesFuntion(*defaults);
-}
-void FirebaseManager::setUpSDKAfterFBInit() {
-    if (logGameStartTimeOfTheDay) logGameStartTimeOfTheDay();
-    if (startOpenAdLogicAfter) startOpenAdLogicAfter("NormalOperation", 0.5f);
-}
-
-void ApplyGlobalSettingsToOwners(const AdsGlobalSettings& s) {
-    if (Vardenix* v = Vardenix::Instance()) {
-        if (s.adTimerInter) v->adTimerInter = *s.adTimerInter;
-        if (s.maxWaitToShowOpenAd) v->maxWaitToShowOpenAd = *s.maxWaitToShowOpenAd;
-        if (s.isTestModeEnabled) v->isTestModeEnabled = *s.isTestModeEnabled;
-    }
-    if (OpenAdsManager* o = OpenAdsManager::Instance()) {
-        if (s.preLoadOpenAd) o->preLoadOpenAd = *s.preLoadOpenAd;
-        if (s.multipleOpenAdsCounter) o->multipleOpenAdsCounter = *s.multipleOpenAdsCounter;
-    }
-}
 
 namespace {
 engine::Ref<Vardenix_SolarEngine> gSolar;
