@@ -50,6 +50,7 @@ Vardenix* Vardenix::Instance() {
 
 void Vardenix::ResetForNewProcess() {
     gInstance.reset();
+    gServices = nullptr;
     VardenixLog::Reset();
 }
 

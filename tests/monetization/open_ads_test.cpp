@@ -183,7 +183,7 @@ TEST_F(StartupFixture, SecondMaxStartWhileOneIsOutstandingIsIgnored) {
 
 struct RestartCase {
     const char* name;
-    bool child;
+    bool maxNeverAnswers;  // keeps the MAX start outstanding, which InitMaxSDK then refuses to repeat
     bool firstAdmobStartFails;
     size_t admobStarts;
 };
@@ -192,7 +192,7 @@ class NetworkRestart : public StartupFixture, public ::testing::WithParamInterfa
 
 TEST_P(NetworkRestart, KeepsAnAdmobThatIsUpAndRetriesOneThatFailed) {
     const RestartCase& c = GetParam();
-    AgeAnswer(c.child);
+    if (c.maxNeverAnswers) sims->max().setInit(InitOutcome::Never());
     if (c.firstAdmobStartFails) sims->admob().queueInit(InitOutcome::Failure());
     Boot();
     ASSERT_TRUE(RunToMainMenu());
@@ -204,14 +204,14 @@ TEST_P(NetworkRestart, KeepsAnAdmobThatIsUpAndRetriesOneThatFailed) {
     EXPECT_TRUE(log().Contains("Vardenix: FirebaseManager : Internet Off Check Reached."));
     EXPECT_TRUE(Ads()->AdmobSDKInitted);
     EXPECT_EQ(Calls("admob", "initialize"), c.admobStarts);
-    EXPECT_TRUE(Ads()->TimerOverForOpenAdToShow || Calls("admob", "show") == 0u);
+    EXPECT_EQ(Calls("admob", "show"), 0u) << "no launch ad after the restart";
     EXPECT_TRUE(Ads()->AdLoadCallSentForAdmob);
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, NetworkRestart,
                          ::testing::Values(RestartCase{"AdmobUp", false, false, 1u},
                                            RestartCase{"AdmobFailed", false, true, 2u},
-                                           RestartCase{"ChildAdmobFailed", true, true, 2u}),
+                                           RestartCase{"MaxStillStartingAdmobFailed", true, true, 2u}),
                          [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- banners around app-open ads
