@@ -11,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/scenedata/registry.h"
 #include "monetization/AgeSignalsService.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"
@@ -68,6 +69,30 @@ std::string TwoDigits(int n) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- scene settings
+
+IRONVALE_COMPONENT(Vardenix) {
+    type.Instance([] { return Vardenix::Instance(); });
+    type.Field("SplashSceneName", &Vardenix::SplashSceneName).Field("MainMenuSceneName", &Vardenix::MainMenuSceneName);
+    type.Field("EnableLogs", &Vardenix::EnableLogs).Field("EnableByteBrew", &Vardenix::EnableByteBrew);
+    type.Field("EnableSolarEngine", &Vardenix::EnableSolarEngine).Field("SolarEngineID", &Vardenix::SolarEngineID);
+    type.Field("EnableBannerOnInit", &Vardenix::EnableBannerOnInit);
+    type.Field("ByteBrewHelperObj", &Vardenix::ByteBrewHelperObj).Field("SolarEngineObj", &Vardenix::SolarEngineObj);
+    type.Field("NoInternetDialog", &Vardenix::NoInternetDialog).Field("RateUsDialog", &Vardenix::RateUsDialog);
+    type.Field("ATTDialog", &Vardenix::ATTDialog).Field("CustomATTReminder", &Vardenix::CustomATTReminder);
+    type.Field("OpenAdBG", &Vardenix::OpenAdBG).Field("RVInterObj", &Vardenix::RVInterObj);
+    type.Field("AdmobBannerID", &Vardenix::AdmobBannerID).Field("AdmobDoubleBannerID", &Vardenix::AdmobDoubleBannerID);
+    type.Field("AdmobMrectID", &Vardenix::AdmobMrectID).Field("AdmobOpenAdID", &Vardenix::AdmobOpenAdID);
+    type.Field("AdmobOpenAdID1", &Vardenix::AdmobOpenAdID1).Field("AdmobOpenAdID2", &Vardenix::AdmobOpenAdID2);
+    type.Field("AdmobInterID", &Vardenix::AdmobInterID).Field("AdmobRVideoID", &Vardenix::AdmobRVideoID);
+    type.Field("AdmobRVInterID", &Vardenix::AdmobRVInterID);
+    type.Field("MaxBannerUnitID", &Vardenix::MaxBannerUnitID).Field("MaxDoubleBannerUnitID", &Vardenix::MaxDoubleBannerUnitID);
+    type.Field("MaxMrectUnitID", &Vardenix::MaxMrectUnitID).Field("MaxOpenAdID", &Vardenix::MaxOpenAdID);
+    type.Field("MaxInterestitialUnitID", &Vardenix::MaxInterestitialUnitID);
+    type.Field("MaxRewardedVideoUnitID", &Vardenix::MaxRewardedVideoUnitID);
+    type.Operation("StartFirebaseInitializations", &Vardenix::StartFirebaseInitializations);
+}
 
 // ---------------------------------------------------------------- creation and start
 

@@ -63,3 +63,6 @@ void Vardenix_SolarEngine::initSolarEngine() {
 void Vardenix_SolarEngine::trackAdmobRevenue(const AdmobPaidValue&, FirebaseManager::AdFormats) {}
 void Vardenix_SolarEngine::trackMaxRevenue(const MaxAdInfo&, FirebaseManager::AdFormats) {}
 void Vardenix_SolarEngine::setFirebaseMessagingToken() {}
+
+#include "engine/scenedata/registry.h"
+IRONVALE_COMPONENT(Vardenix_SolarEngine) {}

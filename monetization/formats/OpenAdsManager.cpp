@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/scenedata/registry.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/MainThreadDispatcher.h"
@@ -116,6 +117,14 @@ bool Active(BannerStatus s) { return s == BannerStatus::Loading || s == BannerSt
 }  // namespace
 
 // ---------------------------------------------------------------- instance
+IRONVALE_COMPONENT(OpenAdsManager) {
+    type.Instance([] { return OpenAdsManager::Instance(); });
+    type.Field("OpenAdsDelayTimer", &OpenAdsManager::OpenAdsDelayTimer);
+    type.Field("preLoadOpenAd", &OpenAdsManager::preLoadOpenAd);
+    type.Field("ShowInterestitialOnResume", &OpenAdsManager::ShowInterestitialOnResume);
+    type.Field("multipleOpenAdsCounter", &OpenAdsManager::multipleOpenAdsCounter);
+}
+
 
 OpenAdsManager* OpenAdsManager::Instance() {
     if (OpenAdsManager* m = gInstance.get()) return m;
