@@ -50,6 +50,9 @@ case "$mode" in
     ln -sf build/asan/compile_commands.json compile_commands.json
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+    # Callbacks from background threads: the services and monetization tests again under ThreadSanitizer.
+    build build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_TSAN=ON -DIRONVALE_BENCH=OFF
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L tsan --output-on-failure -j "$jobs" --timeout 300
     ;;
   bench)
     build build/bench -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF

@@ -14,6 +14,9 @@ struct AdData {
     std::string network;
     std::optional<AdmobPaidValue> AdmobData;
     std::optional<MaxAdInfo> MaxAdData;
+    // MAX impression revenue held back while Firebase was not ready: the flush sends only its
+    // "ad_impression" event (the paid report itself went out when it happened).
+    bool MaxImpression = false;
 
     AdData(FirebaseManager::AdStatus status, FirebaseManager::AdFormats format, VardenixPlaceholders placeholder,
            std::string sub, std::optional<AdmobPaidValue> admob, std::optional<MaxAdInfo> max)

@@ -10,6 +10,7 @@
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/VardenixLog.h"
+#include "monetization/formats/AdReports.h"
 #include "monetization/formats/AdmobBanners.h"
 #include "monetization/formats/AdmobRVInter.h"
 #include "monetization/formats/InterestitialsManager.h"
@@ -505,6 +506,14 @@ void Vardenix::pushBufferData() {
     auto& fb = FirebaseManager::Instance();
     for (const AdData& entry : adDataList) {
         try {
+            // A MAX impression held back while Firebase was not ready: only its "ad_impression" is due.
+            if (entry.MaxImpression) {
+                if (entry.MaxAdData && AdReports::Current().logMaxAdImpression(*entry.MaxAdData))
+                    log(kPlace, "Buffer Entry Max ad_impression Done");
+                else
+                    logWarning(kPlace, "ISSUES IN FIREBASE SDK While Logging buffered ad_impression for Max.");
+                continue;
+            }
             if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) {
                 log(kPlace, "Pushing Buffer Data for AdStatus ShowAdRequested");
                 fb.LogAdShowRequestedData(entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder, entry.network);

@@ -177,7 +177,7 @@ class ContentBuild {
     std::vector<Pending> pending_;
     std::vector<PendingSet> sets_;
     std::vector<PendingList> lists_;
-    std::vector<std::shared_ptr<const Json>> docs_;  // level documents the pending specs point into
+    std::vector<std::shared_ptr<const Json>> docs_;  // level documents the pending entries point into
     size_t levels_ = 0;
 };
 

@@ -43,10 +43,6 @@ const char* BannerStatusName(BannerStatus s) {
     return "None";
 }
 
-bool InterestitialsManager::ShowInterestitial(std::function<void()>) { return false; }
-bool InterestitialsManager::isInterestitialAvailable(int, bool) { return false; }
-bool RVManager::showRewardedVideoAds(std::function<void()>, std::function<void()>) { return false; }
-bool RVManager::isRewardedVideoAvailable(int, bool) { return false; }
 bool AdmobRVInter::showAdmobRVInter(VardenixPlaceholders, std::function<void()>, std::function<void()>) { return false; }
 bool AdmobRVInter::isRewardedInterestitialAvailble() { return false; }
 

@@ -18,7 +18,7 @@ using GameModes = GameManager::GameModes;
 // session writes, and the facade so that its events can be read.
 class LevelSession : public testing_harness::EngineFixture {
 protected:
-    struct LevelSpec {
+    struct LevelSetup {
         bool timed = false;
         float time = 0;
         int objective = 1;
@@ -32,8 +32,8 @@ protected:
             [this](const std::string& n, const std::vector<AnalyticsParam>&) { events.push_back(n); });
     }
 
-    void Build(std::vector<LevelSpec> specs, int buildIndex = 4) {
-        specs_ = std::move(specs);
+    void Build(std::vector<LevelSetup> setups, int buildIndex = 4) {
+        setups_ = std::move(setups);
         E().scenes().Register(buildIndex, "GamePlay", [this](engine::Engine& e) { BuildScene(e); });
         E().scenes().Register(1, "baked scene mainmenu", [](engine::Engine&) {});
         if (!E().FindObjectOfType<Vardenix>()) {
@@ -59,18 +59,18 @@ protected:
         auto* fx = e.CreateGameObject("FX")->AddComponent<engine::AudioSource>();
         auto* levelsParent = e.CreateGameObject("Levels");
         auto* m = root->AddComponent<LevelManager>();
-        for (size_t i = 0; i < specs_.size(); ++i) {
+        for (size_t i = 0; i < setups_.size(); ++i) {
             auto* lv = e.CreateGameObject("Level" + std::to_string(i + 1), levelsParent);
             lv->SetActive(false);
             auto* spawn = e.CreateGameObject("Spawn", lv);
             spawn->transform().position({float(i), 0, 0});
             auto* c = lv->AddComponent<LevelController>();
             c->SpawnPoint = &spawn->transform();
-            c->isTimeBased = specs_[i].timed;
-            c->LevelTime = specs_[i].time;
-            c->Objective = specs_[i].objective;
-            c->StartCutscene = specs_[i].cutscene;
-            c->StartCutsceneTime = specs_[i].cutsceneTime;
+            c->isTimeBased = setups_[i].timed;
+            c->LevelTime = setups_[i].time;
+            c->Objective = setups_[i].objective;
+            c->StartCutscene = setups_[i].cutscene;
+            c->StartCutsceneTime = setups_[i].cutsceneTime;
             m->Levels.push_back(c);
         }
         m->ModeOfGame = GameModes::Survival;
@@ -95,7 +95,7 @@ protected:
     LevelManager* M() { return LevelManager::Instance(); }
     bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
 
-    std::vector<LevelSpec> specs_;
+    std::vector<LevelSetup> setups_;
     LevelManager* manager = nullptr;
     engine::Text* timer = nullptr;
     std::vector<std::string> events;
@@ -171,7 +171,7 @@ TEST_P(RecordProgressTable, OnlyTheFirstWinOfTheHighestUnlockedLevelCounts) {
     else
         p.Level(c.storedLevel);
     Enter(c.mode, c.current);
-    Build(std::vector<LevelSpec>(static_cast<size_t>(c.levels), LevelSpec{}));
+    Build(std::vector<LevelSetup>(static_cast<size_t>(c.levels), LevelSetup{}));
     const auto before = E().store().All();
     M()->LevelClear();
     RunFor(2.1);
@@ -234,7 +234,7 @@ TEST_F(LevelSession, DirectlyOpenedScenePlaysItsOwnStartLevelAndMode) {
         manager->StartLevel = 2;
         manager->VehicalNo = 3;
     });
-    specs_ = {{}, {}, {}};
+    setups_ = {{}, {}, {}};
     E().scenes().LoadImmediately(7);
     Step();
     EXPECT_EQ(GameManager::Instance().gameMode, GameModes::Sniper);
