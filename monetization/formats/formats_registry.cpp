@@ -3,13 +3,9 @@
 #include "engine/scenedata/registry.h"
 #include "monetization/formats/AdmobBanners.h"
 #include "monetization/formats/AdmobRVInter.h"
-#include "monetization/formats/InterestitialsManager.h"
 #include "monetization/formats/MaxBanners.h"
 #include "monetization/formats/MultipleOpenAds.h"
-#include "monetization/formats/RVManager.h"
 
-IRONVALE_COMPONENT(InterestitialsManager) {}
-IRONVALE_COMPONENT(RVManager) {}
 IRONVALE_COMPONENT(AdmobRVInter) {}
 IRONVALE_COMPONENT(AdmobBanners) {}
 IRONVALE_COMPONENT(MaxBanners) {}

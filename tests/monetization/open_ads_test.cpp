@@ -102,7 +102,8 @@ TEST_F(StartupFixture, ClosedLaunchAdLeavesTheInterstitialTimerRunOut) {
 }
 
 TEST_F(StartupFixture, WithoutALaunchAdTheMenuFollowsTheFirstNetworkOrFiveSeconds) {
-    // Session 1 is below the built-in launch session; AdMob, which serves app-open ads, never starts.
+    // AdMob, which serves app-open ads, never starts.
+    NoLaunchAdInFirstSession();
     sims->admob().setInit(InitOutcome::Never());
     Boot();
     ASSERT_TRUE(RunUntil([&] { return log().Contains("Vardenix: OpenAdsManager : StartOpenAdLogic Started."); }, 10));
@@ -192,6 +193,7 @@ class NetworkRestart : public StartupFixture, public ::testing::WithParamInterfa
 
 TEST_P(NetworkRestart, KeepsAnAdmobThatIsUpAndRetriesOneThatFailed) {
     const RestartCase& c = GetParam();
+    NoLaunchAdInFirstSession();
     if (c.maxNeverAnswers) sims->max().setInit(InitOutcome::Never());
     if (c.firstAdmobStartFails) sims->admob().queueInit(InitOutcome::Failure());
     Boot();
@@ -272,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, BannersAroundOpenAds,
 
 TEST_F(StartupFixture, ReturnAdWaitsForTheDelaySinceTheLastAd) {
     // The built-in configuration preloads an app-open ad for the return from session 1 on.
+    NoLaunchAdInFirstSession();
     Boot();
     ASSERT_TRUE(RunToMainMenu());
     RunFor(1);

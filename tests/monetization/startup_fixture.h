@@ -91,6 +91,8 @@ protected:
         a.delivery = services::sim::Delivery::OnThread(latency);
         sims->platform().setAgeAnswer(a);
     }
+    // No launch app-open ad before the second session.
+    void NoLaunchAdInFirstSession() { config["OpenAds"]["OpenAd"]["LaunchOpenAdSessionNumber"] = 2; }
     // The launch app-open ad is due in the first session.
     void LaunchAdInFirstSession(int network = kNetworkAdmob) {
         config["OpenAds"]["OpenAd"]["LaunchOpenAdSessionNumber"] = 1;

@@ -16,6 +16,7 @@ TEST_F(Startup, FirstRunCountsSessionOneDayZeroAndLaterRunsCountOn) {
     Detach();
     UseStoreOnDisk();  // a new engine over a store file
     Attach();
+    NoLaunchAdInFirstSession();
     Boot();
     ASSERT_TRUE(RunToMainMenu());
     EXPECT_EQ(V()->SDKsessionNumber, 1);
@@ -23,7 +24,7 @@ TEST_F(Startup, FirstRunCountsSessionOneDayZeroAndLaterRunsCountOn) {
     EXPECT_EQ(E().store().GetInt("SDKsessionNumber"), 1);
     EXPECT_EQ(E().store().GetString("FirstSessionDate"), "2026-01-05 12:00:00");
     EXPECT_TRUE(log().Contains("Vardenix: Vardenix : User Play Day is 0"));
-    // No launch ad before session 2: the menu follows a network's start.
+    // No launch ad in this session: the menu follows a network's start.
     EXPECT_EQ(MenuReason(), "DelayedLoadMenu");
     RunFor(2);
     E().SetApplicationPause(true);
