@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <functional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
     bool DisableSDKOnLowMemory = false;
 
     bool isQualityPoor();
+    // device quality stop: the quality adjuster reports here whether it rates the device Poor.
+    void SetDeviceQualityPoorCheck(std::function<bool()> check) { deviceQualityPoor_ = std::move(check); }
 
     // ---------------------------------------------------------------- start-up chain
     // Dependencies, consent for analytics, Remote Config defaults, fetch and activation; every failure
@@ -119,10 +122,32 @@ public:
     std::string GetRemoteValueString(const std::string& key, const std::string& defaultValue);
     // ---------------------------------------------------------------- end of remote configuration
 
+    // ---------------------------------------------------------------- analytics
+    // A loosely typed event parameter as the game hands it in. Values of any other type travel as
+    // `Unsupported` with their type name and text.
+    struct UnsupportedValue {
+        std::string typeName;
+        std::string text;
+    };
+    using ParameterValue = std::variant<std::monostate, std::string, int32_t, int64_t, bool, double, float, UnsupportedValue>;
+    // Name to value, sent in the order given.
+    using ParameterDictionary = std::vector<std::pair<std::string, ParameterValue>>;
+
+    void logEventWithParameter(const std::string& eventName, const ParameterDictionary& parameters);
+    void LogAdRevenueForCampaigns(AdFormats format, float revenue);
+    void logStandAloneFormatEvents(AdFormats format);
+    void LogToFirebase(const std::string& eventName, float value);
+    // Device quality events. They announce the quality stop, so only readiness gates them.
+    void logQualityEvent(const std::string& eventName, int64_t availableMemoryMB);
+
 private:
     services::Services* services_ = nullptr;
     EventSender sender_;
+    std::function<bool()> deviceQualityPoor_;  // device quality stop
 };
+
+const char* PowerUpName(FirebaseManager::PowerUpNames p);
+const char* FailReasonName(FirebaseManager::LevelFailReason r);
 
 const char* AdFormatName(FirebaseManager::AdFormats f);
 const char* AdStatusName(FirebaseManager::AdStatus s);

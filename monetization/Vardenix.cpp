@@ -1,15 +1,18 @@
 #include "monetization/Vardenix.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
-#include <sstream>
+#include <iterator>
 
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "monetization/ByteBrewHelper.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/VardenixLog.h"
+#include "monetization/Vardenix_SolarEngine.h"
 #include "monetization/formats/AdReports.h"
 #include "monetization/formats/AdmobBanners.h"
 #include "monetization/formats/AdmobRVInter.h"
@@ -17,6 +20,7 @@
 #include "monetization/formats/MaxBanners.h"
 #include "monetization/formats/OpenAdsManager.h"
 #include "monetization/formats/RVManager.h"
+#include "services/services.h"
 
 namespace {
 engine::Ref<Vardenix> gInstance;
@@ -30,9 +34,16 @@ constexpr const char* kPlace = "Vardenix";
 
 std::string Str(bool b) { return b ? "True" : "False"; }
 
-// Whole seconds between two UTC times, as the ad timer counts them.
+// Seconds between two UTC times, fractions included, as the ad timer counts them.
 double SecondsBetween(const engine::DateTime& later, const engine::DateTime& earlier) {
     return later.SecondsSince(earlier);
+}
+
+// Shortest text that reads back as the same number, never in exponent form ("30", "30.25").
+std::string SecondsText(double seconds) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::to_string(seconds);
 }
 }  // namespace
 
@@ -114,9 +125,8 @@ void Vardenix::initVardenix(AdPosition admobPosition, MaxAdViewPosition bannerPo
 bool Vardenix::canShowInterBecauseOfTimeCheck() {
     const double seconds = SecondsBetween(engine().wallClock().UtcNow(), lastAdShownTime);
     const bool answer = seconds > adTimerInter;
-    std::ostringstream s;
-    s << "LastAdShow Time: " << seconds << "/" << adTimerInter << " So Returning: " << Str(answer);
-    log(kPlace, s.str());
+    log(kPlace, "LastAdShow Time: " + SecondsText(seconds) + "/" + std::to_string(adTimerInter) +
+                    " So Returning: " + Str(answer));
     return answer;
 }
 
@@ -155,9 +165,10 @@ bool Vardenix::checkForNoInternetDialog() {
     }
     if (getEnableNoInternetCheck()) {
         log(kPlace, "Showing Internet Dialog.");
-        if (NoInternetDialog && !NoInternetDialog->activeSelf()) {
+        if (!noInternetDialogUp_) {
             // Remember the game's own speed so that a retry does not un-pause a paused level.
             timeScaleBeforeDialog_ = engine().time().timeScale();
+            noInternetDialogUp_ = true;
         }
         if (NoInternetDialog) NoInternetDialog->SetActive(true);
         engine().time().timeScale(0.1f);
@@ -167,15 +178,18 @@ bool Vardenix::checkForNoInternetDialog() {
 }
 
 void Vardenix::disableNoInternetDialog() {
-    engine().time().timeScale(timeScaleBeforeDialog_);
+    if (noInternetDialogUp_) engine().time().timeScale(timeScaleBeforeDialog_);
+    noInternetDialogUp_ = false;
     if (NoInternetDialog) NoInternetDialog->SetActive(false);
     StartCoroutine(RestartFirebaseAfter(0.3f));
 }
 
 engine::Routine Vardenix::RestartFirebaseAfter(float seconds) {
     co_await engine::WaitForSecondsRealtime(seconds);
-    // The Firebase restart with the network back belongs to the start-up sequence.
-    StartFirebaseInitialization = true;
+    if (firebaseStarter_)
+        firebaseStarter_(true);
+    else
+        StartFirebaseInitialization = true;  // no start-up bound: let the per-frame step pick it up
 }
 
 bool Vardenix::isPlaceholderRecordMissing(Placeholders p) { return PlaceholderReader::Instance().getPlceHolderObj(p) == nullptr; }
@@ -490,21 +504,85 @@ void Vardenix::enabelRVInterAds() {
 }
 
 bool Vardenix::isAnalyticsReady() const {
-    // Solar Engine's own readiness is reported by its bridge once it exists.
-    return EnableSolarEngine && solarInitialized_ && (!EnableByteBrew || byteBrewInitialized_);
+    // Solar Engine's own readiness is reported by its bridge.
+    return EnableSolarEngine && solarInitialized_ && (!EnableByteBrew || ByteBrewLibraryReady());
 }
+
+bool Vardenix::ByteBrewLibraryReady() const {
+    return byteBrewInitialized_ || (gServices && gServices->byteBrew && gServices->byteBrew->isByteBrewInitialized());
+}
+
+Vardenix::BufferSinks Vardenix::BufferSinksSettled() const {
+    // A child user gets neither Firebase nor ByteBrew in this run; waiting for them would only hold
+    // the Solar Engine post-backs.
+    BufferSinks s;
+    s.firebase = FirebaseManager::Instance()._FirebaseOkToUse || UserTypeChild;
+    const Vardenix_SolarEngine* se = Vardenix_SolarEngine::Recorded();
+    s.solar = !EnableSolarEngine || solarInitialized_ || (se && (se->isSolarInitialized || se->solarInitFailed));
+    s.byteBrew = !EnableByteBrew || UserTypeChild || ByteBrewLibraryReady();
+    return s;
+}
+
+bool Vardenix::EntryReady(const AdData& entry, const BufferSinks& sinks) {
+    // A held-back MAX impression is a Firebase event only; show requests and paid reports are mirrored
+    // to ByteBrew, and only paid reports carry revenue for Solar Engine.
+    if (entry.MaxImpression) return sinks.firebase;
+    if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) return sinks.firebase && sinks.byteBrew;
+    return sinks.firebase && sinks.byteBrew && sinks.solar;
+}
+
+bool Vardenix::isBufferEntryReady(const AdData& entry) const { return EntryReady(entry, BufferSinksSettled()); }
 
 // ---------------------------------------------------------------- buffer of early ad events
 
 void Vardenix::setBufferDataObjs(AdData obj) {
+    while (adDataList.size() >= kAdDataListCap) {
+        const AdData& oldest = adDataList.front();
+        logWarning(kPlace, std::string("Ad event buffer is full, dropping the oldest entry: ") +
+                               AdStatusName(oldest.AdStatus) + " " + AdFormatName(oldest.AdFormat) + " " +
+                               std::string(PlaceholderName(oldest.PlaceholderName)));
+        adDataList.erase(adDataList.begin());
+    }
     adDataList.push_back(std::move(obj));
     log(kPlace, "Object Added to Buffer");
 }
 
 void Vardenix::pushBufferData() {
+    // From the first flush on, each buffered entry goes out as soon as the services it is for are up,
+    // then and whenever later entries arrive.
+    if (!bufferFlushRoutine_.IsRunning()) bufferFlushRoutine_ = StartCoroutine(FlushBufferWhenReady());
+    FlushBuffer();
+    if (!adDataList.empty())
+        log(kPlace, "Analytics is not ready; " + std::to_string(adDataList.size()) +
+                        " buffered ad events wait for it.");
+}
+
+engine::Routine Vardenix::FlushBufferWhenReady() {
+    for (;;) {
+        co_await engine::WaitUntil([this] {
+            if (adDataList.empty()) return false;
+            const BufferSinks sinks = BufferSinksSettled();
+            for (const AdData& entry : adDataList)
+                if (EntryReady(entry, sinks)) return true;
+            return false;
+        });
+        FlushBuffer();
+    }
+}
+
+void Vardenix::FlushBuffer() {
     log(kPlace, "Buffer Data List Size is " + std::to_string(adDataList.size()));
+    // Reports made while flushing may buffer again; they queue behind the entries still waiting.
+    std::vector<AdData> entries;
+    entries.swap(adDataList);
+    std::vector<AdData> waiting;
+    const BufferSinks sinks = BufferSinksSettled();
     auto& fb = FirebaseManager::Instance();
-    for (const AdData& entry : adDataList) {
+    for (AdData& entry : entries) {
+        if (!EntryReady(entry, sinks)) {
+            waiting.push_back(std::move(entry));
+            continue;
+        }
         try {
             // A MAX impression held back while Firebase was not ready: only its "ad_impression" is due.
             if (entry.MaxImpression) {
@@ -525,11 +603,15 @@ void Vardenix::pushBufferData() {
                             std::string(PlaceholderName(entry.PlaceholderName)));
             if (entry.AdmobData && entry.MaxAdData) continue;
             if (entry.AdmobData) {
+                if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
+                    se->trackAdmobRevenue(*entry.AdmobData, entry.AdFormat);
                 fb.logAdmobData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
                                 entry.AdmobData, false, true);
                 log(kPlace, "Buffer Entry Admob Done");
             } else if (entry.MaxAdData) {
                 log(kPlace, "Buffer Entry Max Done");
+                if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
+                    se->trackMaxRevenue(*entry.MaxAdData, entry.AdFormat);
                 fb.logMaxAdData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
                                 entry.MaxAdData);
             }
@@ -537,7 +619,8 @@ void Vardenix::pushBufferData() {
             log(kPlace, std::string("Error while Logging Caches Data ") + e.what());
         }
     }
-    adDataList.clear();
+    adDataList.insert(adDataList.begin(), std::make_move_iterator(waiting.begin()),
+                      std::make_move_iterator(waiting.end()));
 }
 
 // ---------------------------------------------------------------- app-open pause and ad break
@@ -559,6 +642,58 @@ engine::Routine Vardenix::EnableOpenAdsAfter(float delay) {
     log(kPlace, "Temporary OpenAds Paused Disabled");
 }
 
+// ---------------------------------------------------------------- return to the app
+
+void Vardenix::HandleReturnToApp() {
+    if (pauseOpenAds) {
+        // The pause ends a while after the return so that the next return can show an ad.
+        logWarning(kPlace, "Cannot Show Open Ads because they are Temporarily Disabled.");
+        enableOpenAdsWhichWereTemporarilyPaused(8);
+        return;
+    }
+    if (!AdsSDKInitialized) return;
+    log(kPlace, "Show OpenAds on State Changed.");
+    auto& reader = PlaceholderReader::Instance();
+    Placeholder* rec = reader.getPlceHolderObj(reader.OpenAdPlaceHolder);
+    if (!rec) {
+        logWarning(kPlace, "OpenAds OnResume Json Object is Null. Check JSON");
+        return;
+    }
+    if (!rec->OpenAd.ShowOnResume) {
+        logWarning(kPlace, "OpenAds OnResume are Disabled from Json");
+        return;
+    }
+    if (rec->OpenAd.Network != kNetworkAdmob) {
+        StopCoroutine(resumeOpenAd_);
+        resumeOpenAd_ = StartCoroutine(ResumeOpenAdAfter(0.5f));
+        return;
+    }
+    OpenAdsManager* openAds = OpenAdsManager::Instance();
+    if (isBannerClicked) {
+        // Back from a banner's landing page.
+        isBannerClicked = false;
+        Placeholder* banners = reader.getPlceHolderObj(reader.SimpleBannerPlaceHolder);
+        if (!banners || !banners->SimpleBanner.ShowOpenAdsAfterClick) {
+            enableOpenAdsWhichWereTemporarilyPaused(8);
+            return;
+        }
+        if (openAds) openAds->OpenAdsDelayTimer = 0;
+        enableOpenAdsWhichWereTemporarilyPaused(0);
+    } else if (openAds && openAds->ShowInterestitialOnResume) {
+        ShowInterestitial(Placeholders::Revive, "OnResume");
+        log(kPlace, "Trying to Show Inter Ads onResume.");
+        return;
+    }
+    if (openAds) openAds->checkForOpenAdsOnStateChanged(true);
+}
+
+engine::Routine Vardenix::ResumeOpenAdAfter(float seconds) {
+    co_await engine::WaitForSecondsRealtime(seconds);
+    // The state may have changed during the wait (an ad started, the layer was reset).
+    if (!AdsSDKInitialized || pauseOpenAds) co_return;
+    if (OpenAdsManager* openAds = OpenAdsManager::Instance()) openAds->checkForOpenAdsOnStateChanged(true);
+}
+
 void Vardenix::setAdBreakCallBack(Action YourAdBreakFuntion, bool runOnlyOnce) {
     if (!EnableAdBreak) {
         logWarning(kPlace, "AdBreak is Disabled..Make sure it is enabled.");
@@ -567,16 +702,20 @@ void Vardenix::setAdBreakCallBack(Action YourAdBreakFuntion, bool runOnlyOnce) {
     adBreakCallBack = std::move(YourAdBreakFuntion);
     // One timer at a time: a second registration replaces the running timer.
     StopCoroutine(adBreakRoutine_);
+    ++adBreakGeneration_;
     adBreakRoutine_ = StartCoroutine(AdBreakTimerRoutine(runOnlyOnce));
     adBreakEverStarted_ = true;
     log(kPlace, "AdBreak Started");
 }
 
 engine::Routine Vardenix::AdBreakTimerRoutine(bool runOnlyOnce) {
+    const int generation = adBreakGeneration_;
     for (;;) {
         co_await engine::WaitForSecondsRealtime(static_cast<float>(AdBreakTimer));
-        if (adBreakCallBack) adBreakCallBack();
-        if (runOnlyOnce) co_return;
+        // A copy runs: the action may register a new one in its place.
+        if (Action action = adBreakCallBack) action();
+        // The action may have registered a new ad break or stopped this one.
+        if (runOnlyOnce || generation != adBreakGeneration_) co_return;
         log(kPlace, "AdBreak Timer Restarted.");
     }
 }
@@ -587,6 +726,7 @@ void Vardenix::stopAdBreakLogic() {
         return;
     }
     StopCoroutine(adBreakRoutine_);
+    ++adBreakGeneration_;
     log(kPlace, "AdBreak Coroutine Stopped.");
 }
 
@@ -605,18 +745,34 @@ void Vardenix::logEventWithStringValueParameter(const std::string& eventName, co
 }
 
 void Vardenix::logLevelProgression(FirebaseManager::LevelStatus levelStatus, FirebaseManager::LevelType levelType,
-                                   int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason, bool, const std::string&,
-                                   int32_t, int32_t, int32_t, int32_t, const std::string&, int32_t, int32_t) {
+                                   int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason, bool boosterUsed,
+                                   const std::string& boosterName, int32_t boosterUsedCount, int32_t bootserBalance,
+                                   int32_t wrongMoveCount, int32_t remainingHealth, const std::string& CurrencyName,
+                                   int32_t CurrencyBalance, int32_t MoveCount) {
     FirebaseManager::Instance().logLevelProgression(levelStatus, levelType, LevelNumber, levelFailReason);
+    if (ByteBrewHelper* bb = ByteBrewHelper::Instance())
+        bb->logAutoLevelProgressionEvents(levelStatus, LevelNumber, levelType, boosterUsed, boosterName, boosterUsedCount,
+                                          bootserBalance, wrongMoveCount, remainingHealth, CurrencyBalance, CurrencyName,
+                                          MoveCount, levelFailReason);
     // Milestone at every fifth level, whatever the status.
-    if (LevelNumber > 0 && LevelNumber % 5 == 0) logEvent("Level" + std::to_string(LevelNumber) + "Completed");
+    if (LevelNumber > 0 && LevelNumber % 5 == 0) {
+        const std::string milestone = "Level" + std::to_string(LevelNumber) + "Completed";
+        if (ByteBrewHelper* bb = ByteBrewHelper::Instance()) bb->SendByteBrewEvent(milestone, {});
+        logEvent(milestone);
+    }
 }
 
 void Vardenix::logPowerUpUsage(FirebaseManager::PowerUpNames name, const std::string& asPerGame) {
     FirebaseManager::Instance().logPowerUpUsage(name, asPerGame);
 }
 
-void Vardenix::logCurrencySource(const std::string&, int32_t, int32_t, CurrencySourceType, const std::string&,
-                                 const std::string&, OfferType) {}
+void Vardenix::logCurrencySource(const std::string& currency, int32_t balance, int32_t amount,
+                                 CurrencySourceType sourceType, const std::string& source, const std::string& offerId,
+                                 OfferType offerType) {
+    if (ByteBrewHelper* bb = ByteBrewHelper::Instance())
+        bb->LogCurrencySource(currency, balance, amount, sourceType, source, offerId, offerType);
+}
 
-void Vardenix::logCurrencySink(const std::string&, int32_t, int32_t, SinkType) {}
+void Vardenix::logCurrencySink(const std::string& currency, int32_t balance, int32_t amount, SinkType sink) {
+    if (ByteBrewHelper* bb = ByteBrewHelper::Instance()) bb->LogCurrencySink(currency, balance, amount, sink);
+}

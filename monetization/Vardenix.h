@@ -139,8 +139,6 @@ public:
     float GetUserPlaytime() const;
     int32_t CalculateDaysPlayingGame();
     void LogGameStartTimeOfTheDay();
-    // The app came back to the foreground with the layer initialised.
-    void HandleReturnToApp();
     std::shared_ptr<engine::AsyncOperation> SceneSwitchasyncOperation;
 
 protected:
@@ -224,6 +222,66 @@ public:
     // Moves the ad timer so that the next time check passes at once.
     void MoveAdTimerBack();
 
+    // ---------------------------------------------------------------- show orchestration and prompts
+    // Focus regained with a network: the app-open pause, then (initialised only) the resume rules.
+    // The focus handler calls it after its own steps (first event ignored, no network, focus lost).
+    void HandleReturnToApp();
+    // The Firebase start-up, run again with WasInternetOff true 0.3 s after a no-internet retry.
+    void SetFirebaseStarter(std::function<void(bool WasInternetOff)> starter) { firebaseStarter_ = std::move(starter); }
+    // Tracking permission and its reminder's buttons.
+    void ATTStatusRecieved(int status);
+    void showAppSettings();
+    void closeAppTrackingDialogue();
+
+#define VARDENIX_PLAIN_ACCESSORS(field)                         \
+    decltype(field) get##field() const { return field; }        \
+    void set##field(decltype(field) value) { field = std::move(value); }
+    VARDENIX_PLAIN_ACCESSORS(SDKInitCallSent)
+    VARDENIX_PLAIN_ACCESSORS(AdsSDKInitialized)
+    VARDENIX_PLAIN_ACCESSORS(Placeholder_Inter)
+    VARDENIX_PLAIN_ACCESSORS(Inter_subPlaceholder)
+    VARDENIX_PLAIN_ACCESSORS(Placeholder_RV)
+    VARDENIX_PLAIN_ACCESSORS(RV_subPlaceholder)
+    VARDENIX_PLAIN_ACCESSORS(Placeholder_RVInter)
+    VARDENIX_PLAIN_ACCESSORS(RVInter_subPlaceholder)
+    VARDENIX_PLAIN_ACCESSORS(Placeholder_Banner)
+    VARDENIX_PLAIN_ACCESSORS(banner_subPlaceholder)
+    VARDENIX_PLAIN_ACCESSORS(Placeholder_BigBanner)
+    VARDENIX_PLAIN_ACCESSORS(Bigbanner_subPlaceholder)
+    VARDENIX_PLAIN_ACCESSORS(UserTypeChild)
+    VARDENIX_PLAIN_ACCESSORS(consentValue)
+    VARDENIX_PLAIN_ACCESSORS(SDKsessionNumber)
+    VARDENIX_PLAIN_ACCESSORS(UserDayPlayingTheGame)
+    VARDENIX_PLAIN_ACCESSORS(SDKStartTime)
+    VARDENIX_PLAIN_ACCESSORS(currentActiveSceneName)
+    VARDENIX_PLAIN_ACCESSORS(enableFirebaseLogs)
+    VARDENIX_PLAIN_ACCESSORS(AdFailedReason)
+    VARDENIX_PLAIN_ACCESSORS(isTestModeEnabled)
+    VARDENIX_PLAIN_ACCESSORS(lastAdShownTime)
+    VARDENIX_PLAIN_ACCESSORS(ShowInterInsteadOfRV)
+    VARDENIX_PLAIN_ACCESSORS(ResetAdTimerOnRV)
+    VARDENIX_PLAIN_ACCESSORS(ShowAdmobOnMaxFailOver)
+    VARDENIX_PLAIN_ACCESSORS(EnableAdBreak)
+    VARDENIX_PLAIN_ACCESSORS(AdBreakTimer)
+    VARDENIX_PLAIN_ACCESSORS(pauseOpenAds)
+    VARDENIX_PLAIN_ACCESSORS(isBannerClicked)
+    VARDENIX_PLAIN_ACCESSORS(AdShowingAtTheMoment)
+    VARDENIX_PLAIN_ACCESSORS(EnableBannerOnInit)
+    VARDENIX_PLAIN_ACCESSORS(bannerCalledBeforeInit)
+    VARDENIX_PLAIN_ACCESSORS(AdmobBannerSize)
+    VARDENIX_PLAIN_ACCESSORS(AdmobDoubleBannerSize)
+    VARDENIX_PLAIN_ACCESSORS(AdmobBannerPosition)
+    VARDENIX_PLAIN_ACCESSORS(AdmobDoubleBannerPosition)
+    VARDENIX_PLAIN_ACCESSORS(AdmobMRECPosition)
+    VARDENIX_PLAIN_ACCESSORS(MaxBannerPosition)
+    VARDENIX_PLAIN_ACCESSORS(MaxDoubleBannerPosition)
+    VARDENIX_PLAIN_ACCESSORS(MaxMRECPosition)
+    VARDENIX_PLAIN_ACCESSORS(mBannerExpandable)
+    VARDENIX_PLAIN_ACCESSORS(logNoInternetOnceOnly)
+#undef VARDENIX_PLAIN_ACCESSORS
+    // The getter of adTimerInter is getadTimerInter (never 0); the setter is plain.
+    void setadTimerInter(int32_t value) { adTimerInter = value; }
+
     // ---------------------------------------------------------------- analytics
     void logEvent(const std::string& eventName);
     void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
@@ -287,4 +345,33 @@ private:
     bool adBreakEverStarted_ = false;
     engine::RoutineHandle openAdsReenable_;
     float timeScaleBeforeDialog_ = 1;
+
+    // ---------------------------------------------------------------- show orchestration and prompts
+    engine::Routine ResumeOpenAdAfter(float seconds);
+    void ResolveATTObjects();
+    bool noInternetDialogUp_ = false;
+    int adBreakGeneration_ = 0;  // a timer whose generation is stale ends instead of restarting
+    engine::RoutineHandle resumeOpenAd_;
+    std::function<void(bool)> firebaseStarter_;
+
+    // ---------------------------------------------------------------- ad-event buffer
+public:
+    // Oldest entries are dropped beyond this, so a service that never comes up cannot grow the buffer.
+    static constexpr size_t kAdDataListCap = 256;
+    // Every service the entry goes to is up, or will not come up in this run.
+    bool isBufferEntryReady(const AdData& entry) const;
+
+private:
+    // Per service: up, or not coming up in this run.
+    struct BufferSinks {
+        bool firebase = false;
+        bool solar = false;
+        bool byteBrew = false;
+    };
+    BufferSinks BufferSinksSettled() const;
+    static bool EntryReady(const AdData& entry, const BufferSinks& sinks);
+    engine::Routine FlushBufferWhenReady();
+    void FlushBuffer();
+    bool ByteBrewLibraryReady() const;
+    engine::RoutineHandle bufferFlushRoutine_;
 };

@@ -13,7 +13,7 @@ class Client;
 }
 
 class Vardenix_SolarEngine : public engine::Component {
-public:
+  public:
     // The recorded bridge, else the first in the loaded scenes, else a new object "Vardenix_SolarEngine".
     static Vardenix_SolarEngine* Instance();
     static void ResetForNewProcess();
@@ -36,11 +36,11 @@ public:
     // The AdMob ad-unit id the facade holds for a format ("" when none).
     static std::string AdmobUnitId(FirebaseManager::AdFormats format);
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     services::solar::Client* client() const;
     // Runs on the main thread with the initialisation answer.
     void InitCompleted(int code);

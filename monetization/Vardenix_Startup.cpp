@@ -12,13 +12,13 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
-#include "monetization/AgeSignalsService.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "monetization/Vardenix_SolarEngine.h"
+#include "monetization/prompts/AgeSignalsService.h"
 #include "monetization/formats/OpenAdsManager.h"
 #include "services/services.h"
 
@@ -30,7 +30,6 @@ constexpr float kConsentLimitSeconds = 5;
 constexpr float kFirebaseRequestDelay = 0.3f;
 constexpr float kFirebaseBackupSeconds = 5;
 constexpr float kPushBufferDelay = 10;
-constexpr float kOpenAdsUnpauseDelay = 8;
 constexpr const char* kSessionKey = "SDKsessionNumber";
 constexpr const char* kFirstSessionKey = "FirstSessionDate";
 constexpr const char* kPlaytimeKey = "TotalUserPlaytimeSeconds";
@@ -118,11 +117,12 @@ void Vardenix::Start() {
         if (Vardenix* v = Vardenix::Instance()) v->LogGameStartTimeOfTheDay();
     };
 
-    // A. The age check runs on beside the steps below; the service may answer on any thread.
+    // The no-internet dialog's retry runs the Firebase start-up again.
+    SetFirebaseStarter([](bool WasInternetOff) { FirebaseManager::Instance().InitializeFirebase(WasInternetOff); });
+
+    // A. The age check runs on beside the steps below; its answer comes on the main thread.
     AgeSignalsService::GetAgeStatusAsync(kAgeCheckSeconds, [ref = engine::Ref<Vardenix>(this)](AgeSignalsService::AgeStatus status) {
-        MainThreadDispatcher::Execute([ref, status] {
-            if (Vardenix* self = ref.get()) self->OnAgeStatus(status == AgeSignalsService::AgeStatus::Child);
-        });
+        if (Vardenix* self = ref.get()) self->OnAgeStatus(status == AgeSignalsService::AgeStatus::Child);
     });
 
     engine().device().sleepTimeout(-1);
@@ -451,10 +451,6 @@ void Vardenix::OnApplicationFocus(bool focus) {
         return;
     }
     log(kPlace, "The App is No Longer in Bckground");
-    if (pauseOpenAds) {
-        logWarning(kPlace, "Cannot Show Open Ads because they are Temporarily Disabled.");
-        enableOpenAdsWhichWereTemporarilyPaused(kOpenAdsUnpauseDelay);
-    } else if (AdsSDKInitialized) {
-        HandleReturnToApp();
-    }
+    // The app-open pause, then, once initialised, the resume rules.
+    HandleReturnToApp();
 }

@@ -1,6 +1,7 @@
 #include "monetization/formats/AdReports.h"
 
 #include "engine/engine.h"
+#include "monetization/Vardenix_SolarEngine.h"
 
 namespace {
 std::shared_ptr<AdReports>& Slot() {
@@ -42,10 +43,12 @@ void AdReports::LogAdShowRequestedData(FirebaseManager::AdFormats format, Varden
     FirebaseManager::Instance().LogAdShowRequestedData(format, placeholder, subPlaceholder, platform);
 }
 
-// SOLAR ENGINE SEAM: the Solar Engine bridge's trackAdmobRevenue / trackMaxRevenue are called from here
-// once the bridge exists; until then the post-back is not sent.
-void AdReports::trackAdmobRevenue(const AdmobPaidValue&, FirebaseManager::AdFormats) {}
-void AdReports::trackMaxRevenue(const MaxAdInfo&, FirebaseManager::AdFormats) {}
+void AdReports::trackAdmobRevenue(const AdmobPaidValue& adValue, FirebaseManager::AdFormats format) {
+    if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance()) se->trackAdmobRevenue(adValue, format);
+}
+void AdReports::trackMaxRevenue(const MaxAdInfo& adInfo, FirebaseManager::AdFormats format) {
+    if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance()) se->trackMaxRevenue(adInfo, format);
+}
 
 bool AdReports::logMaxAdImpression(const MaxAdInfo& adInfo) {
     auto& fb = FirebaseManager::Instance();

@@ -1,5 +1,6 @@
 // The start-up in the splash scene over the simulated services: counters, consent, the Firebase chain
 // and the single hand-over to the ad networks, whatever the services do.
+#include <optional>
 #include <stdexcept>
 
 #include "tests/monetization/startup_fixture.h"
@@ -137,19 +138,32 @@ TEST_F(Startup, SecondFirebaseRequestIsOnlyLogged) {
     EXPECT_EQ(log().Count("Vardenix: FirebaseManager : Call Sent to Initialize Firebase Method"), 1u);
 }
 
-TEST_F(Startup, WithoutAnyConnectionTheMainMenuComesUpRightAfterTheWaits) {
+// How long the age helper takes; it never answers when absent, and the check then waits out its 3 s.
+class NoConnection : public StartupFixture, public ::testing::WithParamInterface<std::optional<double>> {};
+
+TEST_P(NoConnection, MainMenuComesUpRightAfterTheAgeCheckAndTheTwoWaits) {
     sims->platform().setOnline(false);
-    const double ageLatency = 2.5;
-    AgeAnswer(false, ageLatency);
+    services::sim::AgeAnswer silent;
+    silent.delivery = Delivery::Never();
+    if (GetParam())
+        AgeAnswer(false, *GetParam());
+    else
+        sims->platform().setAgeAnswer(silent);
     Boot();
     ASSERT_TRUE(RunToMainMenu());
-    // The age answer, 0.3 s before the Firebase start-up, 0.5 s before the hand-over, and a few frames.
-    EXPECT_LE(Now(), ageLatency + 0.3 + 0.5 + 0.1);
+    // The age answer (3 s at most), 0.3 s before the Firebase start-up, 0.5 s before the hand-over, frames.
+    EXPECT_LE(Now(), GetParam().value_or(3.0) + 0.3 + 0.5 + 0.1);
     EXPECT_EQ(MenuReason(), "FailSafeAppOpenAd");
     EXPECT_TRUE(log().Contains("Vardenix: Vardenix : Calling Start Logic From InternetCheck."));
     EXPECT_EQ(Calls("consent", "update"), 0u);
     EXPECT_EQ(Calls("firebase.app", "checkAndFixDependenciesAsync"), 0u);
+    EXPECT_FALSE(V()->UserTypeChild);
 }
+
+INSTANTIATE_TEST_SUITE_P(AgeHelper, NoConnection, ::testing::Values(std::optional<double>(2.5), std::nullopt),
+                         [](const ::testing::TestParamInfo<std::optional<double>>& info) {
+                             return std::string(info.param ? "Answers" : "Silent");
+                         });
 
 // ---------------------------------------------------------------- every way the Firebase chain ends
 
