@@ -27,7 +27,8 @@ void PrintStartup(std::ostream& out, Session& s) {
         if (v.buildIndex != 1) continue;
         out << "start-up: main menu after " << Seconds(v.atSeconds) << " s";
         const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
-        if (const auto* p = reported ? reported->param("Seconds") : nullptr) out << " (SDKStartTime " << p->value.dump() << " s)";
+        if (const auto* p = reported ? reported->param("Seconds") : nullptr)
+            out << " (SDKStartTime " << p->value.dump() << " s)";
         out << "\n";
         return;
     }

@@ -30,7 +30,8 @@ void HandOver(const std::string& callingPlace) {
 }
 
 void Unhandled(const std::exception& e) {
-    VardenixLog::logWarning(kPlace, std::string("Unhandled exception in Firebase dependency-check continuation: ") + e.what());
+    VardenixLog::logWarning(
+        kPlace, std::string("Unhandled exception in Firebase dependency-check continuation: ") + e.what());
     HandOver("DependencyCheckException");
 }
 
@@ -91,17 +92,21 @@ void Activated(const fbs::TaskResult& result, bool wasInternetOff) {
     fb.setUpSDKAfterFBInit();
 }
 
-void Fetched(const fbs::TaskResult& result, std::shared_ptr<fbs::RemoteConfigInstance> rc, bool wasInternetOff) {
+void Fetched(const fbs::TaskResult& result, std::shared_ptr<fbs::RemoteConfigInstance> rc,
+             bool wasInternetOff) {
     if (!result.isCompletedSuccessfully()) {
         VardenixLog::logWarning(kPlace, "Firebase Remote Config fetch failed or canceled: " + result.error);
         HandOver("FetchFaulted");
         return;
     }
     VardenixLog::log(kPlace, "Firebase Remote Config fetch completed successfully. Activating...");
-    rc->activateAsync([wasInternetOff](const fbs::TaskResult& r) { Continue([r, wasInternetOff] { Activated(r, wasInternetOff); }); });
+    rc->activateAsync([wasInternetOff](const fbs::TaskResult& r) {
+        Continue([r, wasInternetOff] { Activated(r, wasInternetOff); });
+    });
 }
 
-void DefaultsSet(const fbs::TaskResult& result, std::shared_ptr<fbs::RemoteConfigInstance> rc, bool wasInternetOff) {
+void DefaultsSet(const fbs::TaskResult& result, std::shared_ptr<fbs::RemoteConfigInstance> rc,
+                 bool wasInternetOff) {
     if (!result.isCompletedSuccessfully()) {
         VardenixLog::logWarning(kPlace, "Failed to set Firebase Remote Config defaults: " + result.error);
         HandOver("RemoveFaulted");
@@ -116,8 +121,9 @@ void DefaultsSet(const fbs::TaskResult& result, std::shared_ptr<fbs::RemoteConfi
 void DependenciesChecked(fbs::DependencyStatus status, bool wasInternetOff) {
     FirebaseManager& fb = FirebaseManager::Instance();
     if (status != fbs::DependencyStatus::Available) {
-        VardenixLog::logWarning(kPlace, "Could not resolve all Firebase dependencies: " + fbs::DependencyStatusName(status) +
-                                            ". Falling back to default logic.");
+        VardenixLog::logWarning(
+            kPlace, "Could not resolve all Firebase dependencies: " + fbs::DependencyStatusName(status) +
+                        ". Falling back to default logic.");
         HandOver("DependancyFailed");
         return;
     }
@@ -131,9 +137,10 @@ void DependenciesChecked(fbs::DependencyStatus status, bool wasInternetOff) {
     std::shared_ptr<fbs::RemoteConfigInstance> rc =
         s->firebaseRemoteConfig ? s->firebaseRemoteConfig->defaultInstance() : nullptr;
     if (!rc) {
-        VardenixLog::logWarning(kPlace,
-                                "FirebaseRemoteConfig.DefaultInstance is null, cannot initialize Remote Config. Falling "
-                                "back to default logic.");
+        VardenixLog::logWarning(
+            kPlace,
+            "FirebaseRemoteConfig.DefaultInstance is null, cannot initialize Remote Config. Falling "
+            "back to default logic.");
         HandOver("RemoteNull");
         return;
     }
@@ -162,7 +169,9 @@ void FirebaseManager::InitializeFirebase(bool WasInternetOff) {
     if (canCallStartUpScene) v->StartFirebaseBackupTimer();
     if (!services_ || !services_->firebaseApp) {
         // An app built without Firebase fares as one whose dependencies are missing.
-        Continue([WasInternetOff] { DependenciesChecked(fbs::DependencyStatus::UnavailableMissing, WasInternetOff); });
+        Continue([WasInternetOff] {
+            DependenciesChecked(fbs::DependencyStatus::UnavailableMissing, WasInternetOff);
+        });
         return;
     }
     services_->firebaseApp->checkAndFixDependenciesAsync([WasInternetOff](fbs::DependencyStatus status) {

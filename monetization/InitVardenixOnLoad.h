@@ -4,6 +4,6 @@
 #include "engine/component.h"
 
 class InitVardenixOnLoad : public engine::Component {
-protected:
+  protected:
     void Awake() override;
 };

@@ -18,8 +18,8 @@
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "monetization/Vardenix_SolarEngine.h"
-#include "monetization/prompts/AgeSignalsService.h"
 #include "monetization/formats/OpenAdsManager.h"
+#include "monetization/prompts/AgeSignalsService.h"
 #include "services/services.h"
 
 namespace {
@@ -53,11 +53,12 @@ bool ParseInvariantNumber(const std::string& text, double& out) {
 engine::DateTime ParseDateTime(const std::string& text) {
     engine::DateTime d;
     char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month, &d.day, &d.hour, &d.minute,
-                              &d.second, &tail);
-    const bool inRange = d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.hour >= 0 && d.hour < 24 &&
-                         d.minute >= 0 && d.minute < 60 && d.second >= 0 && d.second < 60;
-    if (n != 6 || !inRange) throw std::runtime_error("String '" + text + "' was not recognized as a valid DateTime.");
+    const int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month, &d.day, &d.hour,
+                              &d.minute, &d.second, &tail);
+    const bool inRange = d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.hour >= 0 &&
+                         d.hour < 24 && d.minute >= 0 && d.minute < 60 && d.second >= 0 && d.second < 60;
+    if (n != 6 || !inRange)
+        throw std::runtime_error("String '" + text + "' was not recognized as a valid DateTime.");
     return d;
 }
 
@@ -73,20 +74,27 @@ std::string TwoDigits(int n) {
 
 IRONVALE_COMPONENT(Vardenix) {
     type.Instance([] { return Vardenix::Instance(); });
-    type.Field("SplashSceneName", &Vardenix::SplashSceneName).Field("MainMenuSceneName", &Vardenix::MainMenuSceneName);
+    type.Field("SplashSceneName", &Vardenix::SplashSceneName)
+        .Field("MainMenuSceneName", &Vardenix::MainMenuSceneName);
     type.Field("EnableLogs", &Vardenix::EnableLogs).Field("EnableByteBrew", &Vardenix::EnableByteBrew);
-    type.Field("EnableSolarEngine", &Vardenix::EnableSolarEngine).Field("SolarEngineID", &Vardenix::SolarEngineID);
+    type.Field("EnableSolarEngine", &Vardenix::EnableSolarEngine)
+        .Field("SolarEngineID", &Vardenix::SolarEngineID);
     type.Field("EnableBannerOnInit", &Vardenix::EnableBannerOnInit);
-    type.Field("ByteBrewHelperObj", &Vardenix::ByteBrewHelperObj).Field("SolarEngineObj", &Vardenix::SolarEngineObj);
-    type.Field("NoInternetDialog", &Vardenix::NoInternetDialog).Field("RateUsDialog", &Vardenix::RateUsDialog);
+    type.Field("ByteBrewHelperObj", &Vardenix::ByteBrewHelperObj)
+        .Field("SolarEngineObj", &Vardenix::SolarEngineObj);
+    type.Field("NoInternetDialog", &Vardenix::NoInternetDialog)
+        .Field("RateUsDialog", &Vardenix::RateUsDialog);
     type.Field("ATTDialog", &Vardenix::ATTDialog).Field("CustomATTReminder", &Vardenix::CustomATTReminder);
     type.Field("OpenAdBG", &Vardenix::OpenAdBG).Field("RVInterObj", &Vardenix::RVInterObj);
-    type.Field("AdmobBannerID", &Vardenix::AdmobBannerID).Field("AdmobDoubleBannerID", &Vardenix::AdmobDoubleBannerID);
+    type.Field("AdmobBannerID", &Vardenix::AdmobBannerID)
+        .Field("AdmobDoubleBannerID", &Vardenix::AdmobDoubleBannerID);
     type.Field("AdmobMrectID", &Vardenix::AdmobMrectID).Field("AdmobOpenAdID", &Vardenix::AdmobOpenAdID);
-    type.Field("AdmobOpenAdID1", &Vardenix::AdmobOpenAdID1).Field("AdmobOpenAdID2", &Vardenix::AdmobOpenAdID2);
+    type.Field("AdmobOpenAdID1", &Vardenix::AdmobOpenAdID1)
+        .Field("AdmobOpenAdID2", &Vardenix::AdmobOpenAdID2);
     type.Field("AdmobInterID", &Vardenix::AdmobInterID).Field("AdmobRVideoID", &Vardenix::AdmobRVideoID);
     type.Field("AdmobRVInterID", &Vardenix::AdmobRVInterID);
-    type.Field("MaxBannerUnitID", &Vardenix::MaxBannerUnitID).Field("MaxDoubleBannerUnitID", &Vardenix::MaxDoubleBannerUnitID);
+    type.Field("MaxBannerUnitID", &Vardenix::MaxBannerUnitID)
+        .Field("MaxDoubleBannerUnitID", &Vardenix::MaxDoubleBannerUnitID);
     type.Field("MaxMrectUnitID", &Vardenix::MaxMrectUnitID).Field("MaxOpenAdID", &Vardenix::MaxOpenAdID);
     type.Field("MaxInterestitialUnitID", &Vardenix::MaxInterestitialUnitID);
     type.Field("MaxRewardedVideoUnitID", &Vardenix::MaxRewardedVideoUnitID);
@@ -99,7 +107,8 @@ void Vardenix::ReadStoredPlaytime() {
     _baseTotalSeconds = 0;
     try {
         double stored = 0;
-        if (ParseInvariantNumber(engine().store().GetString(kPlaytimeKey, "0"), stored)) _baseTotalSeconds = stored;
+        if (ParseInvariantNumber(engine().store().GetString(kPlaytimeKey, "0"), stored))
+            _baseTotalSeconds = stored;
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Issue with Reading Play Time. ") + e.what());
     }
@@ -118,12 +127,14 @@ void Vardenix::Start() {
     };
 
     // The no-internet dialog's retry runs the Firebase start-up again.
-    SetFirebaseStarter([](bool WasInternetOff) { FirebaseManager::Instance().InitializeFirebase(WasInternetOff); });
+    SetFirebaseStarter(
+        [](bool WasInternetOff) { FirebaseManager::Instance().InitializeFirebase(WasInternetOff); });
 
     // A. The age check runs on beside the steps below; its answer comes on the main thread.
-    AgeSignalsService::GetAgeStatusAsync(kAgeCheckSeconds, [ref = engine::Ref<Vardenix>(this)](AgeSignalsService::AgeStatus status) {
-        if (Vardenix* self = ref.get()) self->OnAgeStatus(status == AgeSignalsService::AgeStatus::Child);
-    });
+    AgeSignalsService::GetAgeStatusAsync(
+        kAgeCheckSeconds, [ref = engine::Ref<Vardenix>(this)](AgeSignalsService::AgeStatus status) {
+            if (Vardenix* self = ref.get()) self->OnAgeStatus(status == AgeSignalsService::AgeStatus::Child);
+        });
 
     engine().device().sleepTimeout(-1);
     LoadSceneForMainMenu();
@@ -132,7 +143,8 @@ void Vardenix::Start() {
     currentActiveSceneName = SplashSceneName;
     sceneLoadedSubscription_ =
         engine().scenes().SubscribeSceneLoaded([ref = engine::Ref<Vardenix>(this)](const engine::Scene&) {
-            if (Vardenix* self = ref.get()) self->currentActiveSceneName = self->engine().scenes().GetActiveScene().name;
+            if (Vardenix* self = ref.get())
+                self->currentActiveSceneName = self->engine().scenes().GetActiveScene().name;
         });
 
     AdShowingAtTheMoment = false;
@@ -207,7 +219,8 @@ void Vardenix::StartConsent() {
     try {
         services::ump::ConsentRequestParameters request;
         request.tagForUnderAgeOfConsent = UserTypeChild;
-        s->consent->update(request, [ref = engine::Ref<Vardenix>(this)](const std::optional<services::ump::FormError>& error) {
+        s->consent->update(request, [ref = engine::Ref<Vardenix>(this)](
+                                        const std::optional<services::ump::FormError>& error) {
             const bool failed = error.has_value();
             const std::string message = error ? error->message : std::string();
             MainThreadDispatcher::Execute([ref, failed, message] {
@@ -257,7 +270,8 @@ void Vardenix::OnConsentFormDismissed(bool failed, const std::string& error) {
     } else {
         // The time limit is already stopped, so nothing else would move the start-up on.
         consentValue = false;
-        logWarning(kPlace, "Ads cannot be requested after the Consent Form. Starting Firebase with Consent Refused.");
+        logWarning(kPlace,
+                   "Ads cannot be requested after the Consent Form. Starting Firebase with Consent Refused.");
     }
     StartFirebaseInitialization = true;
 }
@@ -271,7 +285,9 @@ engine::Routine Vardenix::ConsentFailSafe() {
 
 // ---------------------------------------------------------------- Firebase request and the hand-over
 
-void Vardenix::StartFirebaseInitializations() { StartFirebaseInitialization = true; }
+void Vardenix::StartFirebaseInitializations() {
+    StartFirebaseInitialization = true;
+}
 
 void Vardenix::Update() {
     if (StartFirebaseInitialization) {
@@ -385,9 +401,13 @@ engine::Routine Vardenix::CallPushBufferDataAfterDelay(float seconds) {
 
 // ---------------------------------------------------------------- counters
 
-float Vardenix::GetSessionTime() const { return engine().time().realtimeSinceStartup() - _sessionStartRealtime; }
+float Vardenix::GetSessionTime() const {
+    return engine().time().realtimeSinceStartup() - _sessionStartRealtime;
+}
 
-float Vardenix::GetUserPlaytime() const { return static_cast<float>(_baseTotalSeconds + GetSessionTime()); }
+float Vardenix::GetUserPlaytime() const {
+    return static_cast<float>(_baseTotalSeconds + GetSessionTime());
+}
 
 int32_t Vardenix::CalculateDaysPlayingGame() {
     try {
@@ -416,7 +436,8 @@ void Vardenix::LogGameStartTimeOfTheDay() {
         const int start = block % 12 == 0 ? 12 : block % 12;
         const int endHour = ((block + 3) % 24) % 12;
         const int end = endHour == 0 ? 12 : endHour;
-        const std::string label = "GameStart_" + TwoDigits(start) + "_" + TwoDigits(end) + "_" + (hour < 12 ? "AM" : "PM");
+        const std::string label =
+            "GameStart_" + TwoDigits(start) + "_" + TwoDigits(end) + "_" + (hour < 12 ? "AM" : "PM");
         log(kPlace, "Game session started at: " + label);
         logEvent("TimeOfTheDay_" + label);
     } catch (const std::exception& e) {
@@ -440,7 +461,9 @@ void Vardenix::OnApplicationPause(bool paused) {
     if (paused) SaveUserPlaytime();
 }
 
-void Vardenix::OnApplicationQuit() { SaveUserPlaytime(); }
+void Vardenix::OnApplicationQuit() {
+    SaveUserPlaytime();
+}
 
 void Vardenix::OnApplicationFocus(bool focus) {
     // The launch itself reports a focus change.

@@ -71,7 +71,8 @@ Session::~Session() {
 void Session::InstallServices() {
     sims_ = std::make_unique<services::sim::SimulatedServices>(*engine_);
     // Without a scenario of its own the run gets the shipped default one.
-    const std::string scenario = options_.simFile.empty() ? options_.contentDir + "/sim/default.json" : options_.simFile;
+    const std::string scenario =
+        options_.simFile.empty() ? options_.contentDir + "/sim/default.json" : options_.simFile;
     if (!options_.simFile.empty() || std::ifstream(scenario)) sims_->loadScenarioFile(scenario);
     registry_ = std::make_unique<services::Services>(sims_->services());
     Vardenix::SetServices(registry_.get());

@@ -3,7 +3,7 @@
 #include "engine/component.h"
 
 class MultipleOpenAds : public engine::Component {
-public:
+  public:
     static MultipleOpenAds* Instance();
 
     virtual void startLoadingMultipleOpenAds();

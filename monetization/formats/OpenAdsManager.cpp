@@ -49,7 +49,9 @@ const bool kRegistered = [] {
     return true;
 }();
 
-std::string Str(bool b) { return b ? "True" : "False"; }
+std::string Str(bool b) {
+    return b ? "True" : "False";
+}
 
 std::string Num(double value) {
     char buf[64];
@@ -67,10 +69,16 @@ std::string Format(std::string text, std::initializer_list<std::string> args) {
     return text;
 }
 
-void Log(const std::string& msg) { VardenixLog::log(kPlace, msg); }
-void Warn(const std::string& msg) { VardenixLog::logWarning(kPlace, msg); }
+void Log(const std::string& msg) {
+    VardenixLog::log(kPlace, msg);
+}
+void Warn(const std::string& msg) {
+    VardenixLog::logWarning(kPlace, msg);
+}
 
-PlaceholderReader& Reader() { return PlaceholderReader::Instance(); }
+PlaceholderReader& Reader() {
+    return PlaceholderReader::Instance();
+}
 
 const AdType* OpenAdEntry() {
     Placeholder* rec = Reader().getPlceHolderObj(Reader().OpenAdPlaceHolder);
@@ -102,17 +110,24 @@ max::Client* Max() {
     return s ? s->max.get() : nullptr;
 }
 
-std::string ErrorCode(const std::optional<admob::AdError>& e) { return e ? std::to_string(e->code) : std::string(); }
-std::string ErrorMessage(const std::optional<admob::AdError>& e) { return e ? e->message : std::string(); }
+std::string ErrorCode(const std::optional<admob::AdError>& e) {
+    return e ? std::to_string(e->code) : std::string();
+}
+std::string ErrorMessage(const std::optional<admob::AdError>& e) {
+    return e ? e->message : std::string();
+}
 
 AdmobPaidValue ToPaidValue(const admob::AdValue& v) {
     return AdmobPaidValue{v.value, v.currencyCode, static_cast<int>(v.precision)};
 }
 MaxAdInfo ToMaxInfo(const max::AdInfo& i) {
-    return MaxAdInfo{i.adUnitIdentifier, i.adFormat, i.networkName, i.placement, i.revenuePrecision, i.revenue};
+    return MaxAdInfo{i.adUnitIdentifier, i.adFormat,         i.networkName,
+                     i.placement,        i.revenuePrecision, i.revenue};
 }
 
-bool Active(BannerStatus s) { return s == BannerStatus::Loading || s == BannerStatus::Shown; }
+bool Active(BannerStatus s) {
+    return s == BannerStatus::Loading || s == BannerStatus::Shown;
+}
 
 }  // namespace
 
@@ -124,7 +139,6 @@ IRONVALE_COMPONENT(OpenAdsManager) {
     type.Field("ShowInterestitialOnResume", &OpenAdsManager::ShowInterestitialOnResume);
     type.Field("multipleOpenAdsCounter", &OpenAdsManager::multipleOpenAdsCounter);
 }
-
 
 OpenAdsManager* OpenAdsManager::Instance() {
     if (OpenAdsManager* m = gInstance.get()) return m;
@@ -146,9 +160,15 @@ void OpenAdsManager::OnDestroy() {
     if (gInstance.get() == this) gInstance.reset();
 }
 
-int OpenAdsManager::getmultipleOpenAdsCounter() const { return multipleOpenAdsCounter; }
-void OpenAdsManager::setmultipleOpenAdsCounter(int counter) { multipleOpenAdsCounter = counter; }
-void OpenAdsManager::setOpenAdsDelayTimer(int seconds) { OpenAdsDelayTimer = seconds; }
+int OpenAdsManager::getmultipleOpenAdsCounter() const {
+    return multipleOpenAdsCounter;
+}
+void OpenAdsManager::setmultipleOpenAdsCounter(int counter) {
+    multipleOpenAdsCounter = counter;
+}
+void OpenAdsManager::setOpenAdsDelayTimer(int seconds) {
+    OpenAdsDelayTimer = seconds;
+}
 
 // ---------------------------------------------------------------- per frame
 
@@ -189,12 +209,13 @@ void OpenAdsManager::Update() {
     if (showBanner) {
         showBanner = false;
         if (v)
-            v->ShowBanner(v->Placeholder_Banner, v->banner_subPlaceholder, v->AdmobBannerSize, v->AdmobBannerPosition,
-                          v->MaxBannerPosition, v->mBannerExpandable);
+            v->ShowBanner(v->Placeholder_Banner, v->banner_subPlaceholder, v->AdmobBannerSize,
+                          v->AdmobBannerPosition, v->MaxBannerPosition, v->mBannerExpandable);
     }
     if (showDoubleBanners) {
         showDoubleBanners = false;
-        if (v) v->showSecondBanner(AdSize::Banner(), v->AdmobDoubleBannerPosition, v->MaxDoubleBannerPosition);
+        if (v)
+            v->showSecondBanner(AdSize::Banner(), v->AdmobDoubleBannerPosition, v->MaxDoubleBannerPosition);
     }
     if (showBigBanner) {
         showBigBanner = false;
@@ -276,7 +297,8 @@ void OpenAdsManager::LogSDKStartTime() {
 
 void OpenAdsManager::AfterNetworkUpWithoutLaunchAd() {
     LogSDKStartTime();
-    if (!mainMenuSet && !CR_DelayedLoadMenu.IsRunning()) CR_DelayedLoadMenu = StartCoroutine(DelayedLoadMenu());
+    if (!mainMenuSet && !CR_DelayedLoadMenu.IsRunning())
+        CR_DelayedLoadMenu = StartCoroutine(DelayedLoadMenu());
 }
 
 // ---------------------------------------------------------------- starting the networks
@@ -296,12 +318,14 @@ void OpenAdsManager::InitMaxSDK(const std::string& callingPlace) {
         return;
     }
     if (maxInitCallInFlight) {
-        Warn("InitMaxSDK called again from " + callingPlace +
-             " while a Max init was already in flight -- ignoring to avoid double-subscribing SDK callbacks.");
+        Warn(
+            "InitMaxSDK called again from " + callingPlace +
+            " while a Max init was already in flight -- ignoring to avoid double-subscribing SDK callbacks.");
         return;
     }
     maxInitCallInFlight = true;
-    if (maxSubscribedTo_ && maxInitSubscription_) maxSubscribedTo_->OnSdkInitializedEvent.unsubscribe(maxInitSubscription_);
+    if (maxSubscribedTo_ && maxInitSubscription_)
+        maxSubscribedTo_->OnSdkInitializedEvent.unsubscribe(maxInitSubscription_);
     maxSubscribedTo_ = maxClient;
     maxInitSubscription_ = maxClient->OnSdkInitializedEvent.subscribe(
         [ref = engine::Ref<OpenAdsManager>(this)](const max::SdkConfiguration&) {
@@ -335,7 +359,8 @@ void OpenAdsManager::InitAdmobSDK() {
 }
 
 void OpenAdsManager::startAdmobSDKs() {
-    Log(Format("Call Sent to Load Admob SDK. with admobSDKInitCallSent value {0}", {Str(admobSDKInitCallSent)}));
+    Log(Format("Call Sent to Load Admob SDK. with admobSDKInitCallSent value {0}",
+               {Str(admobSDKInitCallSent)}));
     if (admobSDKInitCallSent) return;
     admob::Client* client = Admob();
     if (!client) {
@@ -355,12 +380,14 @@ void OpenAdsManager::startAdmobSDKs() {
         } else {
             VardenixLog::log("Admob", "Initializing in Non Child Mode");
             configuration.tagForChildDirectedTreatment = admob::TagForChildDirectedTreatment::False;
-            configuration.tagForUnderAgeOfConsent = v && v->consentValue ? admob::TagForUnderAgeOfConsent::False
-                                                                         : admob::TagForUnderAgeOfConsent::Unspecified;
+            configuration.tagForUnderAgeOfConsent = v && v->consentValue
+                                                        ? admob::TagForUnderAgeOfConsent::False
+                                                        : admob::TagForUnderAgeOfConsent::Unspecified;
             configuration.maxAdContentRating = admob::MaxAdContentRating::MA;
         }
         client->setRequestConfiguration(configuration);
-        client->initialize([ref = engine::Ref<OpenAdsManager>(this)](const std::optional<admob::InitializationStatus>& status) {
+        client->initialize([ref = engine::Ref<OpenAdsManager>(this)](
+                               const std::optional<admob::InitializationStatus>& status) {
             const bool succeeded = status.has_value();
             MainThreadDispatcher::Execute([ref, succeeded] {
                 if (OpenAdsManager* self = ref.get()) self->OnAdmobInitialized(succeeded);
@@ -374,7 +401,8 @@ void OpenAdsManager::startAdmobSDKs() {
 void OpenAdsManager::OnMaxSdkInitialized() {
     maxInitCallInFlight = false;
     max::Client* maxClient = Max();
-    if (maxSubscribedTo_ && maxInitSubscription_) maxSubscribedTo_->OnSdkInitializedEvent.unsubscribe(maxInitSubscription_);
+    if (maxSubscribedTo_ && maxInitSubscription_)
+        maxSubscribedTo_->OnSdkInitializedEvent.unsubscribe(maxInitSubscription_);
     maxInitSubscription_ = 0;
     if (!maxClient) return;
     SubscribeMaxOpenAdEvents();
@@ -473,8 +501,9 @@ void OpenAdsManager::loadIntersAndRVs(const std::string& callPlace) {
     if (SimpleBannerNetwork() == kNetworkAdmob) {
         if (v) v->handleBannersAfterAdSDKsInit();
     } else {
-        Log(Format("Cannot Show Admob Banner Ads on SDK Init Because SimpleBanner.Network is {0} instead of 2",
-                   {std::to_string(SimpleBannerNetwork())}));
+        Log(Format(
+            "Cannot Show Admob Banner Ads on SDK Init Because SimpleBanner.Network is {0} instead of 2",
+            {std::to_string(SimpleBannerNetwork())}));
     }
 }
 
@@ -496,13 +525,17 @@ void OpenAdsManager::OpenAdLoadDecision(bool maxPart) {
         return;
     }
     if (maxPart)
-        Log(Format("Not Loading AppOpenAd because MultipleOpenAds Value is {0} and Session to Show Open Ad Value is {1} "
+        Log(
+            Format("Not Loading AppOpenAd because MultipleOpenAds Value is {0} and Session to Show Open Ad "
+                   "Value is {1} "
                    "or may be the call is alread sent with value {2}",
                    {Str(resumeAds), std::to_string(resumeSession), Str(internalLoadOpenAdCallSent)}));
     else
-        Warn(Format("Not Loading AppOpenAd because MultipleOpenAds Value is {0} and Session to Show Open Ad Value is {1} "
-                    "or maybe load openads call is already sent {2}",
-                    {Str(resumeAds), std::to_string(resumeSession), Str(internalLoadOpenAdCallSent)}));
+        Warn(
+            Format("Not Loading AppOpenAd because MultipleOpenAds Value is {0} and Session to Show Open Ad "
+                   "Value is {1} "
+                   "or maybe load openads call is already sent {2}",
+                   {Str(resumeAds), std::to_string(resumeSession), Str(internalLoadOpenAdCallSent)}));
 }
 
 // ---------------------------------------------------------------- loading the app-open ad
@@ -538,15 +571,17 @@ void OpenAdsManager::LoadOpenAds(bool isStartUpOpenAd) {
     admob::AdRequest request;
     if (v->UserTypeChild) request.extras["npa"] = "1";
     adRequest = request;
-    client->loadAppOpenAd(v->AdmobOpenAdID, request,
-                          [ref = engine::Ref<OpenAdsManager>(this)](std::shared_ptr<admob::AppOpenAd> ad,
-                                                                    const std::optional<admob::AdError>& error) {
-                              if (OpenAdsManager* self = ref.get()) self->OnAdmobOpenAdLoaded(std::move(ad), error);
-                          });
+    client->loadAppOpenAd(
+        v->AdmobOpenAdID, request,
+        [ref = engine::Ref<OpenAdsManager>(this)](std::shared_ptr<admob::AppOpenAd> ad,
+                                                  const std::optional<admob::AdError>& error) {
+            if (OpenAdsManager* self = ref.get()) self->OnAdmobOpenAdLoaded(std::move(ad), error);
+        });
     Log("Loading Admob AppOpenAd!");
 }
 
-void OpenAdsManager::OnAdmobOpenAdLoaded(std::shared_ptr<admob::AppOpenAd> ad, const std::optional<admob::AdError>& error) {
+void OpenAdsManager::OnAdmobOpenAdLoaded(std::shared_ptr<admob::AppOpenAd> ad,
+                                         const std::optional<admob::AdError>& error) {
     isOpenAdLoading = false;
     Vardenix* v = Vardenix::Instance();
     if (!ad || error) {
@@ -625,7 +660,8 @@ void OpenAdsManager::showOpenAds() {
                     Log("AppOpenAd Not Available, Already Showing. Returning.");
                     return;
                 }
-                fb.logMaxAdData(Status::AdRequest, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder, std::nullopt);
+                fb.logMaxAdData(Status::AdRequest, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
+                                std::nullopt);
                 HideBannersForOpenAd();
                 v->showOpenAdBG(kPlace, true);
                 ReportShowRequest("Max");
@@ -640,8 +676,8 @@ void OpenAdsManager::showOpenAds() {
                 }
             }
         } else {
-            fb.logAdmobData(Status::AdRequest, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder, std::nullopt,
-                            false, true);
+            fb.logAdmobData(Status::AdRequest, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
+                            std::nullopt, false, true);
             if (appOpenAd && appOpenAd->canShowAd() && !isShowingOpenAd) {
                 v->showOpenAdBG(kPlace, true);
                 HideBannersForOpenAd();
@@ -688,7 +724,8 @@ void OpenAdsManager::HideBannersForOpenAd() {
     AdmobBanners* ab = AdmobBanners::Instance();
     MaxBanners* mb = MaxBanners::Instance();
     if ((ab && Active(ab->SimpleBannerStatus)) || (mb && Active(mb->SimpleBannerStatus))) v->hideBanner(1);
-    if ((ab && Active(ab->DoubleBannerStatus)) || (mb && Active(mb->DoubleBannerStatus))) v->hideSecondBanner(1);
+    if ((ab && Active(ab->DoubleBannerStatus)) || (mb && Active(mb->DoubleBannerStatus)))
+        v->hideSecondBanner(1);
     if ((ab && Active(ab->BigBannerStatus)) || (mb && Active(mb->BigBannerStatus))) v->hideBigBanner(1);
 }
 
@@ -696,7 +733,8 @@ void OpenAdsManager::RequestBannersBack() {
     AdmobBanners* ab = AdmobBanners::Instance();
     MaxBanners* mb = MaxBanners::Instance();
     auto hidden = [&](BannerStatus AdmobBanners::*a, BannerStatus MaxBanners::*m) {
-        return (ab && ab->*a == BannerStatus::HiddenbyOpenAds) || (mb && mb->*m == BannerStatus::HiddenbyOpenAds);
+        return (ab && ab->*a == BannerStatus::HiddenbyOpenAds) ||
+               (mb && mb->*m == BannerStatus::HiddenbyOpenAds);
     };
     if (hidden(&AdmobBanners::SimpleBannerStatus, &MaxBanners::SimpleBannerStatus)) showBanner = true;
     if (hidden(&AdmobBanners::DoubleBannerStatus, &MaxBanners::DoubleBannerStatus)) showDoubleBanners = true;
@@ -706,11 +744,11 @@ void OpenAdsManager::RequestBannersBack() {
 void OpenAdsManager::ReportShowRequest(const std::string& platform) {
     Vardenix* v = Vardenix::Instance();
     if (v->isAnalyticsReady())
-        FirebaseManager::Instance().LogAdShowRequestedData(Formats::OpenAd, v->Placeholder_OpenAd, kShowSubPlaceholder,
-                                                           platform);
+        FirebaseManager::Instance().LogAdShowRequestedData(Formats::OpenAd, v->Placeholder_OpenAd,
+                                                           kShowSubPlaceholder, platform);
     else
-        v->setBufferDataObjs(
-            AdData(Status::ShowAdRequested, Formats::OpenAd, v->Placeholder_OpenAd, kShowSubPlaceholder, platform));
+        v->setBufferDataObjs(AdData(Status::ShowAdRequested, Formats::OpenAd, v->Placeholder_OpenAd,
+                                    kShowSubPlaceholder, platform));
 }
 
 // ---------------------------------------------------------------- AdMob app-open events
@@ -769,11 +807,13 @@ void OpenAdsManager::OnAdmobOpenAdPaid(const admob::AdValue& value) {
     if (!v) return;
     const AdmobPaidValue paid = ToPaidValue(value);
     if (v->isAnalyticsReady()) {
-        if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance()) se->trackAdmobRevenue(paid, Formats::OpenAd);
-        FirebaseManager::Instance().logAdmobData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
-                                                 paid, false, true);
+        if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
+            se->trackAdmobRevenue(paid, Formats::OpenAd);
+        FirebaseManager::Instance().logAdmobData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd,
+                                                 kSubPlaceholder, paid, false, true);
     } else {
-        v->setBufferDataObjs(AdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder, paid, std::nullopt));
+        v->setBufferDataObjs(AdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
+                                    paid, std::nullopt));
     }
 }
 
@@ -814,8 +854,9 @@ void OpenAdsManager::SubscribeMaxOpenAdEvents() {
         events.OnAdClickedEvent.subscribe([onMain](const std::string&, const max::AdInfo& info) {
             onMain([info](OpenAdsManager&) {
                 if (Vardenix* v = Vardenix::Instance())
-                    FirebaseManager::Instance().logMaxAdData(Status::AdClick, Formats::OpenAd, v->Placeholder_OpenAd,
-                                                             kSubPlaceholder, ToMaxInfo(info));
+                    FirebaseManager::Instance().logMaxAdData(Status::AdClick, Formats::OpenAd,
+                                                             v->Placeholder_OpenAd, kSubPlaceholder,
+                                                             ToMaxInfo(info));
             });
         }),
     };
@@ -917,10 +958,12 @@ void OpenAdsManager::OnMaxOpenAdPaid(const max::AdInfo& info) {
     }
     const MaxAdInfo adInfo = ToMaxInfo(info);
     if (v->isAnalyticsReady()) {
-        if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance()) se->trackMaxRevenue(adInfo, Formats::OpenAd);
+        if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
+            se->trackMaxRevenue(adInfo, Formats::OpenAd);
         fb.logMaxAdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder, adInfo);
     } else {
-        v->setBufferDataObjs(AdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder, std::nullopt, adInfo));
+        v->setBufferDataObjs(AdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
+                                    std::nullopt, adInfo));
     }
 }
 
@@ -946,7 +989,8 @@ void OpenAdsManager::checkForOpenAdsOnStateChanged(bool focus) {
         }
         return;
     }
-    Warn("Cannot Show AppOpenAd on State Changed." + Str(resumeAds) + " : " + Str(delayOver) + " : " + Str(noAdShowing));
+    Warn("Cannot Show AppOpenAd on State Changed." + Str(resumeAds) + " : " + Str(delayOver) + " : " +
+         Str(noAdShowing));
     v->showOpenAdBG("CheckStateChanged Check Else", false);
 }
 

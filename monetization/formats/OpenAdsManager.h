@@ -26,7 +26,7 @@ public:
 
     virtual void checkForOpenAdsOnStateChanged(bool focus);
 
-    // ---------------------------------------------------------------- network start-up and app-open ads
+    // ------------------------------------------------------- network start-up and app-open ads
     // Request flags are raised by network answers and timers and handled by the per-frame routine.
     MultipleOpenAds* multipleOpenAds = nullptr;
     bool AdmobSDKInitted = false;
@@ -113,5 +113,5 @@ private:
     services::max::Client* maxSubscribedTo_ = nullptr;
     int maxInitSubscription_ = 0;
     std::vector<int> maxOpenAdSubscriptions_;
-    // ---------------------------------------------------------------- end of network start-up and app-open ads
+    // ------------------------------------------------------- end of network start-up and app-open ads
 };

@@ -3,7 +3,8 @@
 #include "monetization/formats/MultipleOpenAds.h"
 
 MultipleOpenAds* MultipleOpenAds::Instance() {
-    return engine::Engine::HasCurrent() ? engine::Engine::Current().FindObjectOfType<MultipleOpenAds>() : nullptr;
+    return engine::Engine::HasCurrent() ? engine::Engine::Current().FindObjectOfType<MultipleOpenAds>()
+                                        : nullptr;
 }
 void MultipleOpenAds::startLoadingMultipleOpenAds() {}
 void MultipleOpenAds::showMultipleOpenAds() {}

@@ -27,7 +27,7 @@ struct LaunchCase {
 };
 
 class LaunchAd : public StartupFixture, public ::testing::WithParamInterface<LaunchCase> {
-protected:
+  protected:
     void SetUp() override {
         StartupFixture::SetUp();
         LaunchAdInFirstSession(GetParam().network);
@@ -46,7 +46,8 @@ protected:
 
 TEST_P(LaunchAd, BringsUpTheMainMenuOnceWhicheverWayItEnds) {
     Boot();
-    ASSERT_TRUE(RunUntil([&] { return log().Contains("Vardenix: OpenAdsManager : StartOpenAdLogic Started."); }, 10));
+    ASSERT_TRUE(
+        RunUntil([&] { return log().Contains("Vardenix: OpenAdsManager : StartOpenAdLogic Started."); }, 10));
     const double handOver = Now();
     ASSERT_TRUE(RunToMainMenu(20));
     EXPECT_EQ(MenuReason(), GetParam().menuReason);
@@ -60,25 +61,25 @@ TEST_P(LaunchAd, BringsUpTheMainMenuOnceWhicheverWayItEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, LaunchAd,
-    ::testing::Values(
-        LaunchCase{"AdmobCloses", kNetworkAdmob, LoadOutcome::Success(), ShowScript::Standard(),
-                   "OnAdFullScreenContentClosed", true, true},
-        LaunchCase{"AdmobLoadFails", kNetworkAdmob, LoadOutcome::NoFill(), ShowScript::Standard(),
-                   "openAdLoadCallbackFailed", false, false},
-        LaunchCase{"AdmobPresentFails", kNetworkAdmob, LoadOutcome::Success(), ShowScript::FailToShow(),
-                   "OnAdFullScreenContentFailed", true, true},
-        LaunchCase{"AdmobNeverLoads", kNetworkAdmob, LoadOutcome::Never(), ShowScript::Standard(), "MaxWaitToSwitchScenes",
-                   false, true},
-        LaunchCase{"AdmobLoadsAfterTheLimit", kNetworkAdmob, LoadOutcome::Success(9), ShowScript::Standard(),
-                   "MaxWaitToSwitchScenes", false, true},
-        LaunchCase{"MaxCloses", kNetworkMax, LoadOutcome::Success(), ShowScript::Standard(),
-                   "HandleAdDidDismissFullScreenContent", true, true},
-        LaunchCase{"MaxLoadFails", kNetworkMax, LoadOutcome::Error(204, "No fill"), ShowScript::Standard(),
-                   "onOpenAdFailed", false, false},
-        LaunchCase{"MaxDisplayFails", kNetworkMax, LoadOutcome::Success(), ShowScript::FailToShow(-4205, "display"),
-                   "HandleAdFailedToPresentFullScreenContent", true, true},
-        LaunchCase{"MaxLoadsAfterTheLimit", kNetworkMax, LoadOutcome::Success(9), ShowScript::Standard(),
-                   "MaxWaitToSwitchScenes", false, true}),
+    ::testing::Values(LaunchCase{"AdmobCloses", kNetworkAdmob, LoadOutcome::Success(), ShowScript::Standard(),
+                                 "OnAdFullScreenContentClosed", true, true},
+                      LaunchCase{"AdmobLoadFails", kNetworkAdmob, LoadOutcome::NoFill(),
+                                 ShowScript::Standard(), "openAdLoadCallbackFailed", false, false},
+                      LaunchCase{"AdmobPresentFails", kNetworkAdmob, LoadOutcome::Success(),
+                                 ShowScript::FailToShow(), "OnAdFullScreenContentFailed", true, true},
+                      LaunchCase{"AdmobNeverLoads", kNetworkAdmob, LoadOutcome::Never(),
+                                 ShowScript::Standard(), "MaxWaitToSwitchScenes", false, true},
+                      LaunchCase{"AdmobLoadsAfterTheLimit", kNetworkAdmob, LoadOutcome::Success(9),
+                                 ShowScript::Standard(), "MaxWaitToSwitchScenes", false, true},
+                      LaunchCase{"MaxCloses", kNetworkMax, LoadOutcome::Success(), ShowScript::Standard(),
+                                 "HandleAdDidDismissFullScreenContent", true, true},
+                      LaunchCase{"MaxLoadFails", kNetworkMax, LoadOutcome::Error(204, "No fill"),
+                                 ShowScript::Standard(), "onOpenAdFailed", false, false},
+                      LaunchCase{"MaxDisplayFails", kNetworkMax, LoadOutcome::Success(),
+                                 ShowScript::FailToShow(-4205, "display"),
+                                 "HandleAdFailedToPresentFullScreenContent", true, true},
+                      LaunchCase{"MaxLoadsAfterTheLimit", kNetworkMax, LoadOutcome::Success(9),
+                                 ShowScript::Standard(), "MaxWaitToSwitchScenes", false, true}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupFixture, LateLaunchAdIsNotShownOverTheMenu) {
@@ -106,12 +107,14 @@ TEST_F(StartupFixture, WithoutALaunchAdTheMenuFollowsTheFirstNetworkOrFiveSecond
     NoLaunchAdInFirstSession();
     sims->admob().setInit(InitOutcome::Never());
     Boot();
-    ASSERT_TRUE(RunUntil([&] { return log().Contains("Vardenix: OpenAdsManager : StartOpenAdLogic Started."); }, 10));
+    ASSERT_TRUE(
+        RunUntil([&] { return log().Contains("Vardenix: OpenAdsManager : StartOpenAdLogic Started."); }, 10));
     const double handOver = Now();
     ASSERT_TRUE(RunToMainMenu());
     EXPECT_NEAR(Now() - handOver, 5, 0.1);
     EXPECT_EQ(MenuReason(), "Default");
-    EXPECT_TRUE(log().Contains("Vardenix: OpenAdsManager : No OpenAds are Enabled and Time Over for SDKs Init. Setting MainMenu."));
+    EXPECT_TRUE(log().Contains(
+        "Vardenix: OpenAdsManager : No OpenAds are Enabled and Time Over for SDKs Init. Setting MainMenu."));
 }
 
 // ---------------------------------------------------------------- network starts per user
@@ -136,7 +139,8 @@ TEST_P(NetworkStart, FollowsTheUserAndTheConsent) {
     AgeAnswer(c.child);
     if (c.consentRefused) {
         sims->consent().setFormRequired(true);
-        sims->consent().setForm({std::nullopt, services::ump::ConsentStatus::Required, true, Delivery::AfterSeconds(0.3)});
+        sims->consent().setForm(
+            {std::nullopt, services::ump::ConsentStatus::Required, true, Delivery::AfterSeconds(0.3)});
     }
     Boot();
     ASSERT_TRUE(RunToMainMenu());
@@ -160,13 +164,13 @@ TEST_P(NetworkStart, FollowsTheUserAndTheConsent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Users, NetworkStart,
-    ::testing::Values(UserCase{"AdultWithConsent", false, false, true, true, admob::TagForChildDirectedTreatment::False,
-                               admob::TagForUnderAgeOfConsent::False, admob::MaxAdContentRating::MA, false},
-                      UserCase{"AdultWithoutConsent", false, true, true, false,
-                               admob::TagForChildDirectedTreatment::False, admob::TagForUnderAgeOfConsent::Unspecified,
-                               admob::MaxAdContentRating::MA, false},
-                      UserCase{"Child", true, false, false, std::nullopt, admob::TagForChildDirectedTreatment::True,
-                               admob::TagForUnderAgeOfConsent::Unspecified, admob::MaxAdContentRating::G, true}),
+    ::testing::Values(
+        UserCase{"AdultWithConsent", false, false, true, true, admob::TagForChildDirectedTreatment::False,
+                 admob::TagForUnderAgeOfConsent::False, admob::MaxAdContentRating::MA, false},
+        UserCase{"AdultWithoutConsent", false, true, true, false, admob::TagForChildDirectedTreatment::False,
+                 admob::TagForUnderAgeOfConsent::Unspecified, admob::MaxAdContentRating::MA, false},
+        UserCase{"Child", true, false, false, std::nullopt, admob::TagForChildDirectedTreatment::True,
+                 admob::TagForUnderAgeOfConsent::Unspecified, admob::MaxAdContentRating::G, true}),
     [](const ::testing::TestParamInfo<UserCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupFixture, SecondMaxStartWhileOneIsOutstandingIsIgnored) {
@@ -174,8 +178,9 @@ TEST_F(StartupFixture, SecondMaxStartWhileOneIsOutstandingIsIgnored) {
     Boot();
     ASSERT_TRUE(RunToMainMenu());
     Ads()->InitMaxSDK("Test");
-    EXPECT_TRUE(log().Contains("Vardenix: OpenAdsManager : InitMaxSDK called again from Test while a Max init was already "
-                               "in flight -- ignoring to avoid double-subscribing SDK callbacks."));
+    EXPECT_TRUE(log().Contains(
+        "Vardenix: OpenAdsManager : InitMaxSDK called again from Test while a Max init was already "
+        "in flight -- ignoring to avoid double-subscribing SDK callbacks."));
     EXPECT_EQ(Calls("max", "initializeSdk"), 1u);
     EXPECT_EQ(sims->max().OnSdkInitializedEvent.subscriberCount(), 1u);
 }
@@ -214,13 +219,15 @@ INSTANTIATE_TEST_SUITE_P(Users, NetworkRestart,
                          ::testing::Values(RestartCase{"AdmobUp", false, false, 1u},
                                            RestartCase{"AdmobFailed", false, true, 2u},
                                            RestartCase{"MaxStillStartingAdmobFailed", true, true, 2u}),
-                         [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RestartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- banners around app-open ads
 
 // Keeps the statuses the way the banner manager would.
 class BannerSpy : public AdmobBanners {
-public:
+  public:
     int shows = 0;
     bool ShowBanner(AdSize, AdPosition, bool, bool) override {
         ++shows;
@@ -239,7 +246,7 @@ struct BannerCase {
 };
 
 class BannersAroundOpenAds : public StartupFixture, public ::testing::WithParamInterface<BannerCase> {
-protected:
+  protected:
     void SetUp() override {
         StartupFixture::SetUp();
         LaunchAdInFirstSession(GetParam().network);
@@ -263,12 +270,13 @@ TEST_P(BannersAroundOpenAds, HiddenForTheAdAndRequestedBackWhenItEnds) {
     EXPECT_EQ(spy->shows, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, BannersAroundOpenAds,
-                         ::testing::Values(BannerCase{"AdmobCloses", kNetworkAdmob, ShowScript::Standard()},
-                                           BannerCase{"AdmobPresentFails", kNetworkAdmob, ShowScript::FailToShow()},
-                                           BannerCase{"MaxCloses", kNetworkMax, ShowScript::Standard()},
-                                           BannerCase{"MaxDisplayFails", kNetworkMax, ShowScript::FailToShow(-4205, "x")}),
-                         [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Endings, BannersAroundOpenAds,
+    ::testing::Values(BannerCase{"AdmobCloses", kNetworkAdmob, ShowScript::Standard()},
+                      BannerCase{"AdmobPresentFails", kNetworkAdmob, ShowScript::FailToShow()},
+                      BannerCase{"MaxCloses", kNetworkMax, ShowScript::Standard()},
+                      BannerCase{"MaxDisplayFails", kNetworkMax, ShowScript::FailToShow(-4205, "x")}),
+    [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the return ad
 
@@ -282,7 +290,8 @@ TEST_F(StartupFixture, ReturnAdWaitsForTheDelaySinceTheLastAd) {
     V()->lastAdShownTime = E().wallClock().UtcNow();  // an ad has just closed
     RunFor(29);
     Ads()->checkForOpenAdsOnStateChanged(true);
-    EXPECT_TRUE(log().Contains("Vardenix: OpenAdsManager : Cannot Show AppOpenAd on State Changed.True : False : True"));
+    EXPECT_TRUE(log().Contains(
+        "Vardenix: OpenAdsManager : Cannot Show AppOpenAd on State Changed.True : False : True"));
     RunFor(1);
     EXPECT_EQ(Calls("admob", "show"), 0u);
 

@@ -4,10 +4,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/application.h"
 #include "monetization/FirebaseManager.h"
@@ -27,7 +26,7 @@ inline constexpr const char* kMainMenu = "baked scene mainmenu";
 inline constexpr const char* kMenuLine = "Vardenix: Vardenix : Call sent to Show MainMenu from ";
 
 class StartupFixture : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         PlaceholderReader::Reset();
@@ -104,18 +103,20 @@ protected:
 
     Vardenix* V() { return Vardenix::Instance(); }
     OpenAdsManager* Ads() { return OpenAdsManager::Instance(); }
-    size_t Calls(std::string_view service, std::string_view method) { return sims->calls().count(service, method); }
+    size_t Calls(std::string_view service, std::string_view method) {
+        return sims->calls().count(service, method);
+    }
 
     // Extra components placed on the layer's object before it wakes.
     std::function<void(engine::Engine&, engine::GameObject& root)> addToSplash;
 
-public:
+  public:
     // Reached by scripts of parameterised cases.
     nlohmann::json config;
     std::unique_ptr<services::sim::SimulatedServices> sims;
     services::Services registry;
 
-private:
+  private:
     void BuildSplash(engine::Engine& e) {
         engine::GameObject* root = e.CreateGameObject("Vardenix");
         auto* v = root->AddComponent<Vardenix>();

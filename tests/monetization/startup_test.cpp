@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Hours, TimeOfDay,
 TEST_F(Startup, ConsentAnswerAfterTheLimitChangesNothing) {
     sims->consent().setFormRequired(true);
     sims->consent().setUpdate({std::nullopt, Delivery::AfterSeconds(6)});
-    sims->consent().setForm({std::nullopt, services::ump::ConsentStatus::Required, true, Delivery::NextFrame()});
+    sims->consent().setForm(
+        {std::nullopt, services::ump::ConsentStatus::Required, true, Delivery::NextFrame()});
     Boot();
     RunFor(5.5);
     EXPECT_TRUE(V()->ConsentFailSafeApplied);
@@ -102,7 +103,8 @@ TEST_F(Startup, ConsentAnswerAfterTheLimitChangesNothing) {
 
 TEST_F(Startup, ConsentFormLeavingAdsRefusedStillStartsFirebaseWithConsentRefused) {
     sims->consent().setFormRequired(true);
-    sims->consent().setForm({std::nullopt, services::ump::ConsentStatus::Obtained, false, Delivery::AfterSeconds(0.5)});
+    sims->consent().setForm(
+        {std::nullopt, services::ump::ConsentStatus::Obtained, false, Delivery::AfterSeconds(0.5)});
     Boot();
     ASSERT_TRUE(RunToMainMenu());
     EXPECT_EQ(sims->consent().formsShown(), 1);
@@ -117,7 +119,8 @@ TEST_F(Startup, ConsentFormLeavingAdsRefusedStillStartsFirebaseWithConsentRefuse
 
 TEST_F(Startup, RequiredFormAnsweredMakesConsentFollowTheStatus) {
     sims->consent().setFormRequired(true);
-    sims->consent().setForm({std::nullopt, services::ump::ConsentStatus::Obtained, true, Delivery::AfterSeconds(0.5)});
+    sims->consent().setForm(
+        {std::nullopt, services::ump::ConsentStatus::Obtained, true, Delivery::AfterSeconds(0.5)});
     Boot();
     ASSERT_TRUE(RunToMainMenu());
     EXPECT_TRUE(V()->consentValue);
@@ -133,7 +136,10 @@ TEST_F(Startup, SecondFirebaseRequestIsOnlyLogged) {
     V()->StartFirebaseInitializations();
     Step(2);
     RunFor(6);
-    EXPECT_EQ(log().Count("Vardenix: Vardenix : Firebase initialization already requested, ignoring duplicate request."), 1u);
+    EXPECT_EQ(
+        log().Count(
+            "Vardenix: Vardenix : Firebase initialization already requested, ignoring duplicate request."),
+        1u);
     EXPECT_EQ(Calls("firebase.app", "checkAndFixDependenciesAsync"), 1u);
     EXPECT_EQ(log().Count("Vardenix: FirebaseManager : Call Sent to Initialize Firebase Method"), 1u);
 }
@@ -175,7 +181,7 @@ struct ChainCase {
 };
 
 class FirebaseChain : public StartupFixture, public ::testing::WithParamInterface<ChainCase> {
-protected:
+  protected:
     void SetUp() override {
         StartupFixture::SetUp();
         GetParam().script(*this);
@@ -209,29 +215,39 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Normal", [](StartupFixture&) {}, "NormalOperation", true},
         ChainCase{"DependenciesMissing",
                   [](StartupFixture& f) {
-                      f.sims->firebaseApp().setDependencies({services::firebase::DependencyStatus::UnavailableMissing});
+                      f.sims->firebaseApp().setDependencies(
+                          {services::firebase::DependencyStatus::UnavailableMissing});
                   },
                   "DependancyFailed", false},
-        ChainCase{"NoRemoteInstance", [](StartupFixture& f) { f.sims->remoteConfig().setInstanceAvailable(false); },
-                  "RemoteNull", false},
+        ChainCase{"NoRemoteInstance",
+                  [](StartupFixture& f) { f.sims->remoteConfig().setInstanceAvailable(false); }, "RemoteNull",
+                  false},
         ChainCase{"InstanceLookupThrows",
-                  [](StartupFixture& f) { f.registry.firebaseRemoteConfig = std::make_shared<ThrowingRemoteConfig>(); },
+                  [](StartupFixture& f) {
+                      f.registry.firebaseRemoteConfig = std::make_shared<ThrowingRemoteConfig>();
+                  },
                   "DependencyCheckException", false},
         ChainCase{"DefaultsFaulted",
-                  [](StartupFixture& f) { f.sims->remoteConfig().setSetDefaults(TaskOutcome::Faulted("disk full")); },
+                  [](StartupFixture& f) {
+                      f.sims->remoteConfig().setSetDefaults(TaskOutcome::Faulted("disk full"));
+                  },
                   "RemoveFaulted", false},
         ChainCase{"DefaultsThrow",
-                  [](StartupFixture& f) { f.sims->remoteConfig().setSetDefaults(TaskOutcome::Throws("bad defaults")); },
+                  [](StartupFixture& f) {
+                      f.sims->remoteConfig().setSetDefaults(TaskOutcome::Throws("bad defaults"));
+                  },
                   "RemoteException", false},
         ChainCase{"FetchFaulted",
                   [](StartupFixture& f) { f.sims->remoteConfig().setFetch(TaskOutcome::Faulted("timeout")); },
                   "FetchFaulted", false},
-        ChainCase{"FetchCanceled",
-                  [](StartupFixture& f) { f.sims->remoteConfig().setFetch(TaskOutcome::Canceled("canceled")); },
-                  "FetchFaulted", false},
-        ChainCase{"ActivateFaulted",
-                  [](StartupFixture& f) { f.sims->remoteConfig().setActivate(TaskOutcome::Faulted("stale")); },
-                  "ActiveFaulted", false},
+        ChainCase{
+            "FetchCanceled",
+            [](StartupFixture& f) { f.sims->remoteConfig().setFetch(TaskOutcome::Canceled("canceled")); },
+            "FetchFaulted", false},
+        ChainCase{
+            "ActivateFaulted",
+            [](StartupFixture& f) { f.sims->remoteConfig().setActivate(TaskOutcome::Faulted("stale")); },
+            "ActiveFaulted", false},
         ChainCase{"DependenciesNeverAnswer",
                   [](StartupFixture& f) {
                       f.sims->firebaseApp().setDependencies(
@@ -240,7 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "FirebaseFailed", false},
         // The back-up timer hands over first; the remote values still arrive and are applied.
         ChainCase{"FetchSlowerThanTheBackup",
-                  [](StartupFixture& f) { f.sims->remoteConfig().setFetch(TaskOutcome::Ok(Delivery::AfterSeconds(6))); },
+                  [](StartupFixture& f) {
+                      f.sims->remoteConfig().setFetch(TaskOutcome::Ok(Delivery::AfterSeconds(6)));
+                  },
                   "FirebaseFailed", true}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
@@ -249,7 +267,10 @@ TEST_F(Startup, LateRemoteValuesCannotHandOverASecondTime) {
     Boot();
     RunFor(12);
     EXPECT_TRUE(log().Contains("Vardenix: Vardenix : Calling Start Logic From NormalOperation."));
-    EXPECT_EQ(log().Count("Vardenix: Vardenix : Cannot Call StartOpenAdLogic because of the check.: Call from Timer Logic"), 1u);
+    EXPECT_EQ(
+        log().Count(
+            "Vardenix: Vardenix : Cannot Call StartOpenAdLogic because of the check.: Call from Timer Logic"),
+        1u);
 }
 
 TEST_F(Startup, ChildSkipsConsentAndStartsAnalyticsWithConsentDenied) {
@@ -260,10 +281,12 @@ TEST_F(Startup, ChildSkipsConsentAndStartsAnalyticsWithConsentDenied) {
     EXPECT_FALSE(V()->consentValue);
     EXPECT_FALSE(V()->EnableByteBrew);
     EXPECT_EQ(Calls("consent", "update"), 0u);
-    EXPECT_TRUE(log().Contains("Vardenix: Vardenix : User is Child, Consent Value False NO CMP will be shown."));
+    EXPECT_TRUE(
+        log().Contains("Vardenix: Vardenix : User is Child, Consent Value False NO CMP will be shown."));
     const auto consent = sims->analytics().consent();
     ASSERT_TRUE(consent);
-    EXPECT_EQ(consent->at(services::firebase::ConsentType::AnalyticsStorage), services::firebase::ConsentStatus::Denied);
+    EXPECT_EQ(consent->at(services::firebase::ConsentType::AnalyticsStorage),
+              services::firebase::ConsentStatus::Denied);
     const auto options = sims->solarEngine().lastOptions();
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->kidsAppEnabled);
@@ -271,7 +294,9 @@ TEST_F(Startup, ChildSkipsConsentAndStartsAnalyticsWithConsentDenied) {
 }
 
 TEST_F(Startup, MissingSolarEngineKeyQuits) {
-    addToSplash = [](engine::Engine&, engine::GameObject& root) { root.GetComponent<Vardenix>()->SolarEngineID.clear(); };
+    addToSplash = [](engine::Engine&, engine::GameObject& root) {
+        root.GetComponent<Vardenix>()->SolarEngineID.clear();
+    };
     Boot();
     RunFor(1);
     EXPECT_TRUE(E().quitRequested());
@@ -314,7 +339,8 @@ TEST_F(Startup, FocusChangesAfterTheFirstAreHandled) {
     EXPECT_TRUE(log().Contains("Vardenix: Vardenix : The App is in Bckground"));
     V()->pauseOpenAds = true;
     E().SetApplicationFocus(true);
-    EXPECT_TRUE(log().Contains("Vardenix: Vardenix : Cannot Show Open Ads because they are Temporarily Disabled."));
+    EXPECT_TRUE(
+        log().Contains("Vardenix: Vardenix : Cannot Show Open Ads because they are Temporarily Disabled."));
     RunFor(7.5);
     EXPECT_TRUE(V()->pauseOpenAds);
     RunFor(1);
