@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/scenedata/registry.h"
 
 namespace {
 engine::Ref<EventManager> gCached;
@@ -52,3 +53,5 @@ void EventManager::TriggerEvent(const std::string& eventName) {
     auto listeners = it->second;  // a listener may stop listening
     for (auto& l : listeners) l.second();
 }
+
+IRONVALE_COMPONENT(EventManager) {}

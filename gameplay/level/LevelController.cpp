@@ -4,10 +4,22 @@
 #include "core/Preferences.h"
 #include "engine/animator.h"
 #include "engine/engine.h"
+#include "engine/physics/navigation.h"
 #include "engine/scenedata/registry.h"
 #include "gameplay/level/LevelManager.h"
+#include "gameplay/objectives/EnemiesManager.h"
+#include "gameplay/objectives/LevelObjective.h"
 
-void (*LevelController::StopAgent)(engine::GameObject&) = [](engine::GameObject&) {};
+void LevelController::Awake() {
+    if (auto* tasks = gameObject().GetComponentInChildren<EnemiesManager>(true)) {
+        Objective += 1;
+        tasks->levelController = this;
+    }
+    if (auto* single = gameObject().GetComponentInChildren<LevelObjective>(true)) {
+        Objective += 1;
+        single->levelController = this;
+    }
+}
 
 void LevelController::ObjectiveCompleted(ObjectiveTypes, engine::GameObject* Enemy) {
     ObjectivesCompleted += 1;
@@ -15,11 +27,18 @@ void LevelController::ObjectiveCompleted(ObjectiveTypes, engine::GameObject* Ene
     if (LevelManager* m = LevelManager::Instance()) m->LevelClear();
     if (Enemy) {
         if (auto* anim = Enemy->GetComponent<engine::Animator>()) anim->enabled(false);
-        LevelController::StopAgent(*Enemy);
+        if (auto* agent = Enemy->GetComponent<engine::NavMeshAgent>()) agent->isStopped(true);
     }
 }
 
-void LevelController::AddObjective(ObjectiveTypes) { Objective += 1; }
+void LevelController::AddObjective(ObjectiveTypes) {
+    Objective += 1;
+    // The level copies Objective right after it activates; an objective that registers later (a
+    // quest at its start) must raise the running count too, or the first win check finds it at 0.
+    // A registration inside the activation is overwritten by that copy, so it is not counted twice.
+    LevelManager* m = LevelManager::Instance();
+    if (m && m->currentLevel == this && gameObject().activeInHierarchy()) m->Objectives += 1;
+}
 
 void LevelController::UpdateKillCount(int32_t killed) {
     if (LevelManager* m = LevelManager::Instance()) m->SetKillCount(killed);

@@ -38,6 +38,7 @@ public:
     void UpdateKillCount(int32_t killed);
     void CheckRescue();
 
-    // Stops an enemy's navigation agent (set by the navigation layer; does nothing without one).
-    static void (*StopAgent)(engine::GameObject& enemy);
+protected:
+    // Counts the enemy tasks and the single-trigger objective below the level (inactive ones too).
+    void Awake() override;
 };

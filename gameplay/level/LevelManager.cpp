@@ -15,11 +15,20 @@
 #include "engine/ui.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/minimap/MiniMap.h"
+#include "gameplay/player/SetPlayer.h"
 #include "gameplay/vehicles/BikesPlayer.h"
 #include "gameplay/vehicles/Helicopter.h"
 #include "monetization/Vardenix.h"
 
 int32_t BusSelectionState::vehcileNumber = 1;
+int32_t BusSelectionState::NumberOfGuns = 0;
+
+namespace {
+const bool kGunCountReset = [] {
+    engine::ProcessStatics::Register([] { BusSelectionState::NumberOfGuns = 0; });
+    return true;
+}();
+}  // namespace
 
 namespace {
 engine::Ref<LevelManager> gInstance;
@@ -513,6 +522,7 @@ IRONVALE_COMPONENT(LevelManager) {
         .Field("crossHire", &LevelManager::crossHire)
         .Field("minimap", &LevelManager::minimap)
         .Field("playerCompanion", &LevelManager::playerCompanion)
+        .Field("_setPlayer", &LevelManager::_setPlayer)
         .Field("Cam", &LevelManager::Cam)
         .Field("MapCanvas", &LevelManager::MapCanvas)
         .Field("MainCanvas", &LevelManager::MainCanvas)

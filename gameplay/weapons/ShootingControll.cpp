@@ -1,0 +1,29 @@
+#include "gameplay/weapons/ShootingControll.h"
+
+#include "engine/scenedata/registry.h"
+
+namespace {
+engine::Ref<shotgunreference> gShotgun;
+}  // namespace
+
+shotgunreference* shotgunreference::Instance() {
+    return gShotgun.get();
+}
+
+void shotgunreference::Awake() {
+    gShotgun = this;
+}
+
+IRONVALE_COMPONENT(ShootingControll) {
+    type.Field("Shoot", &ShootingControll::Shoot).Field("EndShoot", &ShootingControll::EndShoot);
+    type.Operation("ShootEvent", &ShootingControll::ShootEvent);
+    type.Operation("StopShootEvent", &ShootingControll::StopShootEvent);
+}
+
+IRONVALE_COMPONENT(Reload_btn) {
+    type.Field("reload_btn", &Reload_btn::reload_btn);
+}
+
+IRONVALE_COMPONENT(shotgunreference) {
+    type.Instance([] { return shotgunreference::Instance(); });
+}
