@@ -155,7 +155,7 @@ private:
     void OnAgeStatus(bool child);
     engine::Routine SessionStep();
     void StartConsent();
-    // `error` is empty when the consent service reported none.
+    // `failed`: the consent service reported an error, whose message is `error`.
     void OnConsentInfoUpdated(bool failed, const std::string& error);
     void OnConsentFormDismissed(bool failed, const std::string& error);
     engine::Routine ConsentFailSafe();
