@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
+#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -18,6 +19,20 @@ std::string Seconds(double s) {
 
 void PrintVisit(std::ostream& out, const SceneVisit& v) {
     out << "scene " << v.buildIndex << " \"" << v.name << "\" at " << Seconds(v.atSeconds) << " s\n";
+}
+
+// How long the splash scene took to open the main menu, and what the layer reported for it.
+void PrintStartup(std::ostream& out, Session& s) {
+    for (const SceneVisit& v : s.visits()) {
+        if (v.buildIndex != 1) continue;
+        out << "start-up: main menu after " << Seconds(v.atSeconds) << " s";
+        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
+        if (const auto* p = reported ? reported->param("Seconds") : nullptr)
+            out << " (SDKStartTime " << p->value.dump() << " s)";
+        out << "\n";
+        return;
+    }
+    out << "start-up: the main menu was not reached\n";
 }
 
 // Boots scene 0 and runs until the main menu (build index 1) is the active scene.
@@ -64,6 +79,7 @@ int Autoplay(const SessionOptions& options, std::ostream& out) {
             reason = "time limit";
     }
     s.Finish();
+    PrintStartup(out, s);
     out << "autoplay: ended after " << Seconds(s.seconds()) << " s (" << reason << ")\n";
     return 0;
 }

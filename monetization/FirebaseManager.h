@@ -62,6 +62,14 @@ public:
     // device quality stop: the quality adjuster reports here whether it rates the device Poor.
     void SetDeviceQualityPoorCheck(std::function<bool()> check) { deviceQualityPoor_ = std::move(check); }
 
+    // ---------------------------------------------------------------- start-up chain
+    // Dependencies, consent for analytics, Remote Config defaults, fetch and activation; every failure
+    // hands over to the ad-network start-up. `WasInternetOff` restarts the networks at the end.
+    void InitializeFirebase(bool WasInternetOff);
+    // A launch app-open ad is due in this session.
+    bool shouldShowOpenAdsOnStartUpBasedOnSessionNumber();
+    // ---------------------------------------------------------------- end of start-up chain
+
     void logEvent(const std::string& eventName);
     void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
     void LogEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/scenedata/registry.h"
 #include "engine/log.h"
 
 std::atomic<MainThreadDispatcher*> MainThreadDispatcher::instance_{nullptr};
@@ -16,6 +17,8 @@ const bool kRegistered = [] {
     return true;
 }();
 }  // namespace
+
+IRONVALE_COMPONENT(MainThreadDispatcher) {}
 
 MainThreadDispatcher* MainThreadDispatcher::Instance() { return instance_.load(); }
 

@@ -62,6 +62,7 @@ Vardenix* Vardenix::Instance() {
 
 void Vardenix::ResetForNewProcess() {
     gInstance.reset();
+    gServices = nullptr;
     VardenixLog::Reset();
 }
 
@@ -92,6 +93,7 @@ void Vardenix::Awake() {
     lastAdShownTime = SDKStartTime;
     _sessionStartRealtime = engine().time().realtimeSinceStartup();
     currentActiveSceneName = engine().scenes().GetActiveScene().name;
+    ReadStoredPlaytime();
 }
 
 void Vardenix::OnDestroy() {

@@ -122,6 +122,57 @@ public:
     bool isSDKInitialized() const { return AdsSDKInitialized; }
     int32_t getSessionNumber() const { return SDKsessionNumber; }
 
+    // ---------------------------------------------------------------- start-up sequence and session tracking
+    bool initCallSent = false;
+    Placeholders Placeholder_OpenAd = Placeholders::Default;
+
+    void StartFirebaseInitializations();
+    void LoadSceneForMainMenu();
+    void setMainmenuScene(const std::string& place);
+    // Hands over to the ad-network start-up; only the first call of a run does.
+    void StartOpenAdLogic(const std::string& msg);
+    // Waits `delay` seconds of real time, then hands over, naming the calling place.
+    void CallStartLogicAfterDelay(const std::string& callingPlace, float delay);
+    // The hand-over the Firebase start-up falls back on when it takes longer than 5 seconds.
+    void StartFirebaseBackupTimer();
+    float GetSessionTime() const;
+    float GetUserPlaytime() const;
+    int32_t CalculateDaysPlayingGame();
+    void LogGameStartTimeOfTheDay();
+    std::shared_ptr<engine::AsyncOperation> SceneSwitchasyncOperation;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focus) override;
+    void OnApplicationQuit() override;
+
+private:
+    void ReadStoredPlaytime();
+    void SaveUserPlaytime();
+    void OnAgeStatus(bool child);
+    engine::Routine SessionStep();
+    void StartConsent();
+    // `failed`: the consent service reported an error, whose message is `error`.
+    void OnConsentInfoUpdated(bool failed, const std::string& error);
+    void OnConsentFormDismissed(bool failed, const std::string& error);
+    engine::Routine ConsentFailSafe();
+    engine::Routine InitializeFirebaseAfter(float seconds);
+    engine::Routine StartLogicAfter(std::string callingPlace, float delay);
+    engine::Routine FirebaseBackupTimer();
+    void StartSolarEngine();
+    void InitializeByteBrew();
+    engine::Routine CallPushBufferDataAfterDelay(float seconds);
+
+    engine::RoutineHandle consentFailSafe_;
+    engine::RoutineHandle firebaseBackupTimer_;
+    int sceneLoadedSubscription_ = 0;
+
+public:
+    // ---------------------------------------------------------------- end of start-up sequence
+
     // ---------------------------------------------------------------- show requests
     bool ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder, Action interAdClosed = nullptr);
     bool isInterestitialAvailable(Placeholders placeholder, bool loadNewRV = true);

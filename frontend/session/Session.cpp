@@ -9,6 +9,9 @@
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 #include "engine/ui.h"
+#include "monetization/PlaceholderReader.h"
+#include "monetization/Vardenix.h"
+#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -56,12 +59,25 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
 }
 
 Session::~Session() {
+    // The simulators answer through the engine: they go first.
+    Vardenix::SetServices(nullptr);
+    if (sims_) sims_->context().scheduler().joinThreads();
+    sims_.reset();
     engine_.reset();
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
     if (consoleSink_) engine::Log::RemoveSink(consoleSink_);
 }
 
-void Session::InstallServices() {}
+void Session::InstallServices() {
+    sims_ = std::make_unique<services::sim::SimulatedServices>(*engine_);
+    // Without a scenario of its own the run gets the shipped default one.
+    const std::string scenario =
+        options_.simFile.empty() ? options_.contentDir + "/sim/default.json" : options_.simFile;
+    if (!options_.simFile.empty() || std::ifstream(scenario)) sims_->loadScenarioFile(scenario);
+    registry_ = std::make_unique<services::Services>(sims_->services());
+    Vardenix::SetServices(registry_.get());
+    PlaceholderReader::Instance().SetResourceLoader(PlaceholderReader::ContentDirectory(options_.contentDir));
+}
 
 void Session::Boot() {
     engine_->scenes().LoadImmediately(0);
@@ -90,6 +106,8 @@ void Session::Finish() {
     finished_ = true;
     engine_->Quit();
     engine_->store().Save();
+    if (sims_) sims_->context().scheduler().joinThreads();
+    if (sims_ && !options_.eventsFile.empty()) sims_->analyticsLog().save(options_.eventsFile);
 }
 
 // ---------------------------------------------------------------- input

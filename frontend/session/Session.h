@@ -11,6 +11,13 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 
+namespace services {
+struct Services;
+namespace sim {
+class SimulatedServices;
+}
+}  // namespace services
+
 struct SessionOptions {
     std::string contentDir;
     std::string dataDir;       // the store's folder; empty: the default place
@@ -51,6 +58,8 @@ class Session {
     double seconds() const { return engine_->time().realtimeAsDouble(); }
 
     const std::vector<SceneVisit>& visits() const { return visits_; }
+    // The simulated services the layer talks to.
+    services::sim::SimulatedServices& sims() { return *sims_; }
     // The scene load count changes whenever a scene is built.
     size_t sceneLoads() const { return visits_.size(); }
 
@@ -66,6 +75,8 @@ class Session {
     std::shared_ptr<engine::LogSink> fileSink_;
     std::shared_ptr<engine::LogSink> consoleSink_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<services::sim::SimulatedServices> sims_;
+    std::unique_ptr<services::Services> registry_;
     std::vector<SceneVisit> visits_;
     bool finished_ = false;
 };

@@ -23,7 +23,6 @@ engine::Ref<RVManager> gRV;
 engine::Ref<AdmobRVInter> gRVInter;
 engine::Ref<AdmobBanners> gAdmobBanners;
 engine::Ref<MaxBanners> gMaxBanners;
-engine::Ref<OpenAdsManager> gOpenAds;
 }  // namespace
 
 InterestitialsManager* InterestitialsManager::Instance() { return Lookup(gInter); }
@@ -31,7 +30,6 @@ RVManager* RVManager::Instance() { return Lookup(gRV); }
 AdmobRVInter* AdmobRVInter::Instance() { return Lookup(gRVInter); }
 AdmobBanners* AdmobBanners::Instance() { return Lookup(gAdmobBanners); }
 MaxBanners* MaxBanners::Instance() { return Lookup(gMaxBanners); }
-OpenAdsManager* OpenAdsManager::Instance() { return Lookup(gOpenAds); }
 
 const char* BannerStatusName(BannerStatus s) {
     switch (s) {

@@ -100,7 +100,8 @@ TEST_F(CliTest, RunThenPrefsOnAFreshDataFolder) {
 
     const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
     EXPECT_EQ(prefs.code, 0) << prefs.err;
-    EXPECT_EQ(prefs.out, "IsAutoFire\tint\t1\n");
+    EXPECT_NE(prefs.out.find("IsAutoFire\tint\t1\n"), std::string::npos) << prefs.out;
+    EXPECT_NE(prefs.out.find("SDKsessionNumber\tint\t1\n"), std::string::npos) << "the start-up counts the run";
 
     const std::string log = Read(Path("log.txt"));
     EXPECT_NE(log.find("0 debug Scene 0 'Splash' loaded\n"), std::string::npos) << log;
@@ -120,12 +121,13 @@ TEST_F(CliTest, SurvivalFlowWinsLosesRetriesAndRecordsProgress) {
                                 std::string(IRONVALE_CONTENT_DIR) + "/input/survival_flow.json' --data-dir '" + data +
                                 "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(run.code, 0) << run.err;
-    // Next level, retry after the timeout, next level, then the main menu.
+    // Next level, retry after the timeout, next level, then the main menu. The times follow the start-up on
+    // the default simulator scenario, which opens the main menu after its launch app-open ad.
     EXPECT_EQ(run.out,
-              "scene 4 \"GamePlay\" at 13.017 s\n"
-              "scene 4 \"GamePlay\" at 85.035 s\n"
-              "scene 4 \"GamePlay\" at 93.019 s\n"
-              "scene 1 \"baked scene mainmenu\" at 101.019 s\n"
+              "scene 4 \"GamePlay\" at 17.684 s\n"
+              "scene 4 \"GamePlay\" at 89.702 s\n"
+              "scene 4 \"GamePlay\" at 97.685 s\n"
+              "scene 1 \"baked scene mainmenu\" at 105.685 s\n"
               "run: scene 4 \"GamePlay\" for 105.002 s\n");
     const std::string log = Read(Path("log.txt"));
     for (const char* line : {"GamePlay_LevelComplete_Survival", "GamePlay_LevelPause_Survival",
@@ -138,10 +140,14 @@ TEST_F(CliTest, SurvivalFlowWinsLosesRetriesAndRecordsProgress) {
 }
 
 TEST_F(CliTest, AutoplayBootsAndStopsWhenNoSceneFollows) {
-    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "'");
+    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("scene 0 \"Splash\" at 0.000 s\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("scene 1 \"baked scene mainmenu\" at "), std::string::npos) << r.out;
+    // The default simulator scenario shows the launch app-open ad, and the menu follows its close.
+    EXPECT_NE(Read(Path("log.txt")).find("Call sent to Show MainMenu from OnAdFullScreenContentClosed\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
     EXPECT_EQ(LastLine(r.out).rfind("autoplay: ended after ", 0), 0u) << r.out;
 }
 

@@ -32,6 +32,7 @@ class PromptThreads : public testing_harness::EngineFixture {
         auto* go = Make("Vardenix");
         go->AddComponent<MainThreadDispatcher>();
         v = go->AddComponent<Vardenix>();
+        v->enabled(false);  // keeps the start-up sequence out: it would reset the fields set here
         sims = std::make_unique<services::sim::SimulatedServices>(E());
         registry = sims->services();
         Vardenix::SetServices(&registry);

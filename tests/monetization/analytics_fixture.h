@@ -67,6 +67,7 @@ class AnalyticsFixture : public testing_harness::EngineFixture {
         auto* go = Make("Vardenix");
         go->AddComponent<MainThreadDispatcher>();
         v = go->AddComponent<Vardenix>();
+        v->enabled(false);  // keeps the start-up sequence out: it would reset the fields set here
         Vardenix::SetServices(&svc);
         fb()._FirebaseOkToUse = true;
     }

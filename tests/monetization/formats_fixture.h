@@ -112,6 +112,7 @@ class FormatsFixture : public testing_harness::EngineFixture {
         auto* root = Make("Vardenix");
         root->AddComponent<MainThreadDispatcher>();
         v = root->AddComponent<Vardenix>();
+        v->enabled(false);  // keeps the start-up sequence out: it would reset the fields set here
         v->AdmobInterID = kAdmobInter;
         v->AdmobRVideoID = kAdmobRV;
         v->MaxInterestitialUnitID = kMaxInter;

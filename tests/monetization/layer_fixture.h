@@ -94,6 +94,7 @@ class LayerFixture : public testing_harness::EngineFixture {
         auto* go = Make("Vardenix");
         go->AddComponent<MainThreadDispatcher>();
         v = go->AddComponent<Vardenix>();
+        v->enabled(false);  // keeps the start-up sequence out: it would reset the fields set here
         inter = Make("Inter")->AddComponent<FakeInter>();
         rv = Make("RV")->AddComponent<FakeRV>();
         rvInter = Make("RVInter")->AddComponent<FakeRVInter>();
