@@ -152,15 +152,15 @@ class GameplayFixture : public testing_harness::EngineFixture {
         auto* levelsParent = Make("Levels");
         levelObjects.clear();
         for (int i = 0; i < count_; ++i) {
-            const Level spec =
+            const Level setup =
                 i < static_cast<int>(levels_.size()) ? levels_[static_cast<size_t>(i)] : Level{};
             auto* lv = Make("Level" + std::to_string(i + 1), levelsParent);
             lv->SetActive(false);
-            auto* spawn = Make("Spawn", lv, spec.spawn);
+            auto* spawn = Make("Spawn", lv, setup.spawn);
             auto* c = lv->AddComponent<LevelController>();
             c->SpawnPoint = &spawn->transform();
-            c->Objective = spec.objective;
-            if (spec.build) spec.build(lv);
+            c->Objective = setup.objective;
+            if (setup.build) setup.build(lv);
             m->Levels.push_back(c);
             levelObjects.push_back(lv);
         }

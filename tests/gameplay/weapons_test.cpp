@@ -9,7 +9,7 @@
 #include "gameplay/weapons/RayShoot.h"
 #include "gameplay/weapons/SetCrossHair.h"
 #include "gameplay/weapons/WeaponNo.h"
-#include "gameplay/weapons/WeaponSpecs.h"
+#include "gameplay/weapons/WeaponDetails.h"
 #include "gameplay/weapons/explosionForce.h"
 #include "gameplay/weapons/weaponselector.h"
 #include "gameplay/weapons_package/Grenade.h"
@@ -685,29 +685,29 @@ TEST_F(WeaponsTest, PickUpOffersTheGunAndTheRewardSwitchesToIt) {
 
 TEST_F(WeaponsTest, StatisticsBarsFillTowardTheChosenGunAndLandOnIt) {
     E().BeginBatch();
-    auto* panel = Make("Specs");
-    auto* specs = panel->AddComponent<WeaponSpecs>();
-    specs->GunName = Make("Name", panel)->AddComponent<engine::Text>();
-    specs->GunName->text = "placeholder";
-    specs->Damage = Make("Damage", panel)->AddComponent<engine::Image>();
-    specs->Accuracy = Make("Accuracy", panel)->AddComponent<engine::Image>();
-    specs->FireRate = Make("FireRate", panel)->AddComponent<engine::Image>();
-    specs->Range = Make("Range", panel)->AddComponent<engine::Image>();
+    auto* panel = Make("WeaponSpecsPanel");
+    auto* weaponSpecs = panel->AddComponent<WeaponSpecs>();
+    weaponSpecs->GunName = Make("Name", panel)->AddComponent<engine::Text>();
+    weaponSpecs->GunName->text = "placeholder";
+    weaponSpecs->Damage = Make("Damage", panel)->AddComponent<engine::Image>();
+    weaponSpecs->Accuracy = Make("Accuracy", panel)->AddComponent<engine::Image>();
+    weaponSpecs->FireRate = Make("FireRate", panel)->AddComponent<engine::Image>();
+    weaponSpecs->Range = Make("Range", panel)->AddComponent<engine::Image>();
     E().EndBatch();
-    EXPECT_EQ(specs->GunName->text, "");
-    EXPECT_FLOAT_EQ(specs->Damage->fillAmount(), 0);
+    EXPECT_EQ(weaponSpecs->GunName->text, "");
+    EXPECT_FLOAT_EQ(weaponSpecs->Damage->fillAmount(), 0);
     auto* item = Make("AK")->AddComponent<WeaponItem>();
     item->Name = "AK";
     item->Damage = 0.8f;
     item->Accuracy = 0.25f;
-    specs->UpdateStats(item);
-    EXPECT_EQ(specs->GunName->text, "AK");
+    weaponSpecs->UpdateStats(item);
+    EXPECT_EQ(weaponSpecs->GunName->text, "AK");
     RunFor(1.0);
-    EXPECT_NEAR(specs->Damage->fillAmount(), 0.5f, 0.01f) << "0.5 per second";
-    EXPECT_FLOAT_EQ(specs->Accuracy->fillAmount(), 0.25f);
+    EXPECT_NEAR(weaponSpecs->Damage->fillAmount(), 0.5f, 0.01f) << "0.5 per second";
+    EXPECT_FLOAT_EQ(weaponSpecs->Accuracy->fillAmount(), 0.25f);
     RunFor(1.0);
-    EXPECT_FLOAT_EQ(specs->Damage->fillAmount(), 0.8f);
-    EXPECT_FLOAT_EQ(specs->Range->fillAmount(), 0);
+    EXPECT_FLOAT_EQ(weaponSpecs->Damage->fillAmount(), 0.8f);
+    EXPECT_FLOAT_EQ(weaponSpecs->Range->fillAmount(), 0);
 }
 
 }  // namespace

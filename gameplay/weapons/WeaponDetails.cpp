@@ -1,4 +1,4 @@
-#include "gameplay/weapons/WeaponSpecs.h"
+#include "gameplay/weapons/WeaponDetails.h"
 
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
