@@ -63,7 +63,9 @@ std::string Num(double value) {
 std::string Format(std::string text, std::initializer_list<std::string> args) {
     int i = 0;
     for (const std::string& arg : args) {
-        const std::string key = "{" + std::to_string(i++) + "}";
+        std::string key = "{";  // built in steps: g++ 12 -O3 warns falsely on "x" + std::string
+        key += std::to_string(i++);
+        key += '}';
         if (const size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), arg);
     }
     return text;
