@@ -135,22 +135,28 @@ void Engine::EndBatch() {
 }
 
 GameObject* Engine::Instantiate(const Template& t, GameObject* parent) {
+    return Instantiate(t, nullptr, nullptr, parent);
+}
+
+GameObject* Engine::Instantiate(const Template& t, const Vector3* position, const Quaternion* rotation,
+                                GameObject* parent) {
     BeginBatch();
-    GameObject* root = t.Build(*this, parent);
+    GameObject* root = nullptr;
+    try {
+        root = t.Build(*this, parent);
+        if (root && position) root->transform().position(*position);
+        if (root && rotation) root->transform().rotation(*rotation);
+    } catch (...) {
+        EndBatch();  // a throwing template must not leave later objects unwoken
+        throw;
+    }
     EndBatch();
     return root;
 }
 
 GameObject* Engine::Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
                                 GameObject* parent) {
-    BeginBatch();
-    GameObject* root = t.Build(*this, parent);
-    if (root) {
-        root->transform().position(position);
-        root->transform().rotation(rotation);
-    }
-    EndBatch();
-    return root;
+    return Instantiate(t, &position, &rotation, parent);
 }
 
 void Engine::Destroy(GameObject* go, float delaySeconds) {
@@ -346,10 +352,10 @@ void Engine::Frame(int64_t realDeltaMicros) {
     Log::SetFrame(clock_.frameCount());
     if (fakeClock_) fakeClock_->Advance(realDeltaMicros * 1e-6);
     input_.Latch();
-    for (size_t i = 0; i < frameHooks_.size(); ++i) {
-        auto hook = frameHooks_[i].second;
-        hook();
-    }
+    // A copy: a hook may add or remove hooks.
+    const auto hooks = frameHooks_;
+    for (const auto& [id, hook] : hooks)
+        if (std::any_of(frameHooks_.begin(), frameHooks_.end(), [&](const auto& h) { return h.first == id; })) hook();
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();

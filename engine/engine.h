@@ -214,6 +214,7 @@ private:
     bool HasCallsOf(const Component* c, const std::string* name) const;
     void AddCall(Component* owner, std::string name, float delay, float rate, std::function<void()> fn);
     void CompactLists();
+    GameObject* Instantiate(const Template& t, const Vector3* position, const Quaternion* rotation, GameObject* parent);
     void RemoveObject(GameObject* go);
     void SendToObject(GameObject& go, std::string_view name, const MessageArg& arg);
 

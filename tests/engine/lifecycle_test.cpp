@@ -321,3 +321,35 @@ TEST_F(Lifecycle, ProcessStaticsResetOnNewProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+class LifecycleExtras : public testing_harness::EngineFixture {};
+
+TEST_F(LifecycleExtras, AThrowingTemplateLeavesLaterObjectsWaking) {
+    engine::FunctionTemplate bad([](engine::Engine& e, engine::GameObject*) -> engine::GameObject* {
+        e.CreateGameObject("half");
+        throw std::runtime_error("bad template");
+    });
+    EXPECT_THROW(E().Instantiate(bad), std::runtime_error);
+    EXPECT_FALSE(E().InBatch());
+    auto* later = Make("later");
+    EXPECT_TRUE(later->activeInHierarchy());
+}
+
+TEST_F(LifecycleExtras, AFrameHookMayRemoveAnotherWithoutSkippingTheRest) {
+    int a = 0, b = 0, c = 0;
+    int idB = 0;
+    E().AddFrameHook([&] {
+        ++a;
+        E().RemoveFrameHook(idB);
+    });
+    idB = E().AddFrameHook([&] { ++b; });
+    E().AddFrameHook([&] { ++c; });
+    Step(2);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 2);
+}
+
+}  // namespace
