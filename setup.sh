@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-          libsqlite3-dev libbullet-dev librecast-dev libglm-dev libcli11-dev)
+          libsqlite3-dev libbullet-dev librecast-dev libglm-dev libcli11-dev clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -46,6 +46,7 @@ case "$mode" in
     build build/release -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
     ;;
   test)
+    scripts/check-format.sh
     build build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_SANITIZE=ON
     ln -sf build/asan/compile_commands.json compile_commands.json
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -97,15 +97,18 @@ int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
         auto& gm = GameManager::Instance();
         if (!args.mode.empty()) {
             static const std::pair<const char*, GameManager::GameModes> kModes[] = {
-                {"Survival", GameManager::GameModes::Survival}, {"Team", GameManager::GameModes::Team},
-                {"Sniper", GameManager::GameModes::Sniper}, {"CityMode", GameManager::GameModes::CityMode}};
+                {"Survival", GameManager::GameModes::Survival},
+                {"Team", GameManager::GameModes::Team},
+                {"Sniper", GameManager::GameModes::Sniper},
+                {"CityMode", GameManager::GameModes::CityMode}};
             bool known = false;
             for (const auto& [name, mode] : kModes)
                 if (args.mode == name) {
                     gm.gameMode = mode;
                     known = true;
                 }
-            if (!known) throw std::runtime_error("unknown mode " + args.mode + " (Survival, Team, Sniper, CityMode)");
+            if (!known)
+                throw std::runtime_error("unknown mode " + args.mode + " (Survival, Team, Sniper, CityMode)");
         }
         if (args.level > 0) gm.CurrentLevel = args.level;
         gm.SessionStatus = 1;

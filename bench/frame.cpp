@@ -9,7 +9,7 @@
 namespace {
 
 class Idle : public engine::Component {
-protected:
+  protected:
     void Update() override { benchmark::ClobberMemory(); }
 };
 

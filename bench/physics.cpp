@@ -1,5 +1,7 @@
 // Ray casts into 1,000 static boxes through the world (broadphase) against a loop over every box
 // with the same exact box test, and one physics step with 100 moving bodies.
+#include "engine/physics/physics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "engine/engine.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/geometry.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
 using namespace engine;
@@ -27,7 +28,8 @@ struct BoxScene {
 
     BoxScene() {
         std::mt19937 gen(7);
-        std::uniform_real_distribution<float> xz(-100, 100), y(0, 20), size(0.5f, 3), yaw(0, 360), unit(-1, 1);
+        std::uniform_real_distribution<float> xz(-100, 100), y(0, 20), size(0.5f, 3), yaw(0, 360),
+            unit(-1, 1);
         for (int i = 0; i < 1000; ++i) {
             GameObject* go = engine.CreateGameObject("box");
             const Vector3 p(xz(gen), y(gen), xz(gen));
@@ -54,8 +56,8 @@ struct BoxScene {
             const Box& b = boxes[i];
             float d;
             Vector3 n;
-            if (geometry::RayBox(b.inverseRotation * (r.origin - b.position), b.inverseRotation * r.direction, b.half,
-                                 best, d, n) &&
+            if (geometry::RayBox(b.inverseRotation * (r.origin - b.position), b.inverseRotation * r.direction,
+                                 b.half, best, d, n) &&
                 d < best) {
                 best = d;
                 index = static_cast<int>(i);

@@ -19,7 +19,7 @@ const std::string kKey = "Coins";
 
 // A fresh directory under TMPDIR (or /tmp), removed at the end of the benchmark.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "ironvale-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -31,7 +31,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 

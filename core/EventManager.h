@@ -8,7 +8,7 @@
 #include "engine/component.h"
 
 class EventManager : public engine::Component {
-public:
+  public:
     using Listener = std::function<void()>;
     // Identifies a listener for StopListening (std::function cannot be compared).
     using ListenerId = int;
@@ -18,7 +18,7 @@ public:
     static void StopListening(const std::string& eventName, ListenerId listener);
     static void TriggerEvent(const std::string& eventName);
 
-private:
+  private:
     std::map<std::string, std::vector<std::pair<ListenerId, Listener>>>& Events();
     std::map<std::string, std::vector<std::pair<ListenerId, Listener>>> eventDictionary_;
     bool dictionaryReady_ = false;

@@ -22,14 +22,20 @@ GameManager& GameManager::Instance() {
     return *s;
 }
 
-void GameManager::ResetForNewProcess() { Slot().reset(); }
+void GameManager::ResetForNewProcess() {
+    Slot().reset();
+}
 
 const char* GameModeName(GameManager::GameModes mode) {
     switch (mode) {
-        case GameManager::GameModes::Survival: return "Survival";
-        case GameManager::GameModes::Team: return "Team";
-        case GameManager::GameModes::Sniper: return "Sniper";
-        case GameManager::GameModes::CityMode: return "CityMode";
+        case GameManager::GameModes::Survival:
+            return "Survival";
+        case GameManager::GameModes::Team:
+            return "Team";
+        case GameManager::GameModes::Sniper:
+            return "Sniper";
+        case GameManager::GameModes::CityMode:
+            return "CityMode";
     }
     return "Survival";
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 class GameManager {
-public:
+  public:
     enum class GameModes : int32_t { Survival = 0, Team = 1, Sniper = 2, CityMode = 3 };
 
     static GameManager& Instance();

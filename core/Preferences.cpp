@@ -25,7 +25,9 @@ Preferences& Preferences::Instance() {
     return *s;
 }
 
-void Preferences::ResetForNewProcess() { Slot().reset(); }
+void Preferences::ResetForNewProcess() {
+    Slot().reset();
+}
 
 Preferences::Preferences(std::shared_ptr<engine::KeyValueStore> store) : store_(std::move(store)) {}
 

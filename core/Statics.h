@@ -6,7 +6,8 @@ struct Statics {
     static int AnimatorHash(const std::string& name);
 
     static const int horizontal, vertical, special, specialType, onLocomotion, jumpType, jump, onAir,
-        mirrorJump, scaling, airTime, attack, onCombat, isDead, hitReaction, interaction, hasHammer, footSteps;
+        mirrorJump, scaling, airTime, attack, onCombat, isDead, hitReaction, interaction, hasHammer,
+        footSteps;
 
     static inline const std::string Horizontal = "Horizontal";
     static inline const std::string Vertical = "Vertical";

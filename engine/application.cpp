@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void Application::Quit() { engine_.Quit(); }
+void Application::Quit() {
+    engine_.Quit();
+}
 
 }  // namespace engine

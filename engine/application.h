@@ -10,7 +10,7 @@ namespace engine {
 class Engine;
 
 class Application {
-public:
+  public:
     explicit Application(Engine& engine) : engine_(engine) {}
 
     void Quit();  // orderly stop of the frame loop
@@ -33,7 +33,7 @@ public:
     int targetFrameRate() const { return targetFrameRate_; }
     void targetFrameRate(int fps) { targetFrameRate_ = fps; }
 
-private:
+  private:
     Engine& engine_;
     std::vector<std::string> openedUrls_;
     std::vector<std::string> toasts_;

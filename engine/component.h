@@ -23,7 +23,7 @@ class Collider;
 struct Collision;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -38,13 +38,17 @@ public:
     bool isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 
     template <class T>
-    T* GetComponent() const { return gameObject_->GetComponent<T>(); }
+    T* GetComponent() const {
+        return gameObject_->GetComponent<T>();
+    }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         return gameObject_->GetComponentInChildren<T>(includeInactive);
     }
     template <class T>
-    T* GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+    T* GetComponentInParent() const {
+        return gameObject_->GetComponentInParent<T>();
+    }
 
     // Routines are stopped when the object is deactivated or destroyed. Starting one on an inactive
     // object logs a warning and returns an empty handle.
@@ -55,7 +59,8 @@ public:
     // Timed and repeating calls on game time, identified by name. They keep their schedule while the
     // object is inactive and end with the component.
     void Invoke(const std::string& name, float delaySeconds, std::function<void()> fn);
-    void InvokeRepeating(const std::string& name, float delaySeconds, float rateSeconds, std::function<void()> fn);
+    void InvokeRepeating(const std::string& name, float delaySeconds, float rateSeconds,
+                         std::function<void()> fn);
     void CancelInvoke(const std::string& name);
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
@@ -73,7 +78,7 @@ public:
         };
     }
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -91,7 +96,7 @@ protected:
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     friend class PhysicsWorld;
@@ -104,7 +109,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    bool destroyed_ = false;  // OnDestroy ran / removal pending
+    bool destroyed_ = false;      // OnDestroy ran / removal pending
     bool enableHookRan_ = false;  // OnEnable ran without a matching OnDisable
     static constexpr unsigned char kFixedBit = 1, kUpdateBit = 2, kLateBit = 4;
     unsigned char unusedHooks_ = 0;

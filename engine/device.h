@@ -18,7 +18,7 @@ struct Resolution {
 };
 
 class Device {
-public:
+  public:
     // Screen.
     int screenWidth() const { return resolution_.width; }
     int screenHeight() const { return resolution_.height; }
@@ -42,7 +42,8 @@ public:
     int qualityLevel() const { return qualityLevel_; }
     void SetQualityLevel(int level, bool /*applyExpensiveChanges*/ = true) {
         if (level < 0) level = 0;
-        if (level >= static_cast<int>(qualityNames_.size())) level = static_cast<int>(qualityNames_.size()) - 1;
+        if (level >= static_cast<int>(qualityNames_.size()))
+            level = static_cast<int>(qualityNames_.size()) - 1;
         qualityLevel_ = level;
     }
     float shadowDistance = 50;
@@ -94,13 +95,14 @@ public:
     float audioVolume() const { return audioVolume_; }
     void audioVolume(float v) { audioVolume_ = v; }
 
-private:
+  private:
     Resolution resolution_;
     bool fullScreen_ = true;
     int sleepTimeout_ = -2;
     ScreenOrientation orientation_ = ScreenOrientation::LandscapeLeft;
     float dpi_ = 400;
-    std::vector<std::string> qualityNames_{"Very Low", "Low", "Medium", "High", "Very High", "Ultra", "Mobile Low"};
+    std::vector<std::string> qualityNames_{"Very Low",  "Low",   "Medium",    "High",
+                                           "Very High", "Ultra", "Mobile Low"};
     int qualityLevel_ = 3;
     int systemMemoryMB_ = 4096;
     int processorCount_ = 8;

@@ -13,7 +13,9 @@ namespace engine {
 namespace {
 Engine* gCurrent = nullptr;
 
-int64_t ToMicros(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e6)); }
+int64_t ToMicros(double seconds) {
+    return static_cast<int64_t>(std::llround(seconds * 1e6));
+}
 
 std::vector<std::function<void()>>& StaticResets() {
     static std::vector<std::function<void()>> resets;
@@ -31,9 +33,13 @@ float Random::Range(float minInclusive, float maxInclusive) {
     if (maxInclusive <= minInclusive) return minInclusive;
     return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(gen_);
 }
-float Random::value() { return Range(0.0f, 1.0f); }
+float Random::value() {
+    return Range(0.0f, 1.0f);
+}
 
-void ProcessStatics::Register(std::function<void()> reset) { StaticResets().push_back(std::move(reset)); }
+void ProcessStatics::Register(std::function<void()> reset) {
+    StaticResets().push_back(std::move(reset));
+}
 void ProcessStatics::ResetAll() {
     for (auto& r : StaticResets()) r();
 }
@@ -95,7 +101,9 @@ Engine& Engine::Current() {
     if (!gCurrent) throw std::logic_error("no engine is running");
     return *gCurrent;
 }
-bool Engine::HasCurrent() { return gCurrent != nullptr; }
+bool Engine::HasCurrent() {
+    return gCurrent != nullptr;
+}
 
 GameObject* Engine::CreateGameObject(std::string name, GameObject* parent) {
     auto owned = std::make_unique<GameObject>(*this, std::move(name));
@@ -115,7 +123,9 @@ GameObject* Engine::CreateGameObject(std::string name, GameObject* parent) {
     return go;
 }
 
-void Engine::BeginBatch() { ++batchDepth_; }
+void Engine::BeginBatch() {
+    ++batchDepth_;
+}
 
 void Engine::EndBatch() {
     if (batchDepth_ == 0) return;
@@ -162,7 +172,8 @@ GameObject* Engine::Instantiate(const Template& t, const Vector3& position, cons
 void Engine::Destroy(GameObject* go, float delaySeconds) {
     if (!go || !go->IsAlive()) return;
     if (delaySeconds > 0) {
-        delayedDestroys_.push_back({Ref<Object>(go), go, nullptr, clock_.gameMicros() + ToMicros(delaySeconds)});
+        delayedDestroys_.push_back(
+            {Ref<Object>(go), go, nullptr, clock_.gameMicros() + ToMicros(delaySeconds)});
         return;
     }
     go->pendingDestroy_ = true;
@@ -172,7 +183,8 @@ void Engine::Destroy(GameObject* go, float delaySeconds) {
 void Engine::Destroy(Component* c, float delaySeconds) {
     if (!c || !c->IsAlive()) return;
     if (delaySeconds > 0) {
-        delayedDestroys_.push_back({Ref<Object>(c), nullptr, c, clock_.gameMicros() + ToMicros(delaySeconds)});
+        delayedDestroys_.push_back(
+            {Ref<Object>(c), nullptr, c, clock_.gameMicros() + ToMicros(delaySeconds)});
         return;
     }
     destroyQueue_.push_back(Ref<Object>(c));
@@ -355,7 +367,8 @@ void Engine::Frame(int64_t realDeltaMicros) {
     // A copy: a hook may add or remove hooks.
     const auto hooks = frameHooks_;
     for (const auto& [id, hook] : hooks)
-        if (std::any_of(frameHooks_.begin(), frameHooks_.end(), [&](const auto& h) { return h.first == id; })) hook();
+        if (std::any_of(frameHooks_.begin(), frameHooks_.end(), [&](const auto& h) { return h.first == id; }))
+            hook();
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();
@@ -378,7 +391,9 @@ void Engine::RemoveFrameHook(int id) {
     std::erase_if(frameHooks_, [id](const auto& h) { return h.first == id; });
 }
 
-void Engine::FrameSeconds(double realDeltaSeconds) { Frame(ToMicros(realDeltaSeconds)); }
+void Engine::FrameSeconds(double realDeltaSeconds) {
+    Frame(ToMicros(realDeltaSeconds));
+}
 
 void Engine::Quit() {
     if (quitRequested_) return;
@@ -392,14 +407,16 @@ void Engine::Quit() {
 void Engine::SetApplicationPause(bool paused) {
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
-        if (c && c->awoken_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->OnApplicationPause(paused);
+        if (c && c->awoken_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_)
+            c->OnApplicationPause(paused);
     }
 }
 
 void Engine::SetApplicationFocus(bool focused) {
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
-        if (c && c->awoken_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) c->OnApplicationFocus(focused);
+        if (c && c->awoken_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_)
+            c->OnApplicationFocus(focused);
     }
 }
 
@@ -519,17 +536,25 @@ void detail::WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_t
 }
 
 namespace {
-detail::WaitAwaiter Make(detail::Wait w) { return detail::WaitAwaiter{std::move(w)}; }
+detail::WaitAwaiter Make(detail::Wait w) {
+    return detail::WaitAwaiter{std::move(w)};
+}
 }  // namespace
 
 detail::WaitAwaiter WaitForSeconds(float seconds) {
-    return Make(detail::WaitGameTime{Engine::Current().time().gameMicros() + ToMicros(std::max(0.0f, seconds))});
+    return Make(
+        detail::WaitGameTime{Engine::Current().time().gameMicros() + ToMicros(std::max(0.0f, seconds))});
 }
 detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
-    return Make(detail::WaitRealTime{Engine::Current().time().realMicros() + ToMicros(std::max(0.0f, seconds))});
+    return Make(
+        detail::WaitRealTime{Engine::Current().time().realMicros() + ToMicros(std::max(0.0f, seconds))});
 }
-detail::WaitAwaiter NextFrame() { return Make(detail::WaitNextFrame{}); }
-detail::WaitAwaiter EndOfFrame() { return Make(detail::WaitEndOfFrame{}); }
+detail::WaitAwaiter NextFrame() {
+    return Make(detail::WaitNextFrame{});
+}
+detail::WaitAwaiter EndOfFrame() {
+    return Make(detail::WaitEndOfFrame{});
+}
 detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
     return Make(detail::WaitCondition{std::move(condition)});
 }
@@ -540,8 +565,8 @@ detail::WaitAwaiter WaitWhile(std::function<bool()> condition) {
 RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
     if (!routine.Valid()) return {};
     if (owner->destroyed_ || !owner->gameObject_->activeInHierarchy_) {
-        Log::Warning("Coroutine couldn't be started because the the game object '" + owner->gameObject_->name() +
-                     "' is inactive!");
+        Log::Warning("Coroutine couldn't be started because the the game object '" +
+                     owner->gameObject_->name() + "' is inactive!");
         return {};
     }
     auto state = std::make_shared<detail::RoutineState>();
@@ -629,14 +654,19 @@ void Engine::RunRoutines(bool endOfFrame) {
             r->wait);
         if (ready) ResumeRoutine(r);
     }
-    std::erase_if(routines_, [](const std::shared_ptr<detail::RoutineState>& r) { return r->finished && !r->running; });
+    std::erase_if(routines_,
+                  [](const std::shared_ptr<detail::RoutineState>& r) { return r->finished && !r->running; });
 }
 
 // ---------------------------------------------------------------- timed calls
 
 void Engine::AddCall(Component* owner, std::string name, float delay, float rate, std::function<void()> fn) {
-    TimedCall call{owner, owner->Token(), std::move(name), clock_.gameMicros() + ToMicros(std::max(0.0f, delay)),
-                   rate > 0 ? ToMicros(rate) : 0, std::move(fn)};
+    TimedCall call{owner,
+                   owner->Token(),
+                   std::move(name),
+                   clock_.gameMicros() + ToMicros(std::max(0.0f, delay)),
+                   rate > 0 ? ToMicros(rate) : 0,
+                   std::move(fn)};
     calls_.push_back(std::move(call));
 }
 

@@ -40,7 +40,7 @@ class PhysicsWorld;
 
 // The physics seam: the physics world steps here and reports contacts through ComponentHooks.
 class IPhysicsStep {
-public:
+  public:
     virtual ~IPhysicsStep() = default;
     virtual void Step(float seconds) = 0;
     virtual void OnObjectDestroyed(GameObject& /*go*/) {}
@@ -48,15 +48,15 @@ public:
 
 // One seeded generator for everything random.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : gen_(seed) {}
     void Seed(uint64_t seed) { gen_.seed(seed); }
-    int Range(int minInclusive, int maxExclusive);     // min when the range is empty
+    int Range(int minInclusive, int maxExclusive);  // min when the range is empty
     float Range(float minInclusive, float maxInclusive);
-    float value();                                    // [0, 1]
+    float value();  // [0, 1]
     std::mt19937_64& generator() { return gen_; }
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 
@@ -67,7 +67,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -120,7 +120,7 @@ public:
     // --- frame loop ---
     void Frame(int64_t realDeltaMicros);
     void FrameSeconds(double realDeltaSeconds);
-    void Quit();                     // orderly stop: OnApplicationQuit, then quitRequested() reads true
+    void Quit();  // orderly stop: OnApplicationQuit, then quitRequested() reads true
     bool quitRequested() const { return quitRequested_; }
     // True while a scene swap or the engine's own teardown destroys objects wholesale (facilities
     // then skip the notifications they would send for a single destroy).
@@ -166,7 +166,7 @@ public:
         return raw;
     }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
@@ -214,7 +214,8 @@ private:
     bool HasCallsOf(const Component* c, const std::string* name) const;
     void AddCall(Component* owner, std::string name, float delay, float rate, std::function<void()> fn);
     void CompactLists();
-    GameObject* Instantiate(const Template& t, const Vector3* position, const Quaternion* rotation, GameObject* parent);
+    GameObject* Instantiate(const Template& t, const Vector3* position, const Quaternion* rotation,
+                            GameObject* parent);
     void RemoveObject(GameObject* go);
     void SendToObject(GameObject& go, std::string_view name, const MessageArg& arg);
 
@@ -270,7 +271,7 @@ struct Time {
 
 // Creates an object tree; the loader and tests implement it.
 class Template {
-public:
+  public:
     virtual ~Template() = default;
     // Builds the tree under `parent` (null: at the root). Called inside a batch.
     virtual GameObject* Build(Engine& engine, GameObject* parent) const = 0;
@@ -278,13 +279,14 @@ public:
 };
 
 class FunctionTemplate : public Template {
-public:
+  public:
     using Fn = std::function<GameObject*(Engine&, GameObject*)>;
-    explicit FunctionTemplate(Fn fn, std::string name = "template") : fn_(std::move(fn)), name_(std::move(name)) {}
+    explicit FunctionTemplate(Fn fn, std::string name = "template")
+        : fn_(std::move(fn)), name_(std::move(name)) {}
     GameObject* Build(Engine& e, GameObject* parent) const override { return fn_(e, parent); }
     std::string TemplateName() const override { return name_; }
 
-private:
+  private:
     Fn fn_;
     std::string name_;
 };
@@ -292,7 +294,7 @@ private:
 // Process-wide records (game state, statics) register a reset here; a "new process" in tests resets
 // them all.
 class ProcessStatics {
-public:
+  public:
     static void Register(std::function<void()> reset);
     static void ResetAll();
 };

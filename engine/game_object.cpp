@@ -23,7 +23,9 @@ bool MessageBool(const MessageArg& a, bool fallback) {
 
 // ---------------------------------------------------------------- Transform
 
-Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+Transform* Transform::parent() const {
+    return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
+}
 
 Vector3 Transform::position() const {
     Transform* p = parent();
@@ -50,7 +52,9 @@ Vector3 Transform::lossyScale() const {
     return p ? p->lossyScale() * localScale_ : localScale_;
 }
 
-Vector3 Transform::TransformPoint(const Vector3& local) const { return position() + rotation() * (lossyScale() * local); }
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     Vector3 s = lossyScale();
@@ -105,7 +109,9 @@ Transform* Transform::root() {
     return t;
 }
 
-int Transform::childCount() const { return static_cast<int>(owner_.children_.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(owner_.children_.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -144,8 +150,12 @@ void Transform::SetSiblingIndex(int index) {
     sib.insert(sib.begin() + index, &owner_);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 bool Transform::IsChildOf(const Transform& other) const {
     for (const GameObject* g = &owner_; g; g = g->parent_)
@@ -155,10 +165,13 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 // ---------------------------------------------------------------- GameObject
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(engine), name_(std::move(name)), transform_(*this) {}
 GameObject::~GameObject() = default;
 
-GameObject* GameObject::Parent() const { return parent_; }
+GameObject* GameObject::Parent() const {
+    return parent_;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || !IsAlive()) return;
@@ -174,7 +187,9 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     return raw;
 }
 
-bool GameObject::IsLive(const Component* c) const { return !c->destroyed_; }
+bool GameObject::IsLive(const Component* c) const {
+    return !c->destroyed_;
+}
 
 void GameObject::SendMessage(std::string_view name, MessageArg arg) {
     if (!activeInHierarchy_) return;
@@ -215,13 +230,17 @@ void Component::enabled(bool on) {
     }
 }
 
-RoutineHandle Component::StartCoroutine(Routine routine) { return engine().StartRoutine(this, std::move(routine)); }
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    return engine().StartRoutine(this, std::move(routine));
+}
 
 void Component::StopCoroutine(const RoutineHandle& handle) {
     if (auto s = handle.Lock(); s && s->owner == this) engine().StopRoutine(s);
 }
 
-void Component::StopAllCoroutines() { engine().StopRoutinesOf(this); }
+void Component::StopAllCoroutines() {
+    engine().StopRoutinesOf(this);
+}
 
 void Component::Invoke(const std::string& name, float delaySeconds, std::function<void()> fn) {
     engine().AddCall(this, name, delaySeconds, 0, std::move(fn));
@@ -236,10 +255,18 @@ void Component::InvokeRepeating(const std::string& name, float delaySeconds, flo
     engine().AddCall(this, name, delaySeconds, rateSeconds, std::move(fn));
 }
 
-void Component::CancelInvoke(const std::string& name) { engine().CancelCallsOf(this, &name); }
-void Component::CancelInvoke() { engine().CancelCallsOf(this, nullptr); }
-bool Component::IsInvoking(const std::string& name) const { return engine().HasCallsOf(this, &name); }
-bool Component::IsInvoking() const { return engine().HasCallsOf(this, nullptr); }
+void Component::CancelInvoke(const std::string& name) {
+    engine().CancelCallsOf(this, &name);
+}
+void Component::CancelInvoke() {
+    engine().CancelCallsOf(this, nullptr);
+}
+bool Component::IsInvoking(const std::string& name) const {
+    return engine().HasCallsOf(this, &name);
+}
+bool Component::IsInvoking() const {
+    return engine().HasCallsOf(this, nullptr);
+}
 
 void Component::OnMessage(std::string name, MessageHandler handler) {
     handlers_.emplace_back(std::move(name), std::move(handler));

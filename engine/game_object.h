@@ -23,7 +23,7 @@ int MessageInt(const MessageArg& a, int fallback = 0);
 bool MessageBool(const MessageArg& a, bool fallback = false);
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& gameObject() const { return owner_; }
@@ -65,7 +65,7 @@ public:
     void parent(Transform* p) { SetParent(p, true); }
     Transform* root();
     int childCount() const;
-    Transform* GetChild(int index) const;  // null when out of range
+    Transform* GetChild(int index) const;          // null when out of range
     Transform* Find(std::string_view name) const;  // direct child by name, or a "a/b" path
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -73,7 +73,7 @@ public:
     void SetAsFirstSibling();
     bool IsChildOf(const Transform& other) const;
 
-private:
+  private:
     GameObject& owner_;
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
@@ -81,7 +81,7 @@ private:
 };
 
 class GameObject : public Object {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
 
@@ -163,7 +163,7 @@ public:
 
     bool pendingDestroy() const { return pendingDestroy_; }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     friend class Component;

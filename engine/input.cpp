@@ -9,7 +9,9 @@ void Input::SetButton(const std::string& name, bool held) {
         pending_.erase(name);
 }
 
-void Input::TapButton(const std::string& name) { tapsPending_.insert(name); }
+void Input::TapButton(const std::string& name) {
+    tapsPending_.insert(name);
+}
 
 void Input::ClearAll() {
     axes_.clear();

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Input {
-public:
+  public:
     // Writers.
     void SetAxis(const std::string& name, float value) { axes_[name] = value; }
     void SetButton(const std::string& name, bool held);
@@ -31,11 +31,11 @@ public:
     // Called by the frame loop.
     void Latch();
 
-private:
+  private:
     std::map<std::string, float> axes_;
-    std::set<std::string> pending_;     // requested held state
-    std::set<std::string> tapsPending_; // taps requested for the next frame
-    std::set<std::string> tapsActive_;  // taps held this frame, released next
+    std::set<std::string> pending_;      // requested held state
+    std::set<std::string> tapsPending_;  // taps requested for the next frame
+    std::set<std::string> tapsActive_;   // taps held this frame, released next
     std::set<std::string> held_, prevHeld_, down_, up_;
 };
 

@@ -22,9 +22,12 @@ LogState& State() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "debug";
 }
@@ -63,7 +66,9 @@ std::vector<std::string> CaptureSink::Texts(LogLevel level) const {
         if (l.level == level) out.push_back(l.text);
     return out;
 }
-bool CaptureSink::Contains(std::string_view text) const { return Count(text) > 0; }
+bool CaptureSink::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 bool CaptureSink::ContainsSubstring(std::string_view part) const {
     std::lock_guard lock(mutex_);
     return std::any_of(lines_.begin(), lines_.end(),
@@ -79,9 +84,15 @@ void CaptureSink::Clear() {
     lines_.clear();
 }
 
-void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Debug(std::string_view text) {
+    Write(LogLevel::Debug, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& s = State();
@@ -105,6 +116,8 @@ void Log::ClearSinks() {
     std::lock_guard lock(s.mutex);
     s.sinks.clear();
 }
-void Log::SetFrame(int64_t frame) { State().frame = frame; }
+void Log::SetFrame(int64_t frame) {
+    State().frame = frame;
+}
 
 }  // namespace engine

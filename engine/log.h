@@ -20,48 +20,48 @@ struct LogLine {
 };
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(const LogLine& line) = 0;
 };
 
 // Writes "[level] text" to stderr.
 class ConsoleSink : public LogSink {
-public:
+  public:
     void Write(const LogLine& line) override;
 };
 
 // Appends "frame level text" lines to a file; throws std::runtime_error when the file cannot be opened.
 class FileSink : public LogSink {
-public:
+  public:
     explicit FileSink(const std::string& path);
     ~FileSink() override;
     void Write(const LogLine& line) override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // Keeps every line in memory.
 class CaptureSink : public LogSink {
-public:
+  public:
     void Write(const LogLine& line) override;
     std::vector<LogLine> Lines() const;
     std::vector<std::string> Texts(LogLevel level) const;
-    bool Contains(std::string_view text) const;             // exact line, any level
-    bool ContainsSubstring(std::string_view part) const;    // any line containing part
-    size_t Count(std::string_view text) const;              // exact matches
+    bool Contains(std::string_view text) const;           // exact line, any level
+    bool ContainsSubstring(std::string_view part) const;  // any line containing part
+    size_t Count(std::string_view text) const;            // exact matches
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogLine> lines_;
 };
 
 // Process-wide log. Thread-safe: service threads may log.
 class Log {
-public:
+  public:
     static void Debug(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Quaternion QuaternionIdentity() { return Quaternion(1, 0, 0, 0); }
+Quaternion QuaternionIdentity() {
+    return Quaternion(1, 0, 0, 0);
+}
 
 Quaternion Euler(float x, float y, float z) {
     const Quaternion qx = glm::angleAxis(glm::radians(x), kRight);
@@ -14,7 +16,9 @@ Quaternion Euler(float x, float y, float z) {
     return glm::normalize(qy * qx * qz);
 }
 
-Quaternion Euler(const Vector3& d) { return Euler(d.x, d.y, d.z); }
+Quaternion Euler(const Vector3& d) {
+    return Euler(d.x, d.y, d.z);
+}
 
 Vector3 EulerAngles(const Quaternion& q) {
     // R = Ry * Rx * Rz; read the angles back from the rotation matrix.
@@ -59,7 +63,9 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
 
 float Angle(const Quaternion& a, const Quaternion& b) {
     // atan2 of the relative rotation keeps precision for small angles, where acos does not.
@@ -75,11 +81,21 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDist
     return current + d / len * maxDistanceDelta;
 }
 
-float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
-float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
+float Distance(const Vector3& a, const Vector3& b) {
+    return glm::length(a - b);
+}
+float Clamp(float v, float lo, float hi) {
+    return std::clamp(v, lo, hi);
+}
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 float DeltaAngle(float current, float target) {
     float d = std::fmod(target - current, 360.0f);
@@ -88,7 +104,9 @@ float DeltaAngle(float current, float target) {
     return d;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;

@@ -11,7 +11,7 @@ struct LifeToken {
 };
 
 class Object {
-public:
+  public:
     Object() : token_(std::make_shared<LifeToken>()) {}
     virtual ~Object() { token_->alive = false; }
     Object(const Object&) = delete;
@@ -21,17 +21,17 @@ public:
     bool IsAlive() const { return token_->alive; }
     const std::shared_ptr<LifeToken>& Token() const { return token_; }
 
-protected:
+  protected:
     void MarkDestroyed() { token_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> token_;
 };
 
 // A weak reference to an engine object or component: null once it is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p), token_(p ? p->Token() : nullptr) {}
@@ -47,7 +47,7 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     void reset() { *this = Ref(); }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<LifeToken> token_;
 };

@@ -17,9 +17,9 @@ constexpr int64_t kMillisPerDay = 86'400'000;
 int64_t DaysFromCivil(int64_t y, int m, int d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;                                     // [0, 399]
+    const int64_t yoe = y - era * 400;                                    // [0, 399]
     const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;  // [0, 365]
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;             // [0, 146096]
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;            // [0, 146096]
     return era * 146097 + doe - 719468;
 }
 
@@ -31,16 +31,18 @@ struct Civil {
 Civil CivilFromDays(int64_t z) {
     z += 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;                                  // [0, 146096]
+    const int64_t doe = z - era * 146097;                                       // [0, 146096]
     const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);           // [0, 365]
-    const int64_t mp = (5 * doy + 2) / 153;                                // [0, 11]
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+    const int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
     const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     return {yoe + era * 400 + (month <= 2), month, day};
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 DateTime FromTm(const std::tm& tm, int millisecond) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millisecond};
@@ -59,13 +61,20 @@ std::pair<std::time_t, int> SystemNow() {
 
 std::string DayOfWeekName(DayOfWeek day) {
     switch (day) {
-        case DayOfWeek::Sunday: return "Sunday";
-        case DayOfWeek::Monday: return "Monday";
-        case DayOfWeek::Tuesday: return "Tuesday";
-        case DayOfWeek::Wednesday: return "Wednesday";
-        case DayOfWeek::Thursday: return "Thursday";
-        case DayOfWeek::Friday: return "Friday";
-        case DayOfWeek::Saturday: return "Saturday";
+        case DayOfWeek::Sunday:
+            return "Sunday";
+        case DayOfWeek::Monday:
+            return "Monday";
+        case DayOfWeek::Tuesday:
+            return "Tuesday";
+        case DayOfWeek::Wednesday:
+            return "Wednesday";
+        case DayOfWeek::Thursday:
+            return "Thursday";
+        case DayOfWeek::Friday:
+            return "Friday";
+        case DayOfWeek::Saturday:
+            return "Saturday";
     }
     return "";
 }
@@ -136,7 +145,9 @@ DateTime SystemWallClock::UtcNow() const {
 FakeWallClock::FakeWallClock(DateTime localStart, int utcOffsetMinutes)
     : localMillis_(localStart.ToUnixMillis()), utcOffsetMinutes_(utcOffsetMinutes) {}
 
-DateTime FakeWallClock::LocalNow() const { return DateTime::FromUnixMillis(localMillis_); }
+DateTime FakeWallClock::LocalNow() const {
+    return DateTime::FromUnixMillis(localMillis_);
+}
 
 DateTime FakeWallClock::UtcNow() const {
     return DateTime::FromUnixMillis(localMillis_ - int64_t{utcOffsetMinutes_} * 60'000);

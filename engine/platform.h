@@ -21,18 +21,18 @@ struct DateTime {
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
 
     DayOfWeek dayOfWeek() const;
-    int64_t ToUnixMillis() const;                 // as if UTC
-    static DateTime FromUnixMillis(int64_t ms);   // as if UTC
+    int64_t ToUnixMillis() const;                // as if UTC
+    static DateTime FromUnixMillis(int64_t ms);  // as if UTC
     DateTime AddSeconds(double seconds) const;
     double SecondsSince(const DateTime& earlier) const;
     // "yyyy-MM-dd HH:mm:ss"
     std::string ToString() const;
-    std::string DateString() const;               // "yyyy-MM-dd"
+    std::string DateString() const;  // "yyyy-MM-dd"
     auto operator<=>(const DateTime&) const = default;
 };
 
 class IWallClock {
-public:
+  public:
     virtual ~IWallClock() = default;
     virtual DateTime LocalNow() const = 0;
     virtual DateTime UtcNow() const = 0;
@@ -40,7 +40,7 @@ public:
 
 // The only reader of the system clock.
 class SystemWallClock : public IWallClock {
-public:
+  public:
     DateTime LocalNow() const override;
     DateTime UtcNow() const override;
 };
@@ -48,7 +48,7 @@ public:
 // Tests and the headless executable: a settable start, moved forward by `Advance` (the engine moves it
 // with its real time, so ad timers and dates progress with simulated time).
 class FakeWallClock : public IWallClock {
-public:
+  public:
     explicit FakeWallClock(DateTime localStart = {2026, 1, 5, 12, 0, 0, 0}, int utcOffsetMinutes = 0);
     DateTime LocalNow() const override;
     DateTime UtcNow() const override;
@@ -56,7 +56,7 @@ public:
     void Advance(double seconds);
     void SetUtcOffsetMinutes(int minutes) { utcOffsetMinutes_ = minutes; }
 
-private:
+  private:
     int64_t localMillis_;
     int utcOffsetMinutes_;
     double fraction_ = 0;  // sub-millisecond remainder of Advance
@@ -68,7 +68,7 @@ enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, R
 // Native classes called by name, as Android classes would be. The simulated services register
 // implementations; an unknown class or method fails the way a missing class would.
 class NativeCallError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -83,7 +83,7 @@ struct NativeArgs {
 };
 
 class NativeBridge {
-public:
+  public:
     using Method = std::function<NativeValue(const NativeArgs&)>;
     void Register(const std::string& className, const std::string& method, Method impl);
     void Unregister(const std::string& className);
@@ -91,9 +91,10 @@ public:
     // Throws NativeCallError("java.lang.ClassNotFoundException: <class>") for an unknown class and
     // NativeCallError("java.lang.NoSuchMethodError: <method>") for an unknown method; an
     // implementation may throw NativeCallError itself.
-    NativeValue CallStatic(const std::string& className, const std::string& method, const NativeArgs& args = {});
+    NativeValue CallStatic(const std::string& className, const std::string& method,
+                           const NativeArgs& args = {});
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, std::map<std::string, Method>> classes_;
 };

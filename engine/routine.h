@@ -29,9 +29,15 @@ namespace detail {
 struct WaitNone {};
 struct WaitNextFrame {};
 struct WaitEndOfFrame {};
-struct WaitGameTime { int64_t untilMicros; };
-struct WaitRealTime { int64_t untilMicros; };
-struct WaitCondition { std::function<bool()> done; };
+struct WaitGameTime {
+    int64_t untilMicros;
+};
+struct WaitRealTime {
+    int64_t untilMicros;
+};
+struct WaitCondition {
+    std::function<bool()> done;
+};
 using Wait = std::variant<WaitNone, WaitNextFrame, WaitEndOfFrame, WaitGameTime, WaitRealTime, WaitCondition>;
 
 struct RoutineState {
@@ -48,13 +54,15 @@ struct RoutineState {
 }  // namespace detail
 
 class Routine {
-public:
+  public:
     struct promise_type {
         detail::RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -113,7 +121,7 @@ public:
     };
     Awaiter operator co_await() && { return Awaiter{h_}; }
 
-private:
+  private:
     void Reset() {
         if (h_) h_.destroy();
         h_ = nullptr;
@@ -140,7 +148,7 @@ detail::WaitAwaiter WaitWhile(std::function<bool()> condition);
 
 // A started routine; empty when the routine could not start. Stays valid after the routine ends.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::weak_ptr<detail::RoutineState> s) : state_(std::move(s)) {}
     bool IsRunning() const {
@@ -150,7 +158,7 @@ public:
     explicit operator bool() const { return !state_.expired(); }
     std::shared_ptr<detail::RoutineState> Lock() const { return state_.lock(); }
 
-private:
+  private:
     std::weak_ptr<detail::RoutineState> state_;
 };
 

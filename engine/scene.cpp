@@ -9,12 +9,17 @@ void SceneManager::Register(int buildIndex, const std::string& name, Builder bui
     scenes_.push_back({buildIndex, name, std::move(builder)});
 }
 
-bool SceneManager::Has(int buildIndex) const { return Find(Scene{buildIndex, ""}) != nullptr; }
-bool SceneManager::Has(const std::string& name) const { return Find(Scene{-1, name}) != nullptr; }
+bool SceneManager::Has(int buildIndex) const {
+    return Find(Scene{buildIndex, ""}) != nullptr;
+}
+bool SceneManager::Has(const std::string& name) const {
+    return Find(Scene{-1, name}) != nullptr;
+}
 
 const SceneManager::Entry* SceneManager::Find(const Scene& s) const {
     for (const auto& e : scenes_)
-        if ((s.buildIndex >= 0 && e.buildIndex == s.buildIndex) || (s.buildIndex < 0 && e.name == s.name)) return &e;
+        if ((s.buildIndex >= 0 && e.buildIndex == s.buildIndex) || (s.buildIndex < 0 && e.name == s.name))
+            return &e;
     return nullptr;
 }
 
@@ -30,7 +35,8 @@ Scene SceneManager::Resolve(int buildIndex) const {
 Scene SceneManager::Resolve(const std::string& name) const {
     const Entry* e = Find(Scene{-1, name});
     if (!e) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        Log::Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build settings");
         return {};
     }
     return {e->buildIndex, e->name};
@@ -43,7 +49,9 @@ void SceneManager::LoadScene(const std::string& name) {
     if (Scene s = Resolve(name); s.IsValid()) pending_ = s;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) { return StartAsync(Resolve(buildIndex)); }
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    return StartAsync(Resolve(buildIndex));
+}
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     return StartAsync(Resolve(name));
 }
@@ -61,7 +69,9 @@ int SceneManager::SubscribeSceneLoaded(LoadedHandler handler) {
     loadedHandlers_[nextHandler_] = std::move(handler);
     return nextHandler_++;
 }
-void SceneManager::UnsubscribeSceneLoaded(int id) { loadedHandlers_.erase(id); }
+void SceneManager::UnsubscribeSceneLoaded(int id) {
+    loadedHandlers_.erase(id);
+}
 
 void SceneManager::Tick() {
     const double now = engine_.time().realtimeAsDouble();

@@ -20,13 +20,13 @@ struct Scene {
 // A background load. Progress climbs to 0.9 while loading and stays there until activation is
 // allowed; the scene then replaces the current one at the end of a frame and progress reads 1.
 class AsyncOperation {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool allowSceneActivation() const { return allow_; }
     void allowSceneActivation(bool allow) { allow_ = allow; }
 
-private:
+  private:
     friend class SceneManager;
     Scene target_;
     float progress_ = 0;
@@ -36,7 +36,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(Engine&)>;
     explicit SceneManager(Engine& engine) : engine_(engine) {}
 
@@ -62,15 +62,15 @@ public:
     void backgroundLoadSeconds(double s) { loadSeconds_ = s; }
 
     // Frame loop hooks.
-    void Tick();             // advance background loads
+    void Tick();  // advance background loads
     bool HasPendingSwap() const { return pending_.IsValid(); }
-    void SwapIfPending();    // end of frame: replace the scene
+    void SwapIfPending();  // end of frame: replace the scene
 
     // Loads a scene at once (used to boot and by tests): builds it now.
     void LoadImmediately(int buildIndex);
     void LoadImmediately(const std::string& name);
 
-private:
+  private:
     struct Entry {
         int buildIndex;
         std::string name;

@@ -64,7 +64,9 @@ struct KeyValueStore::Impl {
         db = nullptr;
     }
 
-    [[noreturn]] void Fail(const std::string& what) const { Fail(what, db ? sqlite3_errmsg(db) : "out of memory"); }
+    [[noreturn]] void Fail(const std::string& what) const {
+        Fail(what, db ? sqlite3_errmsg(db) : "out of memory");
+    }
     [[noreturn]] void Fail(const std::string& what, const std::string& detail) const {
         throw StoreError("key-value store '" + path + "': " + what + ": " + detail);
     }
@@ -75,7 +77,8 @@ struct KeyValueStore::Impl {
 
     sqlite3_stmt* Prepare(const char* sql, const char* what) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) Fail(what);
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            Fail(what);
         return stmt;
     }
 
@@ -104,7 +107,8 @@ struct KeyValueStore::Impl {
 
         begin = Prepare("BEGIN IMMEDIATE", "cannot prepare");
         commit = Prepare("COMMIT", "cannot prepare");
-        upsert = Prepare("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3)", "cannot prepare");
+        upsert =
+            Prepare("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3)", "cannot prepare");
         remove = Prepare("DELETE FROM kv WHERE key = ?1", "cannot prepare");
         clear = Prepare("DELETE FROM kv", "cannot prepare");
     }
@@ -134,7 +138,8 @@ struct KeyValueStore::Impl {
             Fail("cannot read schema");
         std::vector<std::string> columns;
         int rc;
-        while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) columns.push_back(ColumnText(info.stmt, 0).value_or(""));
+        while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW)
+            columns.push_back(ColumnText(info.stmt, 0).value_or(""));
         if (rc != SQLITE_DONE) Fail("cannot read schema");
         if (columns.empty()) return false;
         if (columns != std::vector<std::string>{"key", "kind", "value"})
@@ -163,8 +168,7 @@ struct KeyValueStore::Impl {
             const std::string& key = *storedKey;
             int valueType = sqlite3_column_type(s, 2);
             switch (static_cast<Kind>(sqlite3_column_int(s, 1))) {
-                case Kind::Int:
-                {
+                case Kind::Int: {
                     sqlite3_int64 stored = sqlite3_column_int64(s, 2);
                     if (valueType != SQLITE_INTEGER || stored < std::numeric_limits<int>::min() ||
                         stored > std::numeric_limits<int>::max())
@@ -186,7 +190,8 @@ struct KeyValueStore::Impl {
                     values[key] = *ColumnText(s, 2);
                     break;
                 default:
-                    Fail("bad row", "key '" + key + "' has unknown kind " + std::to_string(sqlite3_column_int(s, 1)));
+                    Fail("bad row",
+                         "key '" + key + "' has unknown kind " + std::to_string(sqlite3_column_int(s, 1)));
             }
         }
         if (rc != SQLITE_DONE) Fail("cannot read");
@@ -261,7 +266,9 @@ KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 
 KeyValueStore::~KeyValueStore() = default;
 
-int KeyValueStore::GetInt(const std::string& key, int defaultValue) const { return impl_->Get(key, defaultValue); }
+int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
+    return impl_->Get(key, defaultValue);
+}
 float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const {
     return impl_->Get(key, defaultValue);
 }
@@ -269,11 +276,19 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
     return impl_->Get(key, defaultValue);
 }
 
-void KeyValueStore::SetInt(const std::string& key, int value) { impl_->Set(key, value); }
-void KeyValueStore::SetFloat(const std::string& key, float value) { impl_->Set(key, value); }
-void KeyValueStore::SetString(const std::string& key, const std::string& value) { impl_->Set(key, value); }
+void KeyValueStore::SetInt(const std::string& key, int value) {
+    impl_->Set(key, value);
+}
+void KeyValueStore::SetFloat(const std::string& key, float value) {
+    impl_->Set(key, value);
+}
+void KeyValueStore::SetString(const std::string& key, const std::string& value) {
+    impl_->Set(key, value);
+}
 
-bool KeyValueStore::HasKey(const std::string& key) const { return impl_->values.count(key) != 0; }
+bool KeyValueStore::HasKey(const std::string& key) const {
+    return impl_->values.count(key) != 0;
+}
 
 void KeyValueStore::DeleteKey(const std::string& key) {
     if (impl_->values.erase(key) != 0 && impl_->db) impl_->dirty.insert(key);
@@ -285,9 +300,13 @@ void KeyValueStore::DeleteAll() {
     if (impl_->db) impl_->clearPending = true;
 }
 
-void KeyValueStore::Save() { impl_->Save(); }
+void KeyValueStore::Save() {
+    impl_->Save();
+}
 
-std::map<std::string, KeyValueStore::Value> KeyValueStore::All() const { return impl_->values; }
+std::map<std::string, KeyValueStore::Value> KeyValueStore::All() const {
+    return impl_->values;
+}
 
 namespace {
 
@@ -305,10 +324,13 @@ std::string KeyValueStore::DefaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return InDir(std::filesystem::path(xdg) / "ironvale");
     const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0') throw StoreError("cannot place the key-value store: neither XDG_DATA_HOME nor HOME is set");
+    if (!home || home[0] == '\0')
+        throw StoreError("cannot place the key-value store: neither XDG_DATA_HOME nor HOME is set");
     return InDir(std::filesystem::path(home) / ".local" / "share" / "ironvale");
 }
 
-std::string KeyValueStore::PathInDir(const std::string& dir) { return InDir(dir); }
+std::string KeyValueStore::PathInDir(const std::string& dir) {
+    return InDir(dir);
+}
 
 }  // namespace engine

@@ -14,12 +14,12 @@ namespace engine {
 
 // Raised when the store file cannot be opened or read. The file is never replaced silently.
 class StoreError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class KeyValueStore {
-public:
+  public:
     using Value = std::variant<int, float, std::string>;
 
     // Opens (or creates) the store at `path`. Throws StoreError on a corrupt or unreadable file.
@@ -50,7 +50,7 @@ public:
     // `dir/prefs.sqlite`, creating dir when missing.
     static std::string PathInDir(const std::string& dir);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string path_;

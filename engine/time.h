@@ -6,7 +6,7 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     int64_t realMicros() const { return realMicros_; }
     int64_t gameMicros() const { return gameMicros_; }
     int64_t frameCount() const { return frameCount_; }
@@ -28,7 +28,7 @@ public:
     // Inside FixedUpdate this is true and deltaTime reads the fixed step.
     bool inFixedStep() const { return inFixed_; }
 
-private:
+  private:
     friend class Engine;
     void Advance(int64_t realDeltaMicros);
 

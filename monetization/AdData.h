@@ -18,12 +18,20 @@ struct AdData {
     // "ad_impression" event (the paid report itself went out when it happened).
     bool MaxImpression = false;
 
-    AdData(FirebaseManager::AdStatus status, FirebaseManager::AdFormats format, VardenixPlaceholders placeholder,
-           std::string sub, std::optional<AdmobPaidValue> admob, std::optional<MaxAdInfo> max)
-        : AdStatus(status), AdFormat(format), PlaceholderName(placeholder), SubPlaceholder(std::move(sub)),
-          AdmobData(std::move(admob)), MaxAdData(std::move(max)) {}
-    AdData(FirebaseManager::AdStatus status, FirebaseManager::AdFormats format, VardenixPlaceholders placeholder,
-           std::string sub, std::string networkName)
-        : AdStatus(status), AdFormat(format), PlaceholderName(placeholder), SubPlaceholder(std::move(sub)),
+    AdData(FirebaseManager::AdStatus status, FirebaseManager::AdFormats format,
+           VardenixPlaceholders placeholder, std::string sub, std::optional<AdmobPaidValue> admob,
+           std::optional<MaxAdInfo> max)
+        : AdStatus(status),
+          AdFormat(format),
+          PlaceholderName(placeholder),
+          SubPlaceholder(std::move(sub)),
+          AdmobData(std::move(admob)),
+          MaxAdData(std::move(max)) {}
+    AdData(FirebaseManager::AdStatus status, FirebaseManager::AdFormats format,
+           VardenixPlaceholders placeholder, std::string sub, std::string networkName)
+        : AdStatus(status),
+          AdFormat(format),
+          PlaceholderName(placeholder),
+          SubPlaceholder(std::move(sub)),
           network(std::move(networkName)) {}
 };

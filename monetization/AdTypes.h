@@ -7,11 +7,26 @@
 #include "monetization/VardenixPlaceholders.h"
 
 // AdMob banner positions.
-enum class AdPosition : int32_t { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AdPosition : int32_t {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 // AppLovin MAX ad-view positions.
 enum class MaxAdViewPosition : int32_t {
-    TopLeft = 0, TopCenter = 1, TopRight = 2, Centered = 3, CenterLeft = 4, CenterRight = 5,
-    BottomLeft = 6, BottomCenter = 7, BottomRight = 8
+    TopLeft = 0,
+    TopCenter = 1,
+    TopRight = 2,
+    Centered = 3,
+    CenterLeft = 4,
+    CenterRight = 5,
+    BottomLeft = 6,
+    BottomCenter = 7,
+    BottomRight = 8
 };
 // AdMob banner sizes as the network names them.
 struct AdSize {

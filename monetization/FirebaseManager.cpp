@@ -97,7 +97,8 @@ void FirebaseManager::SendEvent(const std::string& name, const std::vector<Analy
 }
 
 bool FirebaseManager::isQualityPoor() {
-    if (!EnableQualityAdjuster || !DisableSDKOnLowMemory || !deviceQualityPoor_ || !deviceQualityPoor_()) return false;
+    if (!EnableQualityAdjuster || !DisableSDKOnLowMemory || !deviceQualityPoor_ || !deviceQualityPoor_())
+        return false;
     VardenixLog::logWarning(kPlace, "Device Quality Poor : SDK Working Stopped.");
     return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Analytics and remote configuration on Firebase. A plain object, one per app, created on first use.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <functional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -25,18 +25,61 @@ struct AnalyticsParam {
 };
 
 class FirebaseManager {
-public:
+  public:
     // Delivers an event to Firebase Analytics; bound to the analytics service at start-up.
-    using EventSender = std::function<void(const std::string& name, const std::vector<AnalyticsParam>& params)>;
+    using EventSender =
+        std::function<void(const std::string& name, const std::vector<AnalyticsParam>& params)>;
 
     enum class LevelStatus : int32_t { LevelStart, LevelFailed, LevelComplete, LevelSkip, LevelQuit };
-    enum class LevelType : int32_t { Classic, Boss, Multiplayer, Challenge, MetaGame, Puzzle, Mode1, Mode2, Mode3, GamePlay };
-    enum class LevelFailReason : int32_t { NotApplicable, OutOfTime, OutOfMoves, Collided, OutOfHealth, None };
-    enum class PowerUpNames : int32_t {
-        PowerUp1, PowerUp2, PowerUp3, PowerUp4, PowerUp5, PowerUp6, PowerUp7, PowerUp8, PowerUp9, PowerUp10
+    enum class LevelType : int32_t {
+        Classic,
+        Boss,
+        Multiplayer,
+        Challenge,
+        MetaGame,
+        Puzzle,
+        Mode1,
+        Mode2,
+        Mode3,
+        GamePlay
     };
-    enum class AdFormats : int32_t { Banner = 0, MedRect = 1, OpenAd = 2, Interestitial = 3, RewardedVideo = 4, RewardedInterestitial = 5, NativeAds = 6 };
-    enum class AdStatus : int32_t { AdRequest = 0, AdClick = 1, AdPaid = 2, AdFailedToShow = 3, ShowAdRequested = 4, AdFailedToShowIsNull = 5 };
+    enum class LevelFailReason : int32_t {
+        NotApplicable,
+        OutOfTime,
+        OutOfMoves,
+        Collided,
+        OutOfHealth,
+        None
+    };
+    enum class PowerUpNames : int32_t {
+        PowerUp1,
+        PowerUp2,
+        PowerUp3,
+        PowerUp4,
+        PowerUp5,
+        PowerUp6,
+        PowerUp7,
+        PowerUp8,
+        PowerUp9,
+        PowerUp10
+    };
+    enum class AdFormats : int32_t {
+        Banner = 0,
+        MedRect = 1,
+        OpenAd = 2,
+        Interestitial = 3,
+        RewardedVideo = 4,
+        RewardedInterestitial = 5,
+        NativeAds = 6
+    };
+    enum class AdStatus : int32_t {
+        AdRequest = 0,
+        AdClick = 1,
+        AdPaid = 2,
+        AdFailedToShow = 3,
+        ShowAdRequested = 4,
+        AdFailedToShowIsNull = 5
+    };
 
     static FirebaseManager& Instance();
     static void ResetForNewProcess();
@@ -71,17 +114,20 @@ public:
     // ---------------------------------------------------------------- end of start-up chain
 
     void logEvent(const std::string& eventName);
-    void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
+    void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName,
+                                       int32_t parameterValue);
     void LogEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,
                                           const std::string& parameterValue);
-    void logLevelProgression(LevelStatus levelStatus, LevelType levelType, int32_t LevelNumber, LevelFailReason levelFailReason);
+    void logLevelProgression(LevelStatus levelStatus, LevelType levelType, int32_t LevelNumber,
+                             LevelFailReason levelFailReason);
     void logPowerUpUsage(PowerUpNames powerUpNameStandardized, const std::string& powerUpNameAsPerGame);
-    void logAdmobData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder, const std::string& subPlaceholder,
-                      const std::optional<AdmobPaidValue>& admobData, bool AdFailedToShowIsNull, bool CanShowAdmobAd);
-    void logMaxAdData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder, const std::string& subPlaceholder,
-                      const std::optional<MaxAdInfo>& maxAdData);
-    void LogAdShowRequestedData(AdFormats format, VardenixPlaceholders placeholder, const std::string& subPlaceholder,
-                                const std::string& AdPlatform);
+    void logAdmobData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder,
+                      const std::string& subPlaceholder, const std::optional<AdmobPaidValue>& admobData,
+                      bool AdFailedToShowIsNull, bool CanShowAdmobAd);
+    void logMaxAdData(AdStatus status, AdFormats format, VardenixPlaceholders placeholder,
+                      const std::string& subPlaceholder, const std::optional<MaxAdInfo>& maxAdData);
+    void LogAdShowRequestedData(AdFormats format, VardenixPlaceholders placeholder,
+                                const std::string& subPlaceholder, const std::string& AdPlatform);
 
     // ---------------------------------------------------------------- remote configuration
     using RemoteDefaults = std::map<std::string, services::firebase::DefaultValue>;
@@ -110,7 +156,8 @@ public:
     std::function<void(const std::string& callingPlace, float delaySeconds)> startOpenAdLogicAfter;
     std::function<void()> logGameStartTimeOfTheDay;
 
-    void setFirebaseRemoteValuesGameLogicFN(CustomDefaultsAction customRemoteValues, std::function<void()> gameLogicRemoteValues);
+    void setFirebaseRemoteValuesGameLogicFN(CustomDefaultsAction customRemoteValues,
+                                            std::function<void()> gameLogicRemoteValues);
     // defaults := { "DuzIdaz_threshold": DuzIdaz_threshold }.
     void buildRemoteDefaults();
     void callFirebaseCustomDefaults();
@@ -129,7 +176,8 @@ public:
         std::string typeName;
         std::string text;
     };
-    using ParameterValue = std::variant<std::monostate, std::string, int32_t, int64_t, bool, double, float, UnsupportedValue>;
+    using ParameterValue =
+        std::variant<std::monostate, std::string, int32_t, int64_t, bool, double, float, UnsupportedValue>;
     // Name to value, sent in the order given.
     using ParameterDictionary = std::vector<std::pair<std::string, ParameterValue>>;
 
@@ -140,7 +188,7 @@ public:
     // Device quality events. They announce the quality stop, so only readiness gates them.
     void logQualityEvent(const std::string& eventName, int64_t availableMemoryMB);
 
-private:
+  private:
     services::Services* services_ = nullptr;
     EventSender sender_;
     std::function<bool()> deviceQualityPoor_;  // device quality stop

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/scenedata/registry.h"
 #include "engine/log.h"
+#include "engine/scenedata/registry.h"
 
 std::atomic<MainThreadDispatcher*> MainThreadDispatcher::instance_{nullptr};
 std::mutex MainThreadDispatcher::mutex_;
@@ -20,7 +20,9 @@ const bool kRegistered = [] {
 
 IRONVALE_COMPONENT(MainThreadDispatcher) {}
 
-MainThreadDispatcher* MainThreadDispatcher::Instance() { return instance_.load(); }
+MainThreadDispatcher* MainThreadDispatcher::Instance() {
+    return instance_.load();
+}
 
 void MainThreadDispatcher::ResetForNewProcess() {
     instance_ = nullptr;

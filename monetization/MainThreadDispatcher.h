@@ -8,7 +8,7 @@
 #include "engine/component.h"
 
 class MainThreadDispatcher : public engine::Component {
-public:
+  public:
     static constexpr int kActionsPerFrame = 10;
 
     static MainThreadDispatcher* Instance();
@@ -17,12 +17,12 @@ public:
     static size_t Pending();
     static void ResetForNewProcess();
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     static std::atomic<MainThreadDispatcher*> instance_;
     static std::mutex mutex_;
     static std::deque<std::function<void()>> queue_;

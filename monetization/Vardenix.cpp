@@ -32,7 +32,9 @@ const bool kRegistered = [] {
 
 constexpr const char* kPlace = "Vardenix";
 
-std::string Str(bool b) { return b ? "True" : "False"; }
+std::string Str(bool b) {
+    return b ? "True" : "False";
+}
 
 // Seconds between two UTC times, fractions included, as the ad timer counts them.
 double SecondsBetween(const engine::DateTime& later, const engine::DateTime& earlier) {
@@ -70,16 +72,22 @@ void Vardenix::SetServices(services::Services* s) {
     gServices = s;
     FirebaseManager::Instance().SetServices(s);
 }
-services::Services* Vardenix::GetServices() { return gServices; }
+services::Services* Vardenix::GetServices() {
+    return gServices;
+}
 
-void Vardenix::log(const std::string& callingPlace, const std::string& msg) { VardenixLog::log(callingPlace, msg); }
+void Vardenix::log(const std::string& callingPlace, const std::string& msg) {
+    VardenixLog::log(callingPlace, msg);
+}
 void Vardenix::logWarning(const std::string& callingPlace, const std::string& msg) {
     VardenixLog::logWarning(callingPlace, msg);
 }
 void Vardenix::logHiddenWarnings(const std::string& callingPlace, const std::string& msg) {
     VardenixLog::logHiddenWarnings(callingPlace, msg);
 }
-void Vardenix::LogException(const std::exception* exception, const char* msg) { VardenixLog::LogException(exception, msg); }
+void Vardenix::LogException(const std::exception* exception, const char* msg) {
+    VardenixLog::LogException(exception, msg);
+}
 
 void Vardenix::Awake() {
     if (Vardenix* existing = gInstance.get(); existing && existing != this) {
@@ -107,7 +115,8 @@ void Vardenix::NotInitialized() {
 
 // ---------------------------------------------------------------- start-up
 
-void Vardenix::initVardenix(AdPosition admobPosition, MaxAdViewPosition bannerPosition, bool /*isDefaultBannerAdaptive*/) {
+void Vardenix::initVardenix(AdPosition admobPosition, MaxAdViewPosition bannerPosition,
+                            bool /*isDefaultBannerAdaptive*/) {
     if (SDKInitCallSent) return;
     log(kPlace, "SDK VERSION: " + sdkVersion);
     AdmobBannerPosition = admobPosition;
@@ -130,7 +139,9 @@ bool Vardenix::canShowInterBecauseOfTimeCheck() {
     return answer;
 }
 
-void Vardenix::MoveAdTimerBack() { lastAdShownTime = lastAdShownTime.AddSeconds(-getadTimerInter()); }
+void Vardenix::MoveAdTimerBack() {
+    lastAdShownTime = lastAdShownTime.AddSeconds(-getadTimerInter());
+}
 
 bool Vardenix::checkForInternetOnly() const {
     return engine().application().internetReachability() != engine::NetworkReachability::NotReachable;
@@ -192,11 +203,14 @@ engine::Routine Vardenix::RestartFirebaseAfter(float seconds) {
         StartFirebaseInitialization = true;  // no start-up bound: let the per-frame step pick it up
 }
 
-bool Vardenix::isPlaceholderRecordMissing(Placeholders p) { return PlaceholderReader::Instance().getPlceHolderObj(p) == nullptr; }
+bool Vardenix::isPlaceholderRecordMissing(Placeholders p) {
+    return PlaceholderReader::Instance().getPlceHolderObj(p) == nullptr;
+}
 
 // ---------------------------------------------------------------- interstitials
 
-bool Vardenix::ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder, Action interAdClosed) {
+bool Vardenix::ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder,
+                                 Action interAdClosed) {
     try {
         if (!checkForNoInternetDialog()) {
             logWarning(kPlace, "No Internet to Show Inter Ads");
@@ -237,7 +251,8 @@ void Vardenix::showRewardedVideoAds(Placeholders placeHolderName, const std::str
         }
         if (FirebaseManager::Instance().isQualityPoor()) return;
         if (!checkForNoInternetDialog()) {
-            engine().application().ShowToast("Rewarded Videos are Not Available. Check your Internet Connection.");
+            engine().application().ShowToast(
+                "Rewarded Videos are Not Available. Check your Internet Connection.");
             return;
         }
         RVManager* rv = RVManager::Instance();
@@ -248,15 +263,17 @@ void Vardenix::showRewardedVideoAds(Placeholders placeHolderName, const std::str
             ShowInterestitial(Placeholder_RV, RV_subPlaceholder, std::move(rewardedAdCompleted));
             return;
         }
-        if (!rv || !rv->showRewardedVideoAds(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback)))
-            engine().application().ShowToast("Rewarded Videos are Not Available. Check your internet connection.");
+        if (!rv ||
+            !rv->showRewardedVideoAds(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback)))
+            engine().application().ShowToast(
+                "Rewarded Videos are Not Available. Check your internet connection.");
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Exception While Showing RVs ") + e.what());
     }
 }
 
-void Vardenix::showRVInter(Placeholders placeHolderName, const std::string& subPlaceholder, Action rewardedAdCompleted,
-                           Action rewardedFailedCallback) {
+void Vardenix::showRVInter(Placeholders placeHolderName, const std::string& subPlaceholder,
+                           Action rewardedAdCompleted, Action rewardedFailedCallback) {
     try {
         Placeholder_RVInter = placeHolderName;
         RVInter_subPlaceholder = subPlaceholder;
@@ -266,10 +283,12 @@ void Vardenix::showRVInter(Placeholders placeHolderName, const std::string& subP
         }
         if (FirebaseManager::Instance().isQualityPoor()) return;
         if (!checkForNoInternetDialog()) {
-            engine().application().ShowToast("Rewarded Videos are Not Available. Check your internet connection.");
+            engine().application().ShowToast(
+                "Rewarded Videos are Not Available. Check your internet connection.");
             return;
         }
-        Placeholder* rec = PlaceholderReader::Instance().getPlceHolderObj(PlaceholderReader::Instance().RVInterPlaceholder);
+        Placeholder* rec =
+            PlaceholderReader::Instance().getPlceHolderObj(PlaceholderReader::Instance().RVInterPlaceholder);
         if (!rec || !rec->RVInter.Enabled) {
             logWarning(kPlace, "Rewarded Inters are Nor Admob or They are Not Enabled.");
             return;
@@ -280,8 +299,10 @@ void Vardenix::showRVInter(Placeholders placeHolderName, const std::string& subP
             return;
         }
         AdmobRVInter* m = AdmobRVInter::Instance();
-        if (!m || !m->showAdmobRVInter(placeHolderName, std::move(rewardedAdCompleted), std::move(rewardedFailedCallback)))
-            engine().application().ShowToast("Rewarded Videos are Not Available. Check your Internet Connection.");
+        if (!m || !m->showAdmobRVInter(placeHolderName, std::move(rewardedAdCompleted),
+                                       std::move(rewardedFailedCallback)))
+            engine().application().ShowToast(
+                "Rewarded Videos are Not Available. Check your Internet Connection.");
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Exception While Showing RV Inter ") + e.what());
     }
@@ -299,8 +320,8 @@ bool Vardenix::isRewardedInterestitialAvailble() {
 
 // ---------------------------------------------------------------- banners
 
-void Vardenix::ShowBanner(Placeholders name, const std::string& subPlaceholder, AdSize adSize, AdPosition admobPosition,
-                          MaxAdViewPosition maxPosition, bool isBannerExpandable) {
+void Vardenix::ShowBanner(Placeholders name, const std::string& subPlaceholder, AdSize adSize,
+                          AdPosition admobPosition, MaxAdViewPosition maxPosition, bool isBannerExpandable) {
     try {
         if (!checkForInternetOnly()) {
             logWarning(kPlace, "No Internet to Show Banner Ads");
@@ -326,7 +347,8 @@ void Vardenix::ShowBanner(Placeholders name, const std::string& subPlaceholder, 
                                    std::to_string(SDKsessionNumber));
             return;
         }
-        if (AdmobBanners* ab = AdmobBanners::Instance()) ab->setAdmobSizeAndPositionForBanners(adSize, admobPosition);
+        if (AdmobBanners* ab = AdmobBanners::Instance())
+            ab->setAdmobSizeAndPositionForBanners(adSize, admobPosition);
         const bool onAdmob = rec->SimpleBanner.Network == 2;
         const std::string network = onAdmob ? "Admob" : "Max";
         const bool adaptive = rec->SimpleBanner.Adaptive;
@@ -340,11 +362,12 @@ void Vardenix::ShowBanner(Placeholders name, const std::string& subPlaceholder, 
             }
             if (!requested) return;
             if (self.isAnalyticsReady())
-                FirebaseManager::Instance().LogAdShowRequestedData(FirebaseManager::AdFormats::Banner, name, subPlaceholder,
-                                                                   network);
+                FirebaseManager::Instance().LogAdShowRequestedData(FirebaseManager::AdFormats::Banner, name,
+                                                                   subPlaceholder, network);
             else
                 self.setBufferDataObjs(AdData(FirebaseManager::AdStatus::ShowAdRequested,
-                                              FirebaseManager::AdFormats::Banner, name, subPlaceholder, network));
+                                              FirebaseManager::AdFormats::Banner, name, subPlaceholder,
+                                              network));
         }));
         printBannerStatus("ShowBanner");
     } catch (const std::exception& e) {
@@ -389,8 +412,8 @@ void Vardenix::showBigBanner(Placeholders name, const std::string& subPlaceholde
                 mb->showBigBanner(maxPosition);
             }
         });
-        FirebaseManager::Instance().LogAdShowRequestedData(FirebaseManager::AdFormats::MedRect, name, subPlaceholder,
-                                                           onAdmob ? "Admob" : "Max");
+        FirebaseManager::Instance().LogAdShowRequestedData(FirebaseManager::AdFormats::MedRect, name,
+                                                           subPlaceholder, onAdmob ? "Admob" : "Max");
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Exception While Showing BigBanner ") + e.what());
     }
@@ -419,7 +442,8 @@ void Vardenix::showSecondBanner(AdSize adSize, AdPosition admobPosition, MaxAdVi
                                std::to_string(SDKsessionNumber));
         return;
     }
-    if (AdmobBanners* ab = AdmobBanners::Instance()) ab->setAdmobSizeAndPositionForDoubleBanners(adSize, admobPosition);
+    if (AdmobBanners* ab = AdmobBanners::Instance())
+        ab->setAdmobSizeAndPositionForDoubleBanners(adSize, admobPosition);
     const bool onAdmob = rec->DoubleBanners.Network == 2;
     MainThreadDispatcher::Execute([=] {
         if (onAdmob) {
@@ -460,8 +484,10 @@ void Vardenix::printBannerStatus(const std::string& callingPlace) {
     };
     AdmobBanners* ab = AdmobBanners::Instance();
     MaxBanners* mb = MaxBanners::Instance();
-    line("Admob", ab ? ab->SimpleBannerStatus : BannerStatus::None, ab ? ab->DoubleBannerStatus : BannerStatus::None);
-    line("Max", mb ? mb->SimpleBannerStatus : BannerStatus::None, mb ? mb->DoubleBannerStatus : BannerStatus::None);
+    line("Admob", ab ? ab->SimpleBannerStatus : BannerStatus::None,
+         ab ? ab->DoubleBannerStatus : BannerStatus::None);
+    line("Max", mb ? mb->SimpleBannerStatus : BannerStatus::None,
+         mb ? mb->DoubleBannerStatus : BannerStatus::None);
 }
 
 bool Vardenix::canShowDoubleBanners() {
@@ -476,8 +502,8 @@ void Vardenix::handleBannersAfterAdSDKsInit() {
         return;
     }
     log(kPlace, "Show Banner Called Before Init.");
-    ShowBanner(Placeholder_Banner, banner_subPlaceholder, AdmobBannerSize, AdmobBannerPosition, MaxBannerPosition,
-               mBannerExpandable);
+    ShowBanner(Placeholder_Banner, banner_subPlaceholder, AdmobBannerSize, AdmobBannerPosition,
+               MaxBannerPosition, mBannerExpandable);
 }
 
 bool Vardenix::getShowMultipleOpenAds() {
@@ -509,7 +535,8 @@ bool Vardenix::isAnalyticsReady() const {
 }
 
 bool Vardenix::ByteBrewLibraryReady() const {
-    return byteBrewInitialized_ || (gServices && gServices->byteBrew && gServices->byteBrew->isByteBrewInitialized());
+    return byteBrewInitialized_ ||
+           (gServices && gServices->byteBrew && gServices->byteBrew->isByteBrewInitialized());
 }
 
 Vardenix::BufferSinks Vardenix::BufferSinksSettled() const {
@@ -518,7 +545,8 @@ Vardenix::BufferSinks Vardenix::BufferSinksSettled() const {
     BufferSinks s;
     s.firebase = FirebaseManager::Instance()._FirebaseOkToUse || UserTypeChild;
     const Vardenix_SolarEngine* se = Vardenix_SolarEngine::Recorded();
-    s.solar = !EnableSolarEngine || solarInitialized_ || (se && (se->isSolarInitialized || se->solarInitFailed));
+    s.solar =
+        !EnableSolarEngine || solarInitialized_ || (se && (se->isSolarInitialized || se->solarInitFailed));
     s.byteBrew = !EnableByteBrew || UserTypeChild || ByteBrewLibraryReady();
     return s;
 }
@@ -531,7 +559,9 @@ bool Vardenix::EntryReady(const AdData& entry, const BufferSinks& sinks) {
     return sinks.firebase && sinks.byteBrew && sinks.solar;
 }
 
-bool Vardenix::isBufferEntryReady(const AdData& entry) const { return EntryReady(entry, BufferSinksSettled()); }
+bool Vardenix::isBufferEntryReady(const AdData& entry) const {
+    return EntryReady(entry, BufferSinksSettled());
+}
 
 // ---------------------------------------------------------------- buffer of early ad events
 
@@ -589,18 +619,20 @@ void Vardenix::FlushBuffer() {
                 if (entry.MaxAdData && AdReports::Current().logMaxAdImpression(*entry.MaxAdData))
                     log(kPlace, "Buffer Entry Max ad_impression Done");
                 else
-                    logWarning(kPlace, "ISSUES IN FIREBASE SDK While Logging buffered ad_impression for Max.");
+                    logWarning(kPlace,
+                               "ISSUES IN FIREBASE SDK While Logging buffered ad_impression for Max.");
                 continue;
             }
             if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) {
                 log(kPlace, "Pushing Buffer Data for AdStatus ShowAdRequested");
-                fb.LogAdShowRequestedData(entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder, entry.network);
+                fb.LogAdShowRequestedData(entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
+                                          entry.network);
                 continue;
             }
             log(kPlace, "Pushing Buffer Data for AdStatus AdPaid");
-            log(kPlace, std::string("Buffer Ad Status: ") + AdStatusName(entry.AdStatus) + ", Ad Format: " +
-                            AdFormatName(entry.AdFormat) + ", Placeholder: " +
-                            std::string(PlaceholderName(entry.PlaceholderName)));
+            log(kPlace, std::string("Buffer Ad Status: ") + AdStatusName(entry.AdStatus) +
+                            ", Ad Format: " + AdFormatName(entry.AdFormat) +
+                            ", Placeholder: " + std::string(PlaceholderName(entry.PlaceholderName)));
             if (entry.AdmobData && entry.MaxAdData) continue;
             if (entry.AdmobData) {
                 if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
@@ -732,28 +764,33 @@ void Vardenix::stopAdBreakLogic() {
 
 // ---------------------------------------------------------------- analytics
 
-void Vardenix::logEvent(const std::string& eventName) { FirebaseManager::Instance().logEvent(eventName); }
+void Vardenix::logEvent(const std::string& eventName) {
+    FirebaseManager::Instance().logEvent(eventName);
+}
 
 void Vardenix::logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName,
                                              int32_t parameterValue) {
     FirebaseManager::Instance().logEventWithIntValueParameter(eventName, parameterName, parameterValue);
 }
 
-void Vardenix::logEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,
+void Vardenix::logEventWithStringValueParameter(const std::string& eventName,
+                                                const std::string& parameterName,
                                                 const std::string& parameterValue) {
     FirebaseManager::Instance().LogEventWithStringValueParameter(eventName, parameterName, parameterValue);
 }
 
-void Vardenix::logLevelProgression(FirebaseManager::LevelStatus levelStatus, FirebaseManager::LevelType levelType,
-                                   int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason, bool boosterUsed,
-                                   const std::string& boosterName, int32_t boosterUsedCount, int32_t bootserBalance,
-                                   int32_t wrongMoveCount, int32_t remainingHealth, const std::string& CurrencyName,
-                                   int32_t CurrencyBalance, int32_t MoveCount) {
+void Vardenix::logLevelProgression(FirebaseManager::LevelStatus levelStatus,
+                                   FirebaseManager::LevelType levelType, int32_t LevelNumber,
+                                   FirebaseManager::LevelFailReason levelFailReason, bool boosterUsed,
+                                   const std::string& boosterName, int32_t boosterUsedCount,
+                                   int32_t bootserBalance, int32_t wrongMoveCount, int32_t remainingHealth,
+                                   const std::string& CurrencyName, int32_t CurrencyBalance,
+                                   int32_t MoveCount) {
     FirebaseManager::Instance().logLevelProgression(levelStatus, levelType, LevelNumber, levelFailReason);
     if (ByteBrewHelper* bb = ByteBrewHelper::Instance())
-        bb->logAutoLevelProgressionEvents(levelStatus, LevelNumber, levelType, boosterUsed, boosterName, boosterUsedCount,
-                                          bootserBalance, wrongMoveCount, remainingHealth, CurrencyBalance, CurrencyName,
-                                          MoveCount, levelFailReason);
+        bb->logAutoLevelProgressionEvents(levelStatus, LevelNumber, levelType, boosterUsed, boosterName,
+                                          boosterUsedCount, bootserBalance, wrongMoveCount, remainingHealth,
+                                          CurrencyBalance, CurrencyName, MoveCount, levelFailReason);
     // Milestone at every fifth level, whatever the status.
     if (LevelNumber > 0 && LevelNumber % 5 == 0) {
         const std::string milestone = "Level" + std::to_string(LevelNumber) + "Completed";
@@ -767,8 +804,8 @@ void Vardenix::logPowerUpUsage(FirebaseManager::PowerUpNames name, const std::st
 }
 
 void Vardenix::logCurrencySource(const std::string& currency, int32_t balance, int32_t amount,
-                                 CurrencySourceType sourceType, const std::string& source, const std::string& offerId,
-                                 OfferType offerType) {
+                                 CurrencySourceType sourceType, const std::string& source,
+                                 const std::string& offerId, OfferType offerType) {
     if (ByteBrewHelper* bb = ByteBrewHelper::Instance())
         bb->LogCurrencySource(currency, balance, amount, sourceType, source, offerId, offerType);
 }

@@ -24,11 +24,19 @@ struct Services;
 }
 
 class Vardenix : public engine::Component {
-public:
+  public:
     using Placeholders = VardenixPlaceholders;
     using Action = std::function<void()>;
 
-    enum class CurrencySourceType : int32_t { Purchase, RewardedVideo, LevelReward, DailyBonus, Offer, Gift, Other };
+    enum class CurrencySourceType : int32_t {
+        Purchase,
+        RewardedVideo,
+        LevelReward,
+        DailyBonus,
+        Offer,
+        Gift,
+        Other
+    };
     enum class OfferType : int32_t { Bundle, Currency, Cosmetics, Other };
     enum class SinkType : int32_t { Unlock, Upgrade, Purchase, Revive, Currency, Other };
 
@@ -56,8 +64,8 @@ public:
     engine::GameObject* CustomATTReminder = nullptr;
     engine::GameObject* OpenAdBG = nullptr;
     engine::GameObject* RVInterObj = nullptr;
-    std::string AdmobBannerID, AdmobDoubleBannerID, AdmobMrectID, AdmobOpenAdID, AdmobOpenAdID1, AdmobOpenAdID2,
-        AdmobInterID, AdmobRVideoID, AdmobRVInterID;
+    std::string AdmobBannerID, AdmobDoubleBannerID, AdmobMrectID, AdmobOpenAdID, AdmobOpenAdID1,
+        AdmobOpenAdID2, AdmobInterID, AdmobRVideoID, AdmobRVInterID;
     std::string MaxBannerUnitID, MaxDoubleBannerUnitID, MaxMrectUnitID, MaxOpenAdID, MaxInterestitialUnitID,
         MaxRewardedVideoUnitID;
 
@@ -117,7 +125,8 @@ public:
     std::vector<AdData> adDataList;
 
     // ---------------------------------------------------------------- start-up
-    void initVardenix(AdPosition AdmobBannerPosition, MaxAdViewPosition bannerPosition, bool isDefaultBannerAdaptive = false);
+    void initVardenix(AdPosition AdmobBannerPosition, MaxAdViewPosition bannerPosition,
+                      bool isDefaultBannerAdaptive = false);
     void setSDKInitCallback(Action action) { sdkInitCallback_ = std::move(action); }
     bool isSDKInitialized() const { return AdsSDKInitialized; }
     int32_t getSessionNumber() const { return SDKsessionNumber; }
@@ -141,7 +150,7 @@ public:
     void LogGameStartTimeOfTheDay();
     std::shared_ptr<engine::AsyncOperation> SceneSwitchasyncOperation;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
     void OnDisable() override;
@@ -149,7 +158,7 @@ protected:
     void OnApplicationFocus(bool focus) override;
     void OnApplicationQuit() override;
 
-private:
+  private:
     void ReadStoredPlaytime();
     void SaveUserPlaytime();
     void OnAgeStatus(bool child);
@@ -170,20 +179,21 @@ private:
     engine::RoutineHandle firebaseBackupTimer_;
     int sceneLoadedSubscription_ = 0;
 
-public:
+  public:
     // ---------------------------------------------------------------- end of start-up sequence
 
     // ---------------------------------------------------------------- show requests
-    bool ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder, Action interAdClosed = nullptr);
+    bool ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder,
+                           Action interAdClosed = nullptr);
     bool isInterestitialAvailable(Placeholders placeholder, bool loadNewRV = true);
-    void showRewardedVideoAds(Placeholders placeHolderName, const std::string& subPlaceholder, Action rewardedAdCompleted,
-                              Action rewardedFailedCallback = nullptr);
-    void showRVInter(Placeholders placeHolderName, const std::string& subPlaceholder, Action rewardedAdCompleted,
-                     Action rewardedFailedCallback = nullptr);
+    void showRewardedVideoAds(Placeholders placeHolderName, const std::string& subPlaceholder,
+                              Action rewardedAdCompleted, Action rewardedFailedCallback = nullptr);
+    void showRVInter(Placeholders placeHolderName, const std::string& subPlaceholder,
+                     Action rewardedAdCompleted, Action rewardedFailedCallback = nullptr);
     bool isRewardedVideoAvailable(Placeholders placeholder, bool loadNewInter = true);
     bool isRewardedInterestitialAvailble();
-    void showBigBanner(Placeholders BannerAdPlaceholderName, const std::string& subPlaceholder, AdPosition AdmobAdPosition,
-                       MaxAdViewPosition bannerPosition);
+    void showBigBanner(Placeholders BannerAdPlaceholderName, const std::string& subPlaceholder,
+                       AdPosition AdmobAdPosition, MaxAdViewPosition bannerPosition);
     void hideBigBanner(int32_t callingPlace = 0);
     void ShowBanner(Placeholders BannerAdPlaceholderName, const std::string& subPlaceholder, AdSize adSize,
                     AdPosition AdmobAdPosition, MaxAdViewPosition bannerPosition, bool isBannerExpandable);
@@ -227,15 +237,21 @@ public:
     // The focus handler calls it after its own steps (first event ignored, no network, focus lost).
     void HandleReturnToApp();
     // The Firebase start-up, run again with WasInternetOff true 0.3 s after a no-internet retry.
-    void SetFirebaseStarter(std::function<void(bool WasInternetOff)> starter) { firebaseStarter_ = std::move(starter); }
+    void SetFirebaseStarter(std::function<void(bool WasInternetOff)> starter) {
+        firebaseStarter_ = std::move(starter);
+    }
     // Tracking permission and its reminder's buttons.
     void ATTStatusRecieved(int status);
     void showAppSettings();
     void closeAppTrackingDialogue();
 
-#define VARDENIX_PLAIN_ACCESSORS(field)                         \
-    decltype(field) get##field() const { return field; }        \
-    void set##field(decltype(field) value) { field = std::move(value); }
+#define VARDENIX_PLAIN_ACCESSORS(field)      \
+    decltype(field) get##field() const {     \
+        return field;                        \
+    }                                        \
+    void set##field(decltype(field) value) { \
+        field = std::move(value);            \
+    }
     VARDENIX_PLAIN_ACCESSORS(SDKInitCallSent)
     VARDENIX_PLAIN_ACCESSORS(AdsSDKInitialized)
     VARDENIX_PLAIN_ACCESSORS(Placeholder_Inter)
@@ -280,21 +296,28 @@ public:
     VARDENIX_PLAIN_ACCESSORS(logNoInternetOnceOnly)
 #undef VARDENIX_PLAIN_ACCESSORS
     // The getter of adTimerInter is getadTimerInter (never 0); the setter is plain.
-    void setadTimerInter(int32_t value) { adTimerInter = value; }
+    void setadTimerInter(int32_t value) {
+        adTimerInter = value;
+    }
 
     // ---------------------------------------------------------------- analytics
     void logEvent(const std::string& eventName);
-    void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName, int32_t parameterValue);
+    void logEventWithIntValueParameter(const std::string& eventName, const std::string& parameterName,
+                                       int32_t parameterValue);
     void logEventWithStringValueParameter(const std::string& eventName, const std::string& parameterName,
                                           const std::string& parameterValue);
     void logLevelProgression(FirebaseManager::LevelStatus levelStatus, FirebaseManager::LevelType levelType,
-                             int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason, bool boosterUsed = false,
-                             const std::string& boosterName = "", int32_t boosterUsedCount = 0, int32_t bootserBalance = 0,
-                             int32_t wrongMoveCount = 0, int32_t remainingHealth = 0, const std::string& CurrencyName = "",
-                             int32_t CurrencyBalance = 0, int32_t MoveCount = 0);
-    void logPowerUpUsage(FirebaseManager::PowerUpNames PowerUpNameStanderdized, const std::string& powerUpNameAsPerGame);
-    void logCurrencySource(const std::string& currency, int32_t balance, int32_t amount, CurrencySourceType sourceType,
-                           const std::string& source, const std::string& offerId, OfferType offerType);
+                             int32_t LevelNumber, FirebaseManager::LevelFailReason levelFailReason,
+                             bool boosterUsed = false, const std::string& boosterName = "",
+                             int32_t boosterUsedCount = 0, int32_t bootserBalance = 0,
+                             int32_t wrongMoveCount = 0, int32_t remainingHealth = 0,
+                             const std::string& CurrencyName = "", int32_t CurrencyBalance = 0,
+                             int32_t MoveCount = 0);
+    void logPowerUpUsage(FirebaseManager::PowerUpNames PowerUpNameStanderdized,
+                         const std::string& powerUpNameAsPerGame);
+    void logCurrencySource(const std::string& currency, int32_t balance, int32_t amount,
+                           CurrencySourceType sourceType, const std::string& source,
+                           const std::string& offerId, OfferType offerType);
     void logCurrencySink(const std::string& currency, int32_t balance, int32_t amount, SinkType sink);
 
     // ---------------------------------------------------------------- logging
@@ -318,8 +341,8 @@ public:
     // The ByteBrew bridge's setRemoteConfigOnSuccess, installed by the bridge; empty while none exists.
     std::function<void(Action)> byteBrewSetRemoteConfigOnSuccess;
 
-    void setFirebaseRemoteFuntionsForGameLogic(FirebaseManager::CustomDefaultsAction _customRemoteValuesFuntion,
-                                               Action PullGameLogicRemoteFuntion);
+    void setFirebaseRemoteFuntionsForGameLogic(
+        FirebaseManager::CustomDefaultsAction _customRemoteValuesFuntion, Action PullGameLogicRemoteFuntion);
     void setByteFuntionsForGameLogic(Action PullGameLogicRemoteFuntion);
     int64_t getRemoteLong(const std::string& key, int64_t DefaultValue);
     bool getRemoteValuebool(const std::string& key, bool DefaultValue);
@@ -327,11 +350,11 @@ public:
     std::string getValueString(const std::string& key, const std::string& DefaultValue);
     // ---------------------------------------------------------------- end of remote configuration
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     // Writes the not-initialised warning and quits.
     void NotInitialized();
     engine::Routine AdBreakTimerRoutine(bool runOnlyOnce);
@@ -355,13 +378,13 @@ private:
     std::function<void(bool)> firebaseStarter_;
 
     // ---------------------------------------------------------------- ad-event buffer
-public:
+  public:
     // Oldest entries are dropped beyond this, so a service that never comes up cannot grow the buffer.
     static constexpr size_t kAdDataListCap = 256;
     // Every service the entry goes to is up, or will not come up in this run.
     bool isBufferEntryReady(const AdData& entry) const;
 
-private:
+  private:
     // Per service: up, or not coming up in this run.
     struct BufferSinks {
         bool firebase = false;

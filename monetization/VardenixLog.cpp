@@ -4,8 +4,6 @@
 
 #include "engine/log.h"
 
-
-
 namespace {
 std::atomic<bool> gEnableLogs{true};
 std::atomic<bool> gDisabledWarned{false};
@@ -18,10 +16,18 @@ std::string Line(std::string_view place, std::string_view msg) {
 }
 }  // namespace
 
-void VardenixLog::SetEnableLogs(bool on) { gEnableLogs = on; }
-bool VardenixLog::EnableLogs() { return gEnableLogs; }
-void VardenixLog::SetTestMode(bool on) { gTestMode = on; }
-bool VardenixLog::TestMode() { return gTestMode; }
+void VardenixLog::SetEnableLogs(bool on) {
+    gEnableLogs = on;
+}
+bool VardenixLog::EnableLogs() {
+    return gEnableLogs;
+}
+void VardenixLog::SetTestMode(bool on) {
+    gTestMode = on;
+}
+bool VardenixLog::TestMode() {
+    return gTestMode;
+}
 
 void VardenixLog::log(std::string_view callingPlace, std::string_view msg) {
     if (gEnableLogs) {
@@ -49,5 +55,3 @@ void VardenixLog::Reset() {
     gDisabledWarned = false;
     gTestMode = false;
 }
-
-

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-
-
 struct VardenixLog {
     // Scene switch `EnableLogs` of the Vardenix object; on until the object says otherwise.
     static void SetEnableLogs(bool on);
@@ -23,5 +21,3 @@ struct VardenixLog {
     // New process: logs enabled, the "All Logs are Disabled" warning not yet written, test mode off.
     static void Reset();
 };
-
-

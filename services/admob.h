@@ -60,7 +60,15 @@ struct Reward {
     double amount = 0;
 };
 
-enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AdPosition {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 std::string AdPositionName(AdPosition position);
 
 struct AdSize {
@@ -83,7 +91,7 @@ enum class TagForUnderAgeOfConsent { Unspecified = -1, False = 0, True = 1 };
 enum class MaxAdContentRating { Unspecified, G, PG, T, MA };
 std::string TagName(TagForChildDirectedTreatment tag);  // "unspecified", "false", "true"
 std::string TagName(TagForUnderAgeOfConsent tag);
-std::string RatingName(MaxAdContentRating rating);       // "", "G", "PG", "T", "MA"
+std::string RatingName(MaxAdContentRating rating);  // "", "G", "PG", "T", "MA"
 
 struct RequestConfiguration {
     TagForChildDirectedTreatment tagForChildDirectedTreatment = TagForChildDirectedTreatment::Unspecified;
@@ -111,7 +119,7 @@ struct InitializationStatus {
 
 // What every full-screen ad has. The events are raised by the client; assign before showing.
 class FullScreenAd {
-public:
+  public:
     virtual ~FullScreenAd() = default;
 
     std::function<void(const AdValue&)> OnAdPaid;
@@ -131,31 +139,31 @@ public:
 };
 
 class AppOpenAd : public FullScreenAd {
-public:
+  public:
     virtual void show() = 0;
 };
 
 class InterstitialAd : public FullScreenAd {
-public:
+  public:
     virtual void show() = 0;
 };
 
 class RewardedAd : public FullScreenAd {
-public:
+  public:
     // The callback runs when the user earns the reward.
     virtual void show(std::function<void(const Reward&)> userRewardEarned) = 0;
     virtual Reward getRewardItem() const = 0;
 };
 
 class RewardedInterstitialAd : public FullScreenAd {
-public:
+  public:
     // The callback runs when the user earns the reward; the reward object may be absent.
     virtual void show(std::function<void(const std::optional<Reward>&)> userRewardEarned) = 0;
     virtual Reward getRewardItem() const = 0;
 };
 
 class BannerView {
-public:
+  public:
     virtual ~BannerView() = default;
 
     std::function<void()> OnBannerAdLoaded;
@@ -181,7 +189,7 @@ template <class Ad>
 using LoadCallback = std::function<void(std::shared_ptr<Ad> ad, const std::optional<AdError>& error)>;
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
 
     // Ad and load events are raised on the main thread once this is on.

@@ -15,7 +15,7 @@ std::string AdTypeName(AdType type);  // "Interstitial", "Reward", "Banner"
 using EventParameters = std::vector<std::pair<std::string, std::string>>;
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
     // The app keys are part of the client's own configuration.
     virtual void initializeByteBrew() = 0;

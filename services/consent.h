@@ -20,14 +20,15 @@ struct FormError {
 };
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
     // The callback gets the error, or none when the information was updated.
     virtual void update(const ConsentRequestParameters& parameters,
                         std::function<void(const std::optional<FormError>&)> onConsentInfoUpdated) = 0;
     // Shows the form when the status requires one; the callback runs when it is dismissed, or at once
     // when no form was needed.
-    virtual void loadAndShowConsentFormIfRequired(std::function<void(const std::optional<FormError>&)> onDismissed) = 0;
+    virtual void loadAndShowConsentFormIfRequired(
+        std::function<void(const std::optional<FormError>&)> onDismissed) = 0;
     virtual bool canRequestAds() = 0;
     virtual ConsentStatus getConsentStatus() = 0;
 };

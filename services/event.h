@@ -12,7 +12,7 @@ namespace services {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     Event() = default;
@@ -51,7 +51,7 @@ public:
         for (const auto& h : snapshot()) h(args...);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::pair<int, Handler>> handlers_;
     int nextId_ = 1;

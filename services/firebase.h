@@ -26,7 +26,7 @@ enum class DependencyStatus {
 std::string DependencyStatusName(DependencyStatus status);  // "Available", "UnavailableDisabled", ...
 
 class App {
-public:
+  public:
     virtual ~App() = default;
     // Checks (and where it can, fixes) what the other clients need; the callback gets the outcome.
     virtual void checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) = 0;
@@ -49,7 +49,7 @@ struct Parameter {
 
 enum class ConsentType { AnalyticsStorage, AdStorage, AdUserData, AdPersonalization };
 enum class ConsentStatus { Granted, Denied };
-std::string ConsentTypeName(ConsentType type);      // "analytics_storage", "ad_storage", ...
+std::string ConsentTypeName(ConsentType type);        // "analytics_storage", "ad_storage", ...
 std::string ConsentStatusName(ConsentStatus status);  // "granted", "denied"
 
 // Names the client publishes.
@@ -62,7 +62,7 @@ inline constexpr const char* kParameterAdUnitName = "ad_unit_name";
 inline constexpr const char* kParameterAdFormat = "ad_format";
 
 class Analytics {
-public:
+  public:
     virtual ~Analytics() = default;
     // May throw.
     virtual void setConsent(const std::map<ConsentType, ConsentStatus>& consent) = 0;
@@ -108,13 +108,14 @@ using DefaultValue = std::variant<bool, int64_t, double, std::string>;
 std::string DefaultValueText(const DefaultValue& value);
 
 class RemoteConfigInstance {
-public:
+  public:
     virtual ~RemoteConfigInstance() = default;
     // May throw.
     virtual void setDefaultsAsync(const std::map<std::string, DefaultValue>& defaults,
                                   std::function<void(const TaskResult&)> done) = 0;
     // A fetch within the cache lifetime of the last successful one is answered from the cache.
-    virtual void fetchAsync(std::chrono::seconds cacheExpiration, std::function<void(const TaskResult&)> done) = 0;
+    virtual void fetchAsync(std::chrono::seconds cacheExpiration,
+                            std::function<void(const TaskResult&)> done) = 0;
     // Makes the last fetched values the active ones.
     virtual void activateAsync(std::function<void(const TaskResult&)> done) = 0;
     // The active value of a key: remote, else default, else an empty static value. May throw.
@@ -123,7 +124,7 @@ public:
 };
 
 class RemoteConfig {
-public:
+  public:
     virtual ~RemoteConfig() = default;
     // The default instance; null when Remote Config is not available.
     virtual std::shared_ptr<RemoteConfigInstance> defaultInstance() = 0;
@@ -132,7 +133,7 @@ public:
 // ---------------------------------------------------------------- Crashlytics, Messaging
 
 class Crashlytics {
-public:
+  public:
     virtual ~Crashlytics() = default;
     // May throw.
     virtual void setCrashlyticsCollectionEnabled(bool enabled) = 0;
@@ -140,7 +141,7 @@ public:
 };
 
 class Messaging {
-public:
+  public:
     virtual ~Messaging() = default;
     // The handler gets each registration token; it may run on any thread.
     virtual int subscribeTokenReceived(std::function<void(const std::string& token)> handler) = 0;

@@ -94,7 +94,7 @@ struct AdViewEvents {
 };
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
 
     Event<const SdkConfiguration&> OnSdkInitializedEvent;

@@ -28,14 +28,14 @@ struct Channel {
 struct Notification {
     std::string title;
     std::string text;
-    engine::DateTime fireTime;  // local time
+    engine::DateTime fireTime;                     // local time
     std::optional<int64_t> repeatIntervalSeconds;  // none: fires once
     std::string smallIcon;
     std::string largeIcon;
 };
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
     virtual bool hasPermission(const std::string& permission) = 0;
     // Asks the user; the answer shows in later hasPermission calls.

@@ -16,7 +16,7 @@ struct PlayReviewInfo {
 };
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
     // The info is null when the code is not NoError.
     virtual void requestReviewFlow(

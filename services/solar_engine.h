@@ -61,11 +61,12 @@ struct AdImpression {
 };
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
     virtual void preInitialize(const std::string& appKey) = 0;
     // The callbacks may run on any thread.
-    virtual void initialize(const std::string& appKey, const InitOptions& options, InitCallbacks callbacks) = 0;
+    virtual void initialize(const std::string& appKey, const InitOptions& options,
+                            InitCallbacks callbacks) = 0;
     virtual void trackAdImpression(const AdImpression& impression) = 0;
 };
 

@@ -8,7 +8,7 @@ namespace services::att {
 enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
     virtual AuthorizationStatus getTrackingAuthorizationStatus() = 0;
     // Asks the user; the callback gets the status and may run on any thread.

@@ -2,10 +2,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "services/admob.h"
 #include "services/firebase.h"
@@ -29,7 +28,8 @@ std::string ResponseInfo::toString() const {
 namespace firebase {
 namespace {
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 [[noreturn]] void NotConvertible(const std::string& data, const char* type) {
@@ -56,7 +56,8 @@ double ConfigValue::doubleValue() const {
 bool ConfigValue::booleanValue() const {
     const std::string s = Lower(data);
     if (s == "1" || s == "true" || s == "t" || s == "yes" || s == "y" || s == "on") return true;
-    if (s.empty() || s == "0" || s == "false" || s == "f" || s == "no" || s == "n" || s == "off") return false;
+    if (s.empty() || s == "0" || s == "false" || s == "f" || s == "no" || s == "n" || s == "off")
+        return false;
     NotConvertible(data, "boolean");
 }
 

@@ -14,7 +14,7 @@ inline constexpr int Below = 4;
 }  // namespace CollisionFlags
 
 class CharacterController : public Collider {
-public:
+  public:
     CharacterController() : Collider(Kind::Character) {}
 
     // Moves by `motion` (world units, not per second); returns the CollisionFlags touched.
@@ -45,7 +45,7 @@ public:
     float minMoveDistance() const { return minMoveDistance_; }
     void minMoveDistance(float d) { minMoveDistance_ = d < 0 ? 0 : d; }
 
-private:
+  private:
     friend class PhysicsWorld;
 
     float radius_ = 0.5f;

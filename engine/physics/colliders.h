@@ -27,7 +27,7 @@ struct Bounds {
 };
 
 class Collider : public Component {
-public:
+  public:
     enum class Kind { Box, Sphere, Capsule, Mesh, Character };
 
     ~Collider() override;
@@ -42,7 +42,7 @@ public:
     // Whether the world currently holds this collider (enabled on an active object).
     bool registered() const { return binding_ != nullptr; }
 
-protected:
+  protected:
     explicit Collider(Kind kind) : kind_(kind) {}
     void OnEnable() override;
     void OnDisable() override;
@@ -51,7 +51,7 @@ protected:
     void ShapeChanged();
     PhysicsWorld* world() const { return world_; }
 
-private:
+  private:
     friend class PhysicsWorld;
 
     Kind kind_;
@@ -62,7 +62,7 @@ private:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     BoxCollider() : Collider(Kind::Box) {}
     explicit BoxCollider(const Vector3& size, const Vector3& center = Vector3(0))
         : Collider(Kind::Box), center_(center), size_(size) {}
@@ -72,13 +72,13 @@ public:
     Vector3 size() const { return size_; }
     void size(const Vector3& s);
 
-private:
+  private:
     Vector3 center_{0};
     Vector3 size_{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     SphereCollider() : Collider(Kind::Sphere) {}
     explicit SphereCollider(float radius, const Vector3& center = Vector3(0))
         : Collider(Kind::Sphere), center_(center), radius_(radius) {}
@@ -88,13 +88,13 @@ public:
     float radius() const { return radius_; }
     void radius(float r);
 
-private:
+  private:
     Vector3 center_{0};
     float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     CapsuleCollider() : Collider(Kind::Capsule) {}
     CapsuleCollider(float radius, float height, const Vector3& center = Vector3(0))
         : Collider(Kind::Capsule), center_(center), radius_(radius), height_(height) {}
@@ -110,7 +110,7 @@ public:
     int direction() const { return direction_; }
     void direction(int axis);
 
-private:
+  private:
     Vector3 center_{0};
     float radius_ = 0.5f;
     float height_ = 2.0f;
@@ -120,7 +120,7 @@ private:
 // Triangle mesh for level geometry, in the object's frame. Always solid and static: it never moves
 // with a rigid body and is not a trigger.
 class MeshCollider : public Collider {
-public:
+  public:
     MeshCollider() : Collider(Kind::Mesh) {}
     MeshCollider(std::vector<Vector3> vertices, std::vector<int> triangles)
         : Collider(Kind::Mesh), vertices_(std::move(vertices)), triangles_(std::move(triangles)) {}
@@ -130,7 +130,7 @@ public:
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<int>& triangles() const { return triangles_; }
 
-private:
+  private:
     std::vector<Vector3> vertices_;
     std::vector<int> triangles_;
 };

@@ -40,7 +40,8 @@ bool RayBox(const Vector3& o, const Vector3& d, const Vector3& h, float maxDista
     return true;
 }
 
-bool RaySphere(const Vector3& o, const Vector3& d, float r, float maxDistance, float& distance, Vector3& normal) {
+bool RaySphere(const Vector3& o, const Vector3& d, float r, float maxDistance, float& distance,
+               Vector3& normal) {
     const float c = glm::dot(o, o) - r * r;
     if (c < 0) return false;  // inside
     const float b = glm::dot(o, d);
@@ -95,9 +96,13 @@ bool RayCapsule(const Vector3& o, const Vector3& d, float r, float hs, float max
     return true;
 }
 
-Vector3 ClosestPointOnBox(const Vector3& p, const Vector3& h) { return glm::clamp(p, -h, h); }
+Vector3 ClosestPointOnBox(const Vector3& p, const Vector3& h) {
+    return glm::clamp(p, -h, h);
+}
 
-Vector3 ClosestPointOnSegmentY(const Vector3& p, float hs) { return Vector3(0, std::clamp(p.y, -hs, hs), 0); }
+Vector3 ClosestPointOnSegmentY(const Vector3& p, float hs) {
+    return Vector3(0, std::clamp(p.y, -hs, hs), 0);
+}
 
 Vector3 ClosestPointOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c) {
     const Vector3 ab = b - a, ac = c - a, ap = p - a;
@@ -114,7 +119,8 @@ Vector3 ClosestPointOnTriangle(const Vector3& p, const Vector3& a, const Vector3
     const float vb = d5 * d2 - d1 * d6;
     if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
     const float va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
     const float denom = 1.0f / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }

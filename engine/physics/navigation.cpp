@@ -122,7 +122,8 @@ struct NavigationWorld::Impl {
                 lo[1] = std::min(lo[1], v[2]);
                 hi[1] = std::max(hi[1], v[2]);
             }
-            if (hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2]) continue;
+            if (hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2])
+                continue;
             tris.insert(tris.end(), {in.tris[i], in.tris[i + 1], in.tris[i + 2]});
         }
         if (tris.empty()) return nullptr;
@@ -133,27 +134,33 @@ struct NavigationWorld::Impl {
         if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
             return nullptr;
         std::vector<unsigned char> areas(size_t(nt), 0);
-        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts.data(), nv, tris.data(), nt, areas.data());
-        if (!rcRasterizeTriangles(&ctx, in.verts.data(), nv, tris.data(), areas.data(), nt, *hf, cfg.walkableClimb))
+        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts.data(), nv, tris.data(), nt,
+                                areas.data());
+        if (!rcRasterizeTriangles(&ctx, in.verts.data(), nv, tris.data(), areas.data(), nt, *hf,
+                                  cfg.walkableClimb))
             return nullptr;
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
 
         RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-        if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return nullptr;
+        if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
+            return nullptr;
         hf.reset();
         if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return nullptr;
         if (!rcBuildDistanceField(&ctx, *chf)) return nullptr;
-        if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
+        if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+            return nullptr;
 
         RcPtr<rcContourSet> cset(rcAllocContourSet());
-        if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return nullptr;
+        if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+            return nullptr;
         if (cset->nconts == 0) return nullptr;
         RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
         if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return nullptr;
         RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-        if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                             cfg.detailSampleMaxError, *dmesh))
             return nullptr;
         if (pmesh->npolys == 0 || pmesh->nverts >= 0xffff) return nullptr;
         for (int i = 0; i < pmesh->npolys; ++i)
@@ -201,9 +208,9 @@ struct NavigationWorld::Impl {
         settings.tileSize = std::clamp(settings.tileSize, 16, 256);
 
         Input in;
-        PhysicsWorld::Of(engine).CollectStaticTriangles(settings.layerMask, in.verts, in.tris, [](const GameObject& g) {
-            return g.GetComponentInParent<NavMeshAgent>() != nullptr;
-        });
+        PhysicsWorld::Of(engine).CollectStaticTriangles(
+            settings.layerMask, in.verts, in.tris,
+            [](const GameObject& g) { return g.GetComponentInParent<NavMeshAgent>() != nullptr; });
         if (in.tris.empty()) {
             Log::Error("Navigation mesh not built: the scene has no level geometry");
             return false;
@@ -215,7 +222,8 @@ struct NavigationWorld::Impl {
         const int th = std::max(1, static_cast<int>(std::ceil((in.bmax[2] - in.bmin[2]) / tileWorld)));
         const unsigned int tileBits = Log2(NextPow2(static_cast<unsigned int>(tw * th)));
         if (tileBits > 14) {
-            Log::Error("Navigation mesh not built: " + std::to_string(tw * th) + " tiles; raise the tile size");
+            Log::Error("Navigation mesh not built: " + std::to_string(tw * th) +
+                       " tiles; raise the tile size");
             return false;
         }
         const unsigned int polyBits = 22 - tileBits;
@@ -300,7 +308,8 @@ struct NavigationWorld::Impl {
         p.collisionQueryRange = p.radius * 12;
         p.pathOptimizationRange = p.radius * 30;
         p.separationWeight = 2;
-        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+        p.updateFlags =
+            DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
         if (!still) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;  // sampling needs a speed above 0
         p.obstacleAvoidanceType = 0;
         p.queryFilterType = 0;
@@ -326,7 +335,8 @@ struct NavigationWorld::Impl {
         if (!crowd || a.slot_ >= 0) return a.slot_ >= 0;
         float p[3];
         if (!Nearest(at ? *at : Feet(a), PlacementExtents(a), p)) {
-            Log::Warning("Navigation agent '" + a.name() + "' is too far from the navigation mesh to be placed");
+            Log::Warning("Navigation agent '" + a.name() +
+                         "' is too far from the navigation mesh to be placed");
             return false;
         }
         const dtCrowdAgentParams params = Params(a);
@@ -369,8 +379,8 @@ struct NavigationWorld::Impl {
         unsigned char flags[kMaxStraightPath];
         dtPolyRef refs[kMaxStraightPath];
         int n = 0;
-        if (dtStatusFailed(query->findStraightPath(ag.npos, c.getTarget(), c.getPath(), c.getPathCount(), straight, flags,
-                                                   refs, &n, kMaxStraightPath)))
+        if (dtStatusFailed(query->findStraightPath(ag.npos, c.getTarget(), c.getPath(), c.getPathCount(),
+                                                   straight, flags, refs, &n, kMaxStraightPath)))
             return dtVdist(ag.npos, c.getTarget());
         float total = 0;
         const float* prev = ag.npos;
@@ -426,7 +436,8 @@ struct NavigationWorld::Impl {
                     a->pathPending_ = false;
                     a->hasPath_ = false;
                     break;
-                default: break;
+                default:
+                    break;
             }
             if (!a->hasPath_ || a->pathPending_) continue;
             a->remaining_ = Remaining(*ag);
@@ -458,7 +469,9 @@ NavigationWorld::~NavigationWorld() {
     for (auto& [id, a] : impl_->agents) a->world_ = nullptr;
 }
 
-bool NavigationWorld::Build(const NavMeshBuildSettings& settings) { return impl_->Build(settings); }
+bool NavigationWorld::Build(const NavMeshBuildSettings& settings) {
+    return impl_->Build(settings);
+}
 
 void NavigationWorld::Clear() {
     for (auto& [id, a] : impl_->agents) {
@@ -468,8 +481,12 @@ void NavigationWorld::Clear() {
     impl_->Release();
 }
 
-bool NavigationWorld::built() const { return impl_->mesh != nullptr; }
-int NavigationWorld::polygonCount() const { return impl_->polys; }
+bool NavigationWorld::built() const {
+    return impl_->mesh != nullptr;
+}
+int NavigationWorld::polygonCount() const {
+    return impl_->polys;
+}
 
 bool NavigationWorld::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) const {
     hit = NavMeshHit{};
@@ -483,13 +500,17 @@ bool NavigationWorld::SamplePosition(const Vector3& source, NavMeshHit& hit, flo
     return true;
 }
 
-void NavigationWorld::Advance(float seconds) { impl_->Advance(seconds); }
+void NavigationWorld::Advance(float seconds) {
+    impl_->Advance(seconds);
+}
 
 bool Navigation::Build(Engine& engine, const NavMeshBuildSettings& settings) {
     return NavigationWorld::Of(engine).Build(settings);
 }
 
-void Navigation::Clear(Engine& engine) { NavigationWorld::Of(engine).Clear(); }
+void Navigation::Clear(Engine& engine) {
+    NavigationWorld::Of(engine).Clear();
+}
 
 bool Navigation::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
     return NavigationWorld::Of(Engine::Current()).SamplePosition(source, hit, maxDistance);
@@ -520,7 +541,9 @@ void NavMeshAgent::OnDisable() {
     world_ = nullptr;
 }
 
-void NavMeshAgent::OnDestroy() { OnDisable(); }
+void NavMeshAgent::OnDestroy() {
+    OnDisable();
+}
 
 bool NavMeshAgent::SetDestination(const Vector3& target) {
     if (!world_ || slot_ < 0) {
@@ -583,6 +606,8 @@ float NavMeshAgent::remainingDistance() const {
     return hasPath_ ? remaining_ : 0.0f;
 }
 
-bool NavMeshAgent::isOnNavMesh() const { return world_ && slot_ >= 0; }
+bool NavMeshAgent::isOnNavMesh() const {
+    return world_ && slot_ >= 0;
+}
 
 }  // namespace engine

@@ -16,13 +16,13 @@ namespace engine {
 struct NavMeshBuildSettings {
     float agentRadius = 0.5f;
     float agentHeight = 2.0f;
-    float agentClimb = 0.4f;      // highest step walked up
-    float agentSlope = 45.0f;     // steepest walkable slope, degrees
-    float cellSize = 0.2f;        // horizontal voxel size
+    float agentClimb = 0.4f;   // highest step walked up
+    float agentSlope = 45.0f;  // steepest walkable slope, degrees
+    float cellSize = 0.2f;     // horizontal voxel size
     float cellHeight = 0.1f;
-    int tileSize = 48;            // cells per tile side
-    float minRegionArea = 2.0f;   // isolated walkable islands smaller than this (in m²) are dropped
-    int layerMask = ~0;           // layers of the colliders that count as level geometry
+    int tileSize = 48;           // cells per tile side
+    float minRegionArea = 2.0f;  // isolated walkable islands smaller than this (in m²) are dropped
+    int layerMask = ~0;          // layers of the colliders that count as level geometry
     int maxAgents = 128;
 };
 
@@ -36,7 +36,7 @@ class NavMeshAgent;
 
 // The engine's navigation state (a service). Agents enabled before a build join when it completes.
 class NavigationWorld final : public Engine::ServiceBase {
-public:
+  public:
     static NavigationWorld& Of(Engine& engine);
     explicit NavigationWorld(Engine& engine);
     ~NavigationWorld() override;
@@ -54,7 +54,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class NavMeshAgent;
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
@@ -70,7 +70,7 @@ struct Navigation {
 };
 
 class NavMeshAgent : public Component {
-public:
+  public:
     ~NavMeshAgent() override;
 
     // Plans a path to the nearest reachable point of the mesh; false (with an error logged) when the
@@ -112,12 +112,12 @@ public:
     Vector3 nextPosition() const { return nextPosition_; }
     bool isOnNavMesh() const;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class NavigationWorld;
 
     float speed_ = 3.5f;

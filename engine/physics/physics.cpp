@@ -5,7 +5,9 @@
 
 namespace engine {
 
-GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+GameObject* RaycastHit::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
 
 Transform* RaycastHit::transform() const {
     if (!collider) return nullptr;
@@ -13,10 +15,14 @@ Transform* RaycastHit::transform() const {
     return &collider->transform();
 }
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
 
 namespace {
-PhysicsWorld& World() { return PhysicsWorld::Of(Engine::Current()); }
+PhysicsWorld& World() {
+    return PhysicsWorld::Of(Engine::Current());
+}
 }  // namespace
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
@@ -29,12 +35,13 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     return World().Raycast(origin, direction, &hit, maxDistance, layerMask, q);
 }
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction q) {
     return World().Raycast(ray.origin, ray.direction, &hit, maxDistance, layerMask, q);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, int layerMask, QueryTriggerInteraction q) {
     return World().RaycastAll(origin, direction, maxDistance, layerMask, q);
 }
 
@@ -56,10 +63,20 @@ bool Physics::CheckSphere(const Vector3& center, float radius, int layerMask, Qu
     return !World().OverlapSphere(center, radius, layerMask, q).empty();
 }
 
-Vector3 Physics::gravity() { return World().gravity(); }
-void Physics::gravity(const Vector3& g) { World().gravity(g); }
-bool Physics::queriesHitTriggers() { return World().queriesHitTriggers(); }
-void Physics::queriesHitTriggers(bool hit) { World().queriesHitTriggers(hit); }
-void Physics::SyncTransforms() { World().SyncTransforms(); }
+Vector3 Physics::gravity() {
+    return World().gravity();
+}
+void Physics::gravity(const Vector3& g) {
+    World().gravity(g);
+}
+bool Physics::queriesHitTriggers() {
+    return World().queriesHitTriggers();
+}
+void Physics::queriesHitTriggers(bool hit) {
+    World().queriesHitTriggers(hit);
+}
+void Physics::SyncTransforms() {
+    World().SyncTransforms();
+}
 
 }  // namespace engine

@@ -76,9 +76,9 @@ struct Collision {
     Collider* collider = nullptr;
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
-    Rigidbody* rigidbody = nullptr;      // the other side's body, may be null
-    Vector3 relativeVelocity{0};         // other's velocity minus this one's, before the step
-    Vector3 impulse{0};                  // total impulse that resolved the contact, on this side
+    Rigidbody* rigidbody = nullptr;  // the other side's body, may be null
+    Vector3 relativeVelocity{0};     // other's velocity minus this one's, before the step
+    Vector3 impulse{0};              // total impulse that resolved the contact, on this side
     std::vector<ContactPoint> contacts;
 
     int contactCount() const { return static_cast<int>(contacts.size()); }
@@ -87,7 +87,7 @@ struct Collision {
 
 // The physics world of one engine: a service stepped through IPhysicsStep.
 class PhysicsWorld final : public Engine::ServiceBase, public IPhysicsStep {
-public:
+  public:
     // The engine's world, created and attached (SetPhysics) on first use.
     static PhysicsWorld& Of(Engine& engine);
 
@@ -126,13 +126,14 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class Collider;
     friend class Rigidbody;
     friend class CharacterController;
 
     bool ResolveHitTriggers(QueryTriggerInteraction q) const {
-        return q == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers_ : q == QueryTriggerInteraction::Collide;
+        return q == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers_
+                                                       : q == QueryTriggerInteraction::Collide;
     }
 
     Engine& engine_;
@@ -158,15 +159,17 @@ struct Physics {
                         int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
+                                              float maxDistance = Infinity,
+                                              int layerMask = DefaultRaycastLayers,
                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static bool Linecast(const Vector3& start, const Vector3& end, int layerMask = DefaultRaycastLayers,
                          QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
                          int layerMask = DefaultRaycastLayers,
                          QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
-    static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
-                                                QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapSphere(
+        const Vector3& center, float radius, int layerMask = AllLayers,
+        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vector3& center, float radius, int layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 

@@ -17,10 +17,18 @@ namespace engine {
 
 namespace {
 
-btVector3 Bt(const Vector3& v) { return {v.x, v.y, v.z}; }
-Vector3 Gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion Bt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
-Quaternion Gl(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+btVector3 Bt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 Gl(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion Bt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion Gl(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
 
 // Broadphase groups: level geometry never pairs with level geometry.
 constexpr int kGroupStatic = 1;
@@ -34,7 +42,7 @@ constexpr int kTagBody = 2;
 
 constexpr float kCollisionSlop = 0.01f;  // solid contacts count while this close
 constexpr float kMaxRayLength = 1e6f;
-constexpr float kFriction = 0.75f;       // Bullet multiplies the two sides' values
+constexpr float kFriction = 0.75f;  // Bullet multiplies the two sides' values
 
 struct Pose {
     Vector3 position{0};
@@ -44,9 +52,15 @@ struct Pose {
     bool operator==(const Pose& o) const { return SamePlacement(o) && scale == o.scale; }
 };
 
-Pose ReadPose(const Transform& t) { return {t.position(), t.rotation(), t.lossyScale()}; }
-btTransform Frame(const Vector3& p, const Quaternion& q) { return btTransform(Bt(q), Bt(p)); }
-btTransform Frame(const Pose& p) { return Frame(p.position, p.rotation); }
+Pose ReadPose(const Transform& t) {
+    return {t.position(), t.rotation(), t.lossyScale()};
+}
+btTransform Frame(const Vector3& p, const Quaternion& q) {
+    return btTransform(Bt(q), Bt(p));
+}
+btTransform Frame(const Pose& p) {
+    return Frame(p.position, p.rotation);
+}
 
 bool InSubtree(const GameObject& g, const GameObject* root) {
     for (const GameObject* p = &g; p; p = p->Parent())
@@ -54,7 +68,9 @@ bool InSubtree(const GameObject& g, const GameObject* root) {
     return false;
 }
 
-float MaxComponent(const Vector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
+float MaxComponent(const Vector3& v) {
+    return std::max(v.x, std::max(v.y, v.z));
+}
 
 }  // namespace
 
@@ -218,14 +234,14 @@ struct PhysicsWorld::Impl {
     // The shape's world frame for an object pose (standalone roles).
     btTransform WorldFrame(const ColliderBinding& b, const Pose& p) const {
         if (b.role == Role::Character)  // upright whatever the object's rotation
-            return btTransform(btQuaternion::getIdentity(), Bt(p.position + p.rotation * Gl(b.local.getOrigin())));
+            return btTransform(btQuaternion::getIdentity(),
+                               Bt(p.position + p.rotation * Gl(b.local.getOrigin())));
         return Frame(p) * b.local;
     }
 
     // The shape's current world frame as Bullet holds it.
     btTransform CurrentFrame(const ColliderBinding& b) const {
-        if (b.role == Role::Part)
-            return b.body->body->getWorldTransform() * PartLocal(*b.body, b);
+        if (b.role == Role::Part) return b.body->body->getWorldTransform() * PartLocal(*b.body, b);
         if (b.object) return b.object->getWorldTransform();
         return WorldFrame(b, ReadPose(b.collider->transform()));
     }
@@ -266,7 +282,9 @@ struct PhysicsWorld::Impl {
         if (b.role == Role::Part) {
             auto& parts = body->parts;
             parts.insert(std::upper_bound(parts.begin(), parts.end(), &b,
-                                          [](const ColliderBinding* x, const ColliderBinding* y) { return x->id < y->id; }),
+                                          [](const ColliderBinding* x, const ColliderBinding* y) {
+                                              return x->id < y->id;
+                                          }),
                          &b);
             RebuildBody(*body);
             return;
@@ -274,7 +292,8 @@ struct PhysicsWorld::Impl {
 
         int group = kGroupStatic, mask = kGroupKinematic | kGroupDynamic;
         if (b.role == Role::Character) {
-            auto rbody = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, b.shape.get()));
+            auto rbody = std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(0, nullptr, b.shape.get()));
             rbody->setCollisionFlags(rbody->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             b.object = std::move(rbody);
             group = kGroupKinematic;
@@ -283,15 +302,18 @@ struct PhysicsWorld::Impl {
             b.object = std::make_unique<btCollisionObject>();
             b.object->setCollisionShape(b.shape.get());
             if (b.role == Role::Static) {
-                b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+                b.object->setCollisionFlags(b.object->getCollisionFlags() |
+                                            btCollisionObject::CF_STATIC_OBJECT);
             } else {
-                b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                b.object->setCollisionFlags(b.object->getCollisionFlags() |
+                                            btCollisionObject::CF_KINEMATIC_OBJECT);
                 group = IsKinematic(*body) ? kGroupKinematic : kGroupDynamic;
                 mask = kGroupAll;
             }
         }
         if (c->isTrigger())
-            b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            b.object->setCollisionFlags(b.object->getCollisionFlags() |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
         b.object->setFriction(kFriction);
         b.object->setUserPointer(&b);
         b.object->setUserIndex(kTagCollider);
@@ -306,8 +328,9 @@ struct PhysicsWorld::Impl {
 
         if (b.role == Role::Moving) {
             auto& trig = body->triggers;
-            trig.insert(std::upper_bound(trig.begin(), trig.end(), &b,
-                                         [](const ColliderBinding* x, const ColliderBinding* y) { return x->id < y->id; }),
+            trig.insert(std::upper_bound(
+                            trig.begin(), trig.end(), &b,
+                            [](const ColliderBinding* x, const ColliderBinding* y) { return x->id < y->id; }),
                         &b);
         }
         if (b.role == Role::Moving || b.role == Role::Character) moving[b.id] = &b;
@@ -373,9 +396,9 @@ struct PhysicsWorld::Impl {
         }
         colliders.erase(id);
         if (!deliverExits || engine.unloading()) return;
-        for (auto& [a, other] : ended) DeliverPair(a, other, [](Component& comp, Collider& o, bool) {
-            ComponentHooks::TriggerExit(comp, o);
-        });
+        for (auto& [a, other] : ended)
+            DeliverPair(a, other,
+                        [](Component& comp, Collider& o, bool) { ComponentHooks::TriggerExit(comp, o); });
     }
 
     Collider* ColliderById(uint64_t id) const {
@@ -391,7 +414,8 @@ struct PhysicsWorld::Impl {
         bb.id = nextBodyId++;
         bb.empty = std::make_unique<btEmptyShape>();
         bb.last = ReadPose(rb->transform());
-        bb.body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, bb.empty.get()));
+        bb.body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(1, nullptr, bb.empty.get()));
         bb.body->setWorldTransform(Frame(bb.last));
         bb.body->setInterpolationWorldTransform(Frame(bb.last));
         bb.body->setUserPointer(&bb);
@@ -439,7 +463,8 @@ struct PhysicsWorld::Impl {
         bb.inWorld = false;
         bb.last = ReadPose(rb->transform());
         // The usual body, one collider centred on its own object, needs no compound.
-        const bool single = bb.parts.size() == 1 && &bb.parts[0]->collider->gameObject() == &rb->gameObject() &&
+        const bool single = bb.parts.size() == 1 &&
+                            &bb.parts[0]->collider->gameObject() == &rb->gameObject() &&
                             bb.parts[0]->local == btTransform::getIdentity();
         std::unique_ptr<btCompoundShape> compound;
         if (!single && !bb.parts.empty()) compound = std::make_unique<btCompoundShape>(false);
@@ -465,7 +490,8 @@ struct PhysicsWorld::Impl {
         bb.compound = std::move(compound);
         bb.body->setMassProps(mass, inertia);
         int flags = bb.body->getCollisionFlags();
-        flags = kinematic ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT) : (flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        flags = kinematic ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT)
+                          : (flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         bb.body->setCollisionFlags(flags);
         bb.body->updateInertiaTensor();
         ApplyConstraints(bb);
@@ -473,7 +499,8 @@ struct PhysicsWorld::Impl {
         const btTransform frame = Frame(bb.last);
         bb.body->setWorldTransform(frame);
         if (!kinematic) bb.body->setInterpolationWorldTransform(frame);
-        world.addRigidBody(bb.body.get(), kinematic ? kGroupKinematic : kGroupDynamic, bb.parts.empty() ? 0 : kGroupAll);
+        world.addRigidBody(bb.body.get(), kinematic ? kGroupKinematic : kGroupDynamic,
+                           bb.parts.empty() ? 0 : kGroupAll);
         bb.body->forceActivationState(DISABLE_DEACTIVATION);
         bb.inWorld = true;
     }
@@ -491,9 +518,11 @@ struct PhysicsWorld::Impl {
     static void ApplyConstraints(BodyBinding& bb) {
         const int f = bb.rb->constraints_;
         namespace RC = RigidbodyConstraints;
-        bb.body->setLinearFactor(btVector3((f & RC::FreezePositionX) ? 0 : 1, (f & RC::FreezePositionY) ? 0 : 1,
+        bb.body->setLinearFactor(btVector3((f & RC::FreezePositionX) ? 0 : 1,
+                                           (f & RC::FreezePositionY) ? 0 : 1,
                                            (f & RC::FreezePositionZ) ? 0 : 1));
-        bb.body->setAngularFactor(btVector3((f & RC::FreezeRotationX) ? 0 : 1, (f & RC::FreezeRotationY) ? 0 : 1,
+        bb.body->setAngularFactor(btVector3((f & RC::FreezeRotationX) ? 0 : 1,
+                                            (f & RC::FreezeRotationY) ? 0 : 1,
                                             (f & RC::FreezeRotationZ) ? 0 : 1));
     }
 
@@ -710,7 +739,9 @@ struct PhysicsWorld::Impl {
         // Hooks may enable, disable, create or destroy anything: every step below re-checks.
         for (Event& e : events) {
             if (!e.enter) {
-                DeliverPair(e.a, e.b, [](Component& c, Collider& other, bool) { ComponentHooks::TriggerExit(c, other); });
+                DeliverPair(e.a, e.b, [](Component& c, Collider& other, bool) {
+                    ComponentHooks::TriggerExit(c, other);
+                });
                 continue;
             }
             auto still = [this, &e] {
@@ -720,8 +751,10 @@ struct PhysicsWorld::Impl {
             if (!still()) continue;
             pairs[e.key].entered = true;
             if (e.trigger) {
-                DeliverPair(e.a, e.b, [](Component& c, Collider& other, bool) { ComponentHooks::TriggerEnter(c, other); },
-                            still);
+                DeliverPair(
+                    e.a, e.b,
+                    [](Component& c, Collider& other, bool) { ComponentHooks::TriggerEnter(c, other); },
+                    still);
             } else {
                 DeliverPair(
                     e.a, e.b,
@@ -761,7 +794,8 @@ struct PhysicsWorld::Impl {
     // Calls `f(component, other, toA)` on the components of a's object (other = b), then of b's
     // object (other = a), re-checking everything before each call; `still` can cut delivery short.
     template <class F, class Still = bool (*)()>
-    static void DeliverPair(const Ref<Collider>& a, const Ref<Collider>& b, F f, Still still = [] { return true; }) {
+    static void DeliverPair(
+        const Ref<Collider>& a, const Ref<Collider>& b, F f, Still still = [] { return true; }) {
         for (int side = 0; side < 2; ++side) {
             const Ref<Collider>& self = side == 0 ? a : b;
             const Ref<Collider>& other = side == 0 ? b : a;
@@ -826,13 +860,18 @@ struct PhysicsWorld::Impl {
             Vector3 n(0);
             bool hit = false;
             switch (b.collider->kind()) {
-                case Collider::Kind::Box: hit = geometry::RayBox(lo, ld, b.halfExtents, limit, d, n); break;
-                case Collider::Kind::Sphere: hit = geometry::RaySphere(lo, ld, b.radius, limit, d, n); break;
+                case Collider::Kind::Box:
+                    hit = geometry::RayBox(lo, ld, b.halfExtents, limit, d, n);
+                    break;
+                case Collider::Kind::Sphere:
+                    hit = geometry::RaySphere(lo, ld, b.radius, limit, d, n);
+                    break;
                 case Collider::Kind::Capsule:
                 case Collider::Kind::Character:
                     hit = geometry::RayCapsule(lo, ld, b.radius, b.halfSegment, limit, d, n);
                     break;
-                case Collider::Kind::Mesh: break;
+                case Collider::Kind::Mesh:
+                    break;
             }
             if (hit) Consider(b, d, Gl(basis * Bt(n)));
         }
@@ -857,8 +896,9 @@ struct PhysicsWorld::Impl {
 
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             auto* b = static_cast<ColliderBinding*>(r.m_collisionObject->getUserPointer());
-            Vector3 n = Gl(normalInWorldSpace ? r.m_hitNormalLocal
-                                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+            Vector3 n = Gl(normalInWorldSpace
+                               ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
             if (glm::dot(n, dir) > 0) n = -n;
             const float len = glm::length(n);
             if (len > 0) n /= len;
@@ -867,7 +907,8 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    static RaycastHit MakeHit(const Vector3& from, const Vector3& dir, ColliderBinding& b, float d, const Vector3& n) {
+    static RaycastHit MakeHit(const Vector3& from, const Vector3& dir, ColliderBinding& b, float d,
+                              const Vector3& n) {
         RaycastHit h;
         h.distance = d;
         h.point = from + dir * d;
@@ -884,7 +925,8 @@ struct PhysicsWorld::Impl {
                 const Vector3 d = geometry::ClosestPointOnBox(c, b.halfExtents) - c;
                 return glm::dot(d, d) <= r * r;
             }
-            case Collider::Kind::Sphere: return glm::dot(c, c) <= (r + b.radius) * (r + b.radius);
+            case Collider::Kind::Sphere:
+                return glm::dot(c, c) <= (r + b.radius) * (r + b.radius);
             case Collider::Kind::Capsule:
             case Collider::Kind::Character: {
                 const Vector3 d = geometry::ClosestPointOnSegmentY(c, b.halfSegment) - c;
@@ -897,13 +939,15 @@ struct PhysicsWorld::Impl {
                     bool hit = false;
                     void processTriangle(btVector3* t, int, int) override {
                         if (hit) return;
-                        const Vector3 d = geometry::ClosestPointOnTriangle(c, Gl(t[0]), Gl(t[1]), Gl(t[2])) - c;
+                        const Vector3 d =
+                            geometry::ClosestPointOnTriangle(c, Gl(t[0]), Gl(t[1]), Gl(t[2])) - c;
                         hit = glm::dot(d, d) <= r2;
                     }
                 } cb;
                 cb.c = c;
                 cb.r2 = r * r;
-                static_cast<const btConcaveShape*>(b.shape.get())->processAllTriangles(&cb, Bt(c - Vector3(r)), Bt(c + Vector3(r)));
+                static_cast<const btConcaveShape*>(b.shape.get())
+                    ->processAllTriangles(&cb, Bt(c - Vector3(r)), Bt(c + Vector3(r)));
                 return cb.hit;
             }
         }
@@ -920,8 +964,8 @@ struct PhysicsWorld::Impl {
     };
 
     struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-        SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* self, const GameObject* root,
-                      const Vector3& dir)
+        SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* self,
+                      const GameObject* root, const Vector3& dir)
             : ClosestConvexResultCallback(from, to), self(self), root(root), dir(dir) {}
         const btCollisionObject* self;
         const GameObject* root;
@@ -942,7 +986,8 @@ struct PhysicsWorld::Impl {
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
             const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                         r.m_hitNormalLocal;
             if (glm::dot(Gl(n), dir) > -1e-4f) return m_closestHitFraction;  // leaving or sliding along it
             return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
         }
@@ -950,7 +995,8 @@ struct PhysicsWorld::Impl {
 
     // Sweeps the capsule `length` along unit `dir`, looking `2 * skin` further so that touching
     // surfaces count; stops `skin` short of what it hits.
-    SweepHit Sweep(const ColliderBinding& b, const Vector3& from, const Vector3& dir, float length, float skin) {
+    SweepHit Sweep(const ColliderBinding& b, const Vector3& from, const Vector3& dir, float length,
+                   float skin) {
         SweepHit h;
         const float reach = length + 2 * skin;
         const Vector3 to = from + dir * reach;
@@ -1098,7 +1144,9 @@ void PhysicsWorld::OnObjectDestroyed(GameObject& go) {
     for (Rigidbody* rb : rbs) impl_->UnregisterBody(rb);
 }
 
-Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vector3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::gravity(const Vector3& g) {
     impl_->gravity = g;
@@ -1106,13 +1154,19 @@ void PhysicsWorld::gravity(const Vector3& g) {
     for (auto& [id, bb] : impl_->bodies) impl_->ApplyGravity(*bb);
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
+void PhysicsWorld::SyncTransforms() {
+    impl_->SyncAll();
+}
 
-int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
-int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::colliderCount() const {
+    return static_cast<int>(impl_->colliders.size());
+}
+int PhysicsWorld::bodyCount() const {
+    return static_cast<int>(impl_->bodies.size());
+}
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
-                           int layerMask, QueryTriggerInteraction q) {
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                           float maxDistance, int layerMask, QueryTriggerInteraction q) {
     const float dl = glm::length(direction);
     if (!(dl > 1e-12f) || !(maxDistance > 0)) return false;
     impl_->SyncMoving();
@@ -1125,8 +1179,9 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                 int layerMask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                 float maxDistance, int layerMask,
+                                                 QueryTriggerInteraction q) {
     std::vector<RaycastHit> out;
     const float dl = glm::length(direction);
     if (!(dl > 1e-12f) || !(maxDistance > 0)) return out;
@@ -1135,8 +1190,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     const float length = std::min(maxDistance, kMaxRayLength);
     Impl::RayQuery query(origin, dir, length, layerMask, ResolveHitTriggers(q), true);
     impl_->world.rayTest(Bt(origin), Bt(origin + dir * length), query);
-    for (auto& [id, h] : query.hits) out.push_back(Impl::MakeHit(origin, dir, *query.hitBindings[id], h.first, h.second));
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    for (auto& [id, h] : query.hits)
+        out.push_back(Impl::MakeHit(origin, dir, *query.hitBindings[id], h.first, h.second));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
 }
 
@@ -1155,12 +1212,15 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     impl_->broadphase.aabbTest(Bt(center - Vector3(r)), Bt(center + Vector3(r)), collect);
     std::map<uint64_t, Collider*> found;
     auto consider = [&](const ColliderBinding& b) {
-        if (Impl::AcceptQuery(b, layerMask, triggers) && impl_->OverlapsSphere(b, center, r)) found[b.id] = b.collider;
+        if (Impl::AcceptQuery(b, layerMask, triggers) && impl_->OverlapsSphere(b, center, r))
+            found[b.id] = b.collider;
     };
     for (const btCollisionObject* o : collect.objects) {
-        if (o->getUserIndex() == kTagCollider) consider(*static_cast<const ColliderBinding*>(o->getUserPointer()));
+        if (o->getUserIndex() == kTagCollider)
+            consider(*static_cast<const ColliderBinding*>(o->getUserPointer()));
         if (o->getUserIndex() == kTagBody)
-            for (const ColliderBinding* p : static_cast<const BodyBinding*>(o->getUserPointer())->parts) consider(*p);
+            for (const ColliderBinding* p : static_cast<const BodyBinding*>(o->getUserPointer())->parts)
+                consider(*p);
     }
     std::vector<Collider*> out;
     out.reserve(found.size());
@@ -1168,8 +1228,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     return out;
 }
 
-void PhysicsWorld::CollectStaticTriangles(int layerMask, std::vector<float>& vertices, std::vector<int>& triangles,
-                                          bool (*skip)(const GameObject&)) {
+void PhysicsWorld::CollectStaticTriangles(int layerMask, std::vector<float>& vertices,
+                                          std::vector<int>& triangles, bool (*skip)(const GameObject&)) {
     impl_->SyncAll();
     auto addVertex = [&](const btVector3& v) {
         vertices.push_back(v.x());
@@ -1178,7 +1238,8 @@ void PhysicsWorld::CollectStaticTriangles(int layerMask, std::vector<float>& ver
         return static_cast<int>(vertices.size() / 3 - 1);
     };
     // Winds each triangle so that its normal has the given sign against `outward` (or up).
-    auto addTriangle = [&](const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& outward) {
+    auto addTriangle = [&](const btVector3& a, const btVector3& b, const btVector3& c,
+                           const btVector3& outward) {
         const bool flip = (b - a).cross(c - a).dot(outward) < 0;
         const int ia = addVertex(a), ib = addVertex(flip ? c : b), ic = addVertex(flip ? b : c);
         triangles.insert(triangles.end(), {ia, ib, ic});
@@ -1211,7 +1272,9 @@ void PhysicsWorld::CollectStaticTriangles(int layerMask, std::vector<float>& ver
         if (skip && skip(c->gameObject())) continue;
         const btTransform& frame = b.object->getWorldTransform();
         switch (c->kind()) {
-            case Collider::Kind::Box: addBox(frame, Bt(b.halfExtents)); break;
+            case Collider::Kind::Box:
+                addBox(frame, Bt(b.halfExtents));
+                break;
             case Collider::Kind::Sphere:
             case Collider::Kind::Capsule: {
                 btVector3 lo, hi;
@@ -1224,13 +1287,16 @@ void PhysicsWorld::CollectStaticTriangles(int layerMask, std::vector<float>& ver
                     std::function<void(btVector3*)> f;
                     void processTriangle(btVector3* t, int, int) override { f(t); }
                 } cb;
-                cb.f = [&](btVector3* t) { addTriangle(frame * t[0], frame * t[1], frame * t[2], btVector3(0, 1, 0)); };
+                cb.f = [&](btVector3* t) {
+                    addTriangle(frame * t[0], frame * t[1], frame * t[2], btVector3(0, 1, 0));
+                };
                 static_cast<const btConcaveShape*>(b.shape.get())
                     ->processAllTriangles(&cb, btVector3(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT),
                                           btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT));
                 break;
             }
-            case Collider::Kind::Character: break;
+            case Collider::Kind::Character:
+                break;
         }
     }
 }
@@ -1241,7 +1307,9 @@ Collider::~Collider() {
     if (binding_ && world_) world_->impl_->UnregisterCollider(this, false);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Of(engine()).impl_->RegisterCollider(this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Of(engine()).impl_->RegisterCollider(this);
+}
 
 void Collider::OnDisable() {
     if (world_) world_->impl_->UnregisterCollider(this, true);
@@ -1294,7 +1362,9 @@ Rigidbody::~Rigidbody() {
     if (binding_ && world_) world_->impl_->UnregisterBody(this);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Of(engine()).impl_->RegisterBody(this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Of(engine()).impl_->RegisterBody(this);
+}
 
 void Rigidbody::OnDisable() {
     if (world_) world_->impl_->UnregisterBody(this);
@@ -1330,7 +1400,9 @@ void Rigidbody::freezeRotation(bool on) {
                    : (constraints_ & ~RigidbodyConstraints::FreezeRotation));
 }
 
-Vector3 Rigidbody::velocity() const { return binding_ ? Gl(binding_->body->getLinearVelocity()) : velocity_; }
+Vector3 Rigidbody::velocity() const {
+    return binding_ ? Gl(binding_->body->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::velocity(const Vector3& v) {
     velocity_ = v;
@@ -1369,8 +1441,8 @@ void Rigidbody::rotation(const Quaternion& q) {
     if (binding_) world_->impl_->SyncBody(*binding_);
 }
 
-void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float explosionRadius,
-                                  float upwardsModifier, ForceMode mode) {
+void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosionPosition,
+                                  float explosionRadius, float upwardsModifier, ForceMode mode) {
     Vector3 lo = position(), hi = lo;
     if (binding_ && !binding_->parts.empty()) {
         btVector3 a, b;

@@ -27,7 +27,7 @@ inline constexpr int FreezeAll = FreezePosition | FreezeRotation;
 }  // namespace RigidbodyConstraints
 
 class Rigidbody : public Component {
-public:
+  public:
     Rigidbody() = default;
     ~Rigidbody() override;
 
@@ -67,7 +67,8 @@ public:
     void AddRelativeForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void AddRelativeTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
     // A push away from `explosionPosition`: full `explosionForce` at the blast, falling linearly to 0
     // at `explosionRadius` (measured to the nearest point of the body's bounds; radius 0: no
     // fall-off). The direction is taken from a point `upwardsModifier` below the blast, so larger
@@ -77,12 +78,12 @@ public:
 
     bool registered() const { return binding_ != nullptr; }
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class PhysicsWorld;
 
     void AccumulateLinear(const Vector3& v, ForceMode mode);
@@ -106,7 +107,7 @@ private:
 
 // A force applied to the object's rigid body in every physics step.
 class ConstantForce : public Component {
-public:
+  public:
     Vector3 force() const { return force_; }
     void force(const Vector3& f) { force_ = f; }
     Vector3 relativeForce() const { return relativeForce_; }
@@ -116,10 +117,10 @@ public:
     Vector3 relativeTorque() const { return relativeTorque_; }
     void relativeTorque(const Vector3& t) { relativeTorque_ = t; }
 
-protected:
+  protected:
     void FixedUpdate() override;
 
-private:
+  private:
     Vector3 force_{0}, relativeForce_{0}, torque_{0}, relativeTorque_{0};
 };
 

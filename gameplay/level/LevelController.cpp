@@ -51,7 +51,8 @@ void LevelController::UpdateKillCount(int32_t killed) {
 
 void LevelController::CheckRescue() {
     auto& gm = GameManager::Instance();
-    if (gm.gameMode == GameManager::GameModes::Team && gm.CurrentLevel == 3 && totalEnemiesKilled == 4 && Rescue)
+    if (gm.gameMode == GameManager::GameModes::Team && gm.CurrentLevel == 3 && totalEnemiesKilled == 4 &&
+        Rescue)
         Rescue->SetActive(true);
 }
 
@@ -76,6 +77,7 @@ IRONVALE_COMPONENT(LevelController) {
         .Field("EndCutscene", &LevelController::EndCutscene)
         .Field("EndCutsceneTime", &LevelController::EndCutsceneTime)
         .Field("EndCutsceneObject", &LevelController::EndCutsceneObject)
-        .Operation("ObjectiveCompleted", [](LevelController& c, ObjectiveTypes t) { c.ObjectiveCompleted(t); })
+        .Operation("ObjectiveCompleted",
+                   [](LevelController& c, ObjectiveTypes t) { c.ObjectiveCompleted(t); })
         .Operation("AddObjective", &LevelController::AddObjective);
 }

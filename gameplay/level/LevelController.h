@@ -15,7 +15,7 @@ class Template;
 enum class ObjectiveTypes : int32_t { EnemiesManager = 0, Diver = 1, Quest = 2, Tower = 3 };
 
 class LevelController : public engine::Component {
-public:
+  public:
     engine::Transform* SpawnPoint = nullptr;
     bool isTimeBased = false;
     float LevelTime = 0;
@@ -38,7 +38,7 @@ public:
     void UpdateKillCount(int32_t killed);
     void CheckRescue();
 
-protected:
+  protected:
     // Counts the enemy tasks and the single-trigger objective below the level (inactive ones too).
     void Awake() override;
 };

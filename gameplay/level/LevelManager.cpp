@@ -33,9 +33,13 @@ const bool kGunCountReset = [] {
 namespace {
 engine::Ref<LevelManager> gInstance;
 
-std::string ModeName() { return GameModeName(GameManager::Instance().gameMode); }
+std::string ModeName() {
+    return GameModeName(GameManager::Instance().gameMode);
+}
 
-void Diag(const char* literal) { engine::Log::Debug(std::string(literal) + ModeName()); }
+void Diag(const char* literal) {
+    engine::Log::Debug(std::string(literal) + ModeName());
+}
 
 std::string EulerText(const engine::Vector3& e) {
     char buf[96];
@@ -53,7 +57,9 @@ void SetActive(engine::GameObject* go, bool on) {
     if (go) go->SetActive(on);
 }
 
-Vardenix* Facade() { return Vardenix::Instance(); }
+Vardenix* Facade() {
+    return Vardenix::Instance();
+}
 
 void HideBigBanner() {
     if (Vardenix* v = Facade()) v->hideBigBanner(0);
@@ -62,7 +68,8 @@ void HideBigBanner() {
 void LogProgression(FirebaseManager::LevelStatus status, int32_t n) {
     if (Vardenix* v = Facade())
         v->logLevelProgression(status, FirebaseManager::LevelType::Challenge, n,
-                               FirebaseManager::LevelFailReason::OutOfHealth, false, "", 0, 0, 0, 0, "", 0, 0);
+                               FirebaseManager::LevelFailReason::OutOfHealth, false, "", 0, 0, 0, 0, "", 0,
+                               0);
 }
 
 void LogGameEvent(const std::string& name) {
@@ -92,7 +99,8 @@ void LevelManager::Awake() {
 
     auto& gm = GameManager::Instance();
     if (gm.SessionStatus != 1) {
-        static const GameModes kByNumber[] = {GameModes::Survival, GameModes::Team, GameModes::Sniper, GameModes::CityMode};
+        static const GameModes kByNumber[] = {GameModes::Survival, GameModes::Team, GameModes::Sniper,
+                                              GameModes::CityMode};
         if (Modenumber >= 1 && Modenumber <= 4) gm.gameMode = kByNumber[Modenumber - 1];
         gm.CurrentLevel = StartLevel;
         BusSelectionState::vehcileNumber = VehicalNo;
@@ -112,8 +120,9 @@ void LevelManager::Awake() {
     Current = gm.CurrentLevel;
     currentLevel = Levels[static_cast<size_t>(Current - 1)];
 
-    const engine::Quaternion spawnRotation =
-        currentLevel && currentLevel->SpawnPoint ? currentLevel->SpawnPoint->rotation() : engine::QuaternionIdentity();
+    const engine::Quaternion spawnRotation = currentLevel && currentLevel->SpawnPoint
+                                                 ? currentLevel->SpawnPoint->rotation()
+                                                 : engine::QuaternionIdentity();
     if (MainPlayer) MainPlayer->transform().rotation(spawnRotation);
     if (PlayerMain) PlayerMain->transform().rotation(spawnRotation);
     SetActive(MainPlayer, true);
@@ -173,7 +182,8 @@ void LevelManager::SpawnPlayer() {
     Diag("GamePlay_SpawnPLayer_");
     engine::Transform* spawn = currentLevel->SpawnPoint;
     if (!spawn) return;
-    engine::Log::Debug("Name : " + spawn->gameObject().name() + "Global Rotation : " + EulerText(spawn->eulerAngles()) +
+    engine::Log::Debug("Name : " + spawn->gameObject().name() +
+                       "Global Rotation : " + EulerText(spawn->eulerAngles()) +
                        "Local Rotation :" + QuaternionText(spawn->localRotation()));
     if (FPS_player) FPS_player->transform().position(spawn->position());
     auto& gm = GameManager::Instance();
@@ -194,7 +204,8 @@ void LevelManager::ShowInstruction() {
     engine().time().timeScale(1);
     SetActive(Game_Elements.Instruction_Panel, false);
     HideBigBanner();
-    if (FPS_Camera && currentLevel->SpawnPoint) FPS_Camera->transform().rotation(currentLevel->SpawnPoint->rotation());
+    if (FPS_Camera && currentLevel->SpawnPoint)
+        FPS_Camera->transform().rotation(currentLevel->SpawnPoint->rotation());
 }
 
 engine::Routine LevelManager::OpeningCutscene(float seconds) {
@@ -242,7 +253,8 @@ void LevelManager::DeActivateSkipCutScenPanel() {
 void LevelManager::GameTimer(bool countDown) {
     auto& gm = GameManager::Instance();
     if (countDown && LevelTime >= 0 && !gm.IsLost() && Objectives > 0) LevelTime -= 1;
-    if (Game_Elements.time_Filler && fullLevelTime_ > 0) Game_Elements.time_Filler->fillAmount(LevelTime / fullLevelTime_);
+    if (Game_Elements.time_Filler && fullLevelTime_ > 0)
+        Game_Elements.time_Filler->fillAmount(LevelTime / fullLevelTime_);
     const int whole = static_cast<int>(LevelTime);
     if (Game_Elements.Timer_txt) {
         char buf[32];
@@ -301,7 +313,8 @@ void LevelManager::Decide(bool win, bool rewardPanel, bool hideBanner) {
     SetActive(SFX_Elements.Background_SFX, false);
     SoundStop();
     if (SFX_Elements.FXAudioSource)
-        SFX_Elements.FXAudioSource->PlayOneShot(win ? SFX_Elements.LevelCompleteSFX : SFX_Elements.LevelFailedSFX);
+        SFX_Elements.FXAudioSource->PlayOneShot(win ? SFX_Elements.LevelCompleteSFX
+                                                    : SFX_Elements.LevelFailedSFX);
     if (hideBanner) HideBigBanner();
     StartCoroutine(EndOfLevel(rewardPanel));
 }
@@ -369,7 +382,8 @@ void LevelManager::RecordProgress() {
                 if (Current == count) p.Mode2(1);
             }
             break;
-        case GameModes::CityMode: break;
+        case GameModes::CityMode:
+            break;
     }
 }
 
@@ -382,11 +396,13 @@ void LevelManager::SetKillCount(int32_t killed) {
 }
 
 void LevelManager::RedrawKillCount() {
-    if (killcountText) killcountText->text = std::to_string(Killedcount) + "/" + std::to_string(currentLevelMaxEnemies);
+    if (killcountText)
+        killcountText->text = std::to_string(Killedcount) + "/" + std::to_string(currentLevelMaxEnemies);
 }
 
 void LevelManager::GunDisable() {
-    if (weaponNo >= 0 && weaponNo < static_cast<int32_t>(AllGuns.size())) SetActive(AllGuns[static_cast<size_t>(weaponNo)], false);
+    if (weaponNo >= 0 && weaponNo < static_cast<int32_t>(AllGuns.size()))
+        SetActive(AllGuns[static_cast<size_t>(weaponNo)], false);
 }
 
 void LevelManager::EnemyDeathVoiceOver() {

@@ -53,7 +53,7 @@ struct SFX_Objects {
 };
 
 class LevelManager : public engine::Component {
-public:
+  public:
     using GameModes = GameManager::GameModes;
 
     static LevelManager* Instance();
@@ -141,12 +141,12 @@ public:
     void RecordProgress();
     int32_t LevelCount() const { return static_cast<int32_t>(Levels.size()); }
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     void ActivateLevel();
     void SpawnPlayer();
     void ShowInstruction();

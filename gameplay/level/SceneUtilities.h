@@ -16,90 +16,90 @@ struct Sprite;
 
 // Destroys its object a while after it is enabled, counted in real time.
 class AutoDestroy : public engine::Component {
-public:
+  public:
     float DestructiveTime = 0;
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Routine DestroyLater();
 };
 
 // Moves its object by an offset in its own axes every 0.05 s of real time while enabled.
 class AutoMove : public engine::Component {
-public:
+  public:
     engine::Vector3 MoveOffset{0, 0, 0};
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Routine Move();
 };
 
 class TimedObjectDestroyer : public engine::Component {
-public:
+  public:
     float lifeTime = 10;
 
-protected:
+  protected:
     void Start() override;
 };
 
 class ExplosionSound : public engine::Component {
-public:
+  public:
     std::shared_ptr<engine::AudioClip> impact;
 
-protected:
+  protected:
     void OnEnable() override;
 };
 
 class FanRotation : public engine::Component {
-public:
+  public:
     float speed = 10;
 
-protected:
+  protected:
     void Update() override;
 };
 
 class ForOptimization : public engine::Component {
-public:
+  public:
     engine::GameObject* environment = nullptr;
     engine::GameObject* WareHouse = nullptr;
 
-protected:
+  protected:
     void Start() override;
 };
 
 class EnvEnabller : public engine::Component {
-public:
+  public:
     engine::GameObject* env = nullptr;
 
-protected:
+  protected:
     void Start() override;
 };
 
 // Cycles its image through a list of frames, looping.
 class ProjctorCaustics : public engine::Component {
-public:
+  public:
     std::vector<std::shared_ptr<engine::Sprite>> frames;
     float fps = 30;
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     float elapsed_ = 0;
 };
 
 // For animation events.
 class DisableGameObject : public engine::Component {
-public:
+  public:
     void DisableGameObjectt();
 };
 
 class Debuglog : public engine::Component {
-public:
+  public:
     void DebugLogg(const std::string& log);
     void DebugLoggError(const std::string& log);
 };

@@ -5,7 +5,7 @@
 #include "engine/component.h"
 
 class MiniMap : public engine::Component {
-public:
+  public:
     engine::GameObject* target = nullptr;
     std::vector<engine::GameObject*> markers;
 

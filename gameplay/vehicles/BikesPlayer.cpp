@@ -4,7 +4,9 @@
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
 
-void BikesPlayer::PlayTut() { StartCoroutine(Tutorial()); }
+void BikesPlayer::PlayTut() {
+    StartCoroutine(Tutorial());
+}
 
 engine::Routine BikesPlayer::Tutorial() {
     co_await engine::WaitForSecondsRealtime(4.0f);

@@ -7,12 +7,12 @@ class Animator;
 }
 
 class BikesPlayer : public engine::Component {
-public:
+  public:
     engine::GameObject* panel = nullptr;
     engine::Animator* convertToVehicalbtn = nullptr;
 
     void PlayTut();
 
-private:
+  private:
     engine::Routine Tutorial();
 };

@@ -7,8 +7,12 @@ namespace {
 engine::Ref<Helicopter> gInstance;
 }
 
-Helicopter* Helicopter::Instance() { return gInstance.get(); }
-void Helicopter::Awake() { gInstance = this; }
+Helicopter* Helicopter::Instance() {
+    return gInstance.get();
+}
+void Helicopter::Awake() {
+    gInstance = this;
+}
 void Helicopter::OnDestroy() {
     if (gInstance.get() == this) gInstance.reset();
 }

@@ -3,10 +3,10 @@
 #include "engine/component.h"
 
 class Helicopter : public engine::Component {
-public:
+  public:
     static Helicopter* Instance();
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 };

@@ -5,7 +5,7 @@
 #include "monetization/formats/BannerStatus.h"
 
 class AdmobBanners : public engine::Component {
-public:
+  public:
     static AdmobBanners* Instance();
 
     BannerStatus SimpleBannerStatus = BannerStatus::None;
@@ -17,7 +17,8 @@ public:
     void setAdmobSizeAndPositionForBanners(AdSize adSize, AdPosition position);
     void setAdmobSizeAndPositionForDoubleBanners(AdSize adSize, AdPosition position);
     void setBigBannerPosition(AdPosition position);
-    virtual bool ShowBanner(AdSize adSize, AdPosition bannerPosition, bool CanBannerBeCollapseAble, bool CanBannerBeAdaptive);
+    virtual bool ShowBanner(AdSize adSize, AdPosition bannerPosition, bool CanBannerBeCollapseAble,
+                            bool CanBannerBeAdaptive);
     virtual void showDoubleBanner(AdSize adSize, AdPosition bannerPosition);
     virtual void showBigBanner(AdPosition bigBannerPosition);
     virtual void hideBanner(int callingPlace);

@@ -6,10 +6,11 @@
 #include "monetization/VardenixPlaceholders.h"
 
 class AdmobRVInter : public engine::Component {
-public:
+  public:
     static AdmobRVInter* Instance();
 
-    virtual bool showAdmobRVInter(VardenixPlaceholders placeHolderName, std::function<void()> rewardedAdCompleted,
+    virtual bool showAdmobRVInter(VardenixPlaceholders placeHolderName,
+                                  std::function<void()> rewardedAdCompleted,
                                   std::function<void()> rewardedFailedCallback);
     virtual bool isRewardedInterestitialAvailble();
     virtual void loadAdmobRVInter() {}

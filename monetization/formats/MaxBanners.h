@@ -5,7 +5,7 @@
 #include "monetization/formats/BannerStatus.h"
 
 class MaxBanners : public engine::Component {
-public:
+  public:
     static MaxBanners* Instance();
 
     BannerStatus SimpleBannerStatus = BannerStatus::None;

@@ -1,12 +1,12 @@
 #pragma once
 // App-open ads and the ad-network start-up.
-#include "engine/component.h"
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/component.h"
 #include "engine/platform.h"
 #include "services/admob.h"
 #include "services/max.h"
@@ -14,7 +14,7 @@
 class MultipleOpenAds;
 
 class OpenAdsManager : public engine::Component {
-public:
+  public:
     static OpenAdsManager* Instance();
 
     int OpenAdsDelayTimer = 30;  // seconds
@@ -70,12 +70,12 @@ public:
     void showOpenAds();
     bool shouldShowOpenAdOnAppStateChanged();
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     void StartOpenAdLogicFlow();
     void startAdmobSDKs();
     void OnMaxSdkInitialized();

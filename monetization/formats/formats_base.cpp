@@ -25,26 +25,46 @@ engine::Ref<AdmobBanners> gAdmobBanners;
 engine::Ref<MaxBanners> gMaxBanners;
 }  // namespace
 
-InterestitialsManager* InterestitialsManager::Instance() { return Lookup(gInter); }
-RVManager* RVManager::Instance() { return Lookup(gRV); }
-AdmobRVInter* AdmobRVInter::Instance() { return Lookup(gRVInter); }
-AdmobBanners* AdmobBanners::Instance() { return Lookup(gAdmobBanners); }
-MaxBanners* MaxBanners::Instance() { return Lookup(gMaxBanners); }
+InterestitialsManager* InterestitialsManager::Instance() {
+    return Lookup(gInter);
+}
+RVManager* RVManager::Instance() {
+    return Lookup(gRV);
+}
+AdmobRVInter* AdmobRVInter::Instance() {
+    return Lookup(gRVInter);
+}
+AdmobBanners* AdmobBanners::Instance() {
+    return Lookup(gAdmobBanners);
+}
+MaxBanners* MaxBanners::Instance() {
+    return Lookup(gMaxBanners);
+}
 
 const char* BannerStatusName(BannerStatus s) {
     switch (s) {
-        case BannerStatus::None: return "None";
-        case BannerStatus::Loading: return "Loading";
-        case BannerStatus::Shown: return "Shown";
-        case BannerStatus::Hidden: return "Hidden";
-        case BannerStatus::Failed: return "Failed";
-        case BannerStatus::HiddenbyOpenAds: return "HiddenbyOpenAds";
+        case BannerStatus::None:
+            return "None";
+        case BannerStatus::Loading:
+            return "Loading";
+        case BannerStatus::Shown:
+            return "Shown";
+        case BannerStatus::Hidden:
+            return "Hidden";
+        case BannerStatus::Failed:
+            return "Failed";
+        case BannerStatus::HiddenbyOpenAds:
+            return "HiddenbyOpenAds";
     }
     return "None";
 }
 
-bool AdmobRVInter::showAdmobRVInter(VardenixPlaceholders, std::function<void()>, std::function<void()>) { return false; }
-bool AdmobRVInter::isRewardedInterestitialAvailble() { return false; }
+bool AdmobRVInter::showAdmobRVInter(VardenixPlaceholders, std::function<void()>, std::function<void()>) {
+    return false;
+}
+bool AdmobRVInter::isRewardedInterestitialAvailble() {
+    return false;
+}
 
 void AdmobBanners::setAdmobSizeAndPositionForBanners(AdSize adSize, AdPosition position) {
     if (Vardenix* v = Vardenix::Instance()) {
@@ -61,14 +81,18 @@ void AdmobBanners::setAdmobSizeAndPositionForDoubleBanners(AdSize adSize, AdPosi
 void AdmobBanners::setBigBannerPosition(AdPosition position) {
     if (Vardenix* v = Vardenix::Instance()) v->AdmobMRECPosition = position;
 }
-bool AdmobBanners::ShowBanner(AdSize, AdPosition, bool, bool) { return false; }
+bool AdmobBanners::ShowBanner(AdSize, AdPosition, bool, bool) {
+    return false;
+}
 void AdmobBanners::showDoubleBanner(AdSize, AdPosition) {}
 void AdmobBanners::showBigBanner(AdPosition) {}
 void AdmobBanners::hideBanner(int) {}
 void AdmobBanners::hideDoubleBanner(int) {}
 void AdmobBanners::hideBigBanner(int) {}
 
-bool MaxBanners::ShowBanner(MaxAdViewPosition, bool) { return false; }
+bool MaxBanners::ShowBanner(MaxAdViewPosition, bool) {
+    return false;
+}
 void MaxBanners::showBigBanner(MaxAdViewPosition) {}
 void MaxBanners::ShowDoubleBanner(MaxAdViewPosition) {}
 void MaxBanners::hideBanner(int) {}

@@ -51,11 +51,10 @@ admob::AdValue Value(const ShowStep& s) {
     return v;
 }
 
-
 // The parts every kind of full-screen ad shares.
 template <class Base>
 class SimAdCommon : public Base, public AdmobAdRecord {
-public:
+  public:
     SimAdCommon(AdKind kind, std::string unit, admob::AdRequest request)
         : AdmobAdRecord(kind, std::move(unit), std::move(request)) {}
 
@@ -91,7 +90,7 @@ public:
     }
     std::string getAdUnitID() const override { return unit_; }
 
-protected:
+  protected:
     void StartShow(std::function<void(const std::optional<admob::Reward>&)> rewardCallback) {
         {
             std::lock_guard lock(mutex_);
@@ -102,7 +101,7 @@ protected:
         if (sim && self) sim->Show(self);
     }
 
-private:
+  private:
     void Record(const char* method) {
         if (auto sim = sim_.lock())
             sim->context().record(kService, method, Json{{"kind", AdKindName(kind_)}, {"adUnitId", unit_}});
@@ -110,19 +109,19 @@ private:
 };
 
 class SimAppOpenAd final : public SimAdCommon<admob::AppOpenAd> {
-public:
+  public:
     using SimAdCommon::SimAdCommon;
     void show() override { StartShow(nullptr); }
 };
 
 class SimInterstitialAd final : public SimAdCommon<admob::InterstitialAd> {
-public:
+  public:
     using SimAdCommon::SimAdCommon;
     void show() override { StartShow(nullptr); }
 };
 
 class SimRewardedAd final : public SimAdCommon<admob::RewardedAd> {
-public:
+  public:
     using SimAdCommon::SimAdCommon;
     void show(std::function<void(const admob::Reward&)> userRewardEarned) override {
         StartShow([cb = std::move(userRewardEarned)](const std::optional<admob::Reward>& r) {
@@ -133,7 +132,7 @@ public:
 };
 
 class SimRewardedInterstitialAd final : public SimAdCommon<admob::RewardedInterstitialAd> {
-public:
+  public:
     using SimAdCommon::SimAdCommon;
     void show(std::function<void(const std::optional<admob::Reward>&)> userRewardEarned) override {
         StartShow(std::move(userRewardEarned));
@@ -240,7 +239,9 @@ AdmobSim::AdmobSim(std::shared_ptr<SimContext> context) : context_(std::move(con
     shows_.setDefault(AdKind::RewardedInterstitial, ShowScript::Rewarded());
 }
 
-AdmobSim::~AdmobSim() { context_->scheduler().cancel(this); }
+AdmobSim::~AdmobSim() {
+    context_->scheduler().cancel(this);
+}
 
 void AdmobSim::setInit(InitOutcome outcome) {
     std::lock_guard lock(mutex_);
@@ -367,54 +368,55 @@ void AdmobSim::Load(AdKind kind, const std::string& unit, const admob::AdRequest
     context_->record(kService, method, Json{{"adUnitId", unit}, {"extras", ExtrasJson(request)}});
     LoadOutcome outcome = loads_.take(kind, unit);
     if (outcome.kind == LoadOutcome::Kind::Never) return;
-    context_->scheduler().schedule(this, Effective(outcome.delivery), [this, kind, unit, request, outcome,
-                                                                        cb = std::move(cb)]() {
-        if (outcome.kind == LoadOutcome::Kind::Error) {
-            admob::AdError error{outcome.errorCode, kDomain, outcome.errorMessage};
-            return std::function<void()>([cb, error] {
-                if (cb) cb(nullptr, error);
+    context_->scheduler().schedule(
+        this, Effective(outcome.delivery), [this, kind, unit, request, outcome, cb = std::move(cb)]() {
+            if (outcome.kind == LoadOutcome::Kind::Error) {
+                admob::AdError error{outcome.errorCode, kDomain, outcome.errorMessage};
+                return std::function<void()>([cb, error] {
+                    if (cb) cb(nullptr, error);
+                });
+            }
+            if (outcome.kind == LoadOutcome::Kind::NoFill) {
+                return std::function<void()>([cb] {
+                    if (cb) cb(nullptr, std::nullopt);
+                });
+            }
+            auto ad = std::make_shared<Impl>(kind, unit, request);
+            {
+                std::lock_guard lock(mutex_);
+                ad->sim_ = weak_from_this();
+                ad->self_ = ad;
+                ad->response_.responseId = "sim-admob-" + std::to_string(nextResponse_++);
+                ad->response_.mediationAdapterClassName =
+                    outcome.adapterClassName.empty() ? kAdapter : outcome.adapterClassName;
+                ad->response_.adapterClassNameError = outcome.adapterClassNameError;
+                if (outcome.canShow)
+                    ad->canShow_ = *outcome.canShow;
+                else if (auto it = canShow_.find(kind); it != canShow_.end())
+                    ad->canShow_ = it->second;
+                if (outcome.destroy)
+                    ad->destroy_ = *outcome.destroy;
+                else if (auto it = destroy_.find(kind); it != destroy_.end())
+                    ad->destroy_ = it->second;
+                ads_.push_back(ad);
+            }
+            std::shared_ptr<Ad> typed = ad;
+            return std::function<void()>([cb, typed] {
+                if (cb) cb(typed, std::nullopt);
             });
-        }
-        if (outcome.kind == LoadOutcome::Kind::NoFill) {
-            return std::function<void()>([cb] {
-                if (cb) cb(nullptr, std::nullopt);
-            });
-        }
-        auto ad = std::make_shared<Impl>(kind, unit, request);
-        {
-            std::lock_guard lock(mutex_);
-            ad->sim_ = weak_from_this();
-            ad->self_ = ad;
-            ad->response_.responseId = "sim-admob-" + std::to_string(nextResponse_++);
-            ad->response_.mediationAdapterClassName =
-                outcome.adapterClassName.empty() ? kAdapter : outcome.adapterClassName;
-            ad->response_.adapterClassNameError = outcome.adapterClassNameError;
-            if (outcome.canShow)
-                ad->canShow_ = *outcome.canShow;
-            else if (auto it = canShow_.find(kind); it != canShow_.end())
-                ad->canShow_ = it->second;
-            if (outcome.destroy)
-                ad->destroy_ = *outcome.destroy;
-            else if (auto it = destroy_.find(kind); it != destroy_.end())
-                ad->destroy_ = it->second;
-            ads_.push_back(ad);
-        }
-        std::shared_ptr<Ad> typed = ad;
-        return std::function<void()>([cb, typed] {
-            if (cb) cb(typed, std::nullopt);
         });
-    });
 }
 
 void AdmobSim::loadAppOpenAd(const std::string& adUnitId, const admob::AdRequest& request,
                              admob::LoadCallback<admob::AppOpenAd> onLoaded) {
-    Load<admob::AppOpenAd, SimAppOpenAd>(AdKind::AppOpen, adUnitId, request, std::move(onLoaded), "loadAppOpenAd");
+    Load<admob::AppOpenAd, SimAppOpenAd>(AdKind::AppOpen, adUnitId, request, std::move(onLoaded),
+                                         "loadAppOpenAd");
 }
 
 void AdmobSim::loadInterstitialAd(const std::string& adUnitId, const admob::AdRequest& request,
                                   admob::LoadCallback<admob::InterstitialAd> onLoaded) {
-    Load<admob::InterstitialAd, SimInterstitialAd>(AdKind::Interstitial, adUnitId, request, std::move(onLoaded),
-                                                   "loadInterstitialAd");
+    Load<admob::InterstitialAd, SimInterstitialAd>(AdKind::Interstitial, adUnitId, request,
+                                                   std::move(onLoaded), "loadInterstitialAd");
 }
 
 void AdmobSim::loadRewardedAd(const std::string& adUnitId, const admob::AdRequest& request,
@@ -425,8 +427,8 @@ void AdmobSim::loadRewardedAd(const std::string& adUnitId, const admob::AdReques
 
 void AdmobSim::loadRewardedInterstitialAd(const std::string& adUnitId, const admob::AdRequest& request,
                                           admob::LoadCallback<admob::RewardedInterstitialAd> onLoaded) {
-    Load<admob::RewardedInterstitialAd, SimRewardedInterstitialAd>(AdKind::RewardedInterstitial, adUnitId, request,
-                                                                   std::move(onLoaded), "loadRewardedInterstitialAd");
+    Load<admob::RewardedInterstitialAd, SimRewardedInterstitialAd>(
+        AdKind::RewardedInterstitial, adUnitId, request, std::move(onLoaded), "loadRewardedInterstitialAd");
 }
 
 void AdmobSim::Show(const std::shared_ptr<AdmobAdRecord>& ad) {
@@ -469,8 +471,12 @@ void AdmobSim::PlaySteps(const std::shared_ptr<AdmobAdRecord>& ad, const std::ve
                     case ShowStep::Kind::Impression:
                         calls.push_back(Fire(fa, &FS::OnAdImpressionRecorded, copyNow));
                         break;
-                    case ShowStep::Kind::Paid: calls.push_back(Fire(fa, &FS::OnAdPaid, copyNow, Value(s))); break;
-                    case ShowStep::Kind::Click: calls.push_back(Fire(fa, &FS::OnAdClicked, copyNow)); break;
+                    case ShowStep::Kind::Paid:
+                        calls.push_back(Fire(fa, &FS::OnAdPaid, copyNow, Value(s)));
+                        break;
+                    case ShowStep::Kind::Click:
+                        calls.push_back(Fire(fa, &FS::OnAdClicked, copyNow));
+                        break;
                     case ShowStep::Kind::Closed:
                         calls.push_back(Fire(fa, &FS::OnAdFullScreenContentClosed, copyNow));
                         break;
@@ -536,9 +542,10 @@ admob::AdSize AdmobSim::getCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWid
 }
 
 void AdmobSim::LoadBanner(const std::shared_ptr<SimBannerView>& view, const admob::AdRequest& request) {
-    context_->record(kService, "loadAd", Json{{"kind", AdKindName(view->kind())},
-                                              {"adUnitId", view->adUnitId()},
-                                              {"extras", ExtrasJson(request)}});
+    context_->record(kService, "loadAd",
+                     Json{{"kind", AdKindName(view->kind())},
+                          {"adUnitId", view->adUnitId()},
+                          {"extras", ExtrasJson(request)}});
     {
         std::lock_guard lock(view->mutex_);
         if (view->destroyed_) return;
@@ -567,8 +574,8 @@ void AdmobSim::LoadBanner(const std::shared_ptr<SimBannerView>& view, const admo
             view->response_.mediationAdapterClassName =
                 outcome.adapterClassName.empty() ? kAdapter : outcome.adapterClassName;
         }
-        PlayBannerSteps(view, outcome.afterLoad, Effective(copyNow ? Delivery::Mode::Thread : Delivery::Mode::Frame),
-                        0);
+        PlayBannerSteps(view, outcome.afterLoad,
+                        Effective(copyNow ? Delivery::Mode::Thread : Delivery::Mode::Frame), 0);
         return Fire(view, &admob::BannerView::OnBannerAdLoaded, copyNow);
     });
 }
@@ -593,7 +600,9 @@ void AdmobSim::PlayBannerSteps(const std::shared_ptr<SimBannerView>& view, const
                     case ShowStep::Kind::Impression:
                         calls.push_back(Fire(view, &BV::OnAdImpressionRecorded, copyNow));
                         break;
-                    case ShowStep::Kind::Paid: calls.push_back(Fire(view, &BV::OnAdPaid, copyNow, Value(s))); break;
+                    case ShowStep::Kind::Paid:
+                        calls.push_back(Fire(view, &BV::OnAdPaid, copyNow, Value(s)));
+                        break;
                     case ShowStep::Kind::Click:
                         calls.push_back(Fire(view, &BV::OnAdClicked, copyNow));
                         calls.push_back(Fire(view, &BV::OnAdFullScreenContentOpened, copyNow));
@@ -602,7 +611,8 @@ void AdmobSim::PlayBannerSteps(const std::shared_ptr<SimBannerView>& view, const
                         calls.push_back(Fire(view, &BV::OnAdFullScreenContentClosed, copyNow));
                         break;
                     case ShowStep::Kind::Reward:
-                    case ShowStep::Kind::FailedToShow: break;  // not banner events
+                    case ShowStep::Kind::FailedToShow:
+                        break;  // not banner events
                 }
             }
             return [calls] {
@@ -633,7 +643,8 @@ void AdmobSim::injectBannerReturn(SimBannerView& view, Delivery delivery) {
     injectBannerSteps(view, OneStep(ShowStep::Kind::Closed, delivery.seconds), delivery.mode);
 }
 
-void AdmobSim::injectBannerPaid(SimBannerView& view, double value, const std::string& currency, Delivery delivery) {
+void AdmobSim::injectBannerPaid(SimBannerView& view, double value, const std::string& currency,
+                                Delivery delivery) {
     auto steps = OneStep(ShowStep::Kind::Paid, delivery.seconds);
     steps[0].value = value;
     steps[0].currency = currency;

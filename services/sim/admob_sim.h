@@ -20,7 +20,7 @@ class AdmobSim;
 
 // What the simulator keeps about every full-screen ad it handed out.
 class AdmobAdRecord {
-public:
+  public:
     virtual ~AdmobAdRecord() = default;
     AdKind kind() const { return kind_; }
     const std::string& adUnitId() const { return unit_; }
@@ -32,7 +32,7 @@ public:
     void setDestroy(Answer answer);
     virtual admob::FullScreenAd& ad() = 0;
 
-protected:
+  protected:
     AdmobAdRecord(AdKind kind, std::string unit, admob::AdRequest request)
         : kind_(kind), unit_(std::move(unit)), request_(std::move(request)) {}
 
@@ -53,7 +53,7 @@ protected:
 };
 
 class SimBannerView : public admob::BannerView, public std::enable_shared_from_this<SimBannerView> {
-public:
+  public:
     SimBannerView(std::weak_ptr<AdmobSim> sim, AdKind kind, std::string unit, admob::AdSize size,
                   admob::AdPosition position);
 
@@ -74,7 +74,7 @@ public:
     admob::AdPosition getPosition() const override { return position_; }
     admob::ResponseInfo getResponseInfo() const override;
 
-private:
+  private:
     friend class AdmobSim;
     std::weak_ptr<AdmobSim> sim_;
     const AdKind kind_;
@@ -92,7 +92,7 @@ private:
 };
 
 class AdmobSim : public admob::Client, public std::enable_shared_from_this<AdmobSim> {
-public:
+  public:
     explicit AdmobSim(std::shared_ptr<SimContext> context);
     ~AdmobSim() override;
 
@@ -110,7 +110,8 @@ public:
     void injectBannerReturn(SimBannerView& view, Delivery delivery = Delivery::NextFrame());
     void injectBannerPaid(SimBannerView& view, double value, const std::string& currency = "USD",
                           Delivery delivery = Delivery::NextFrame());
-    void injectBannerSteps(SimBannerView& view, std::vector<ShowStep> steps, Delivery::Mode mode = Delivery::Mode::Frame);
+    void injectBannerSteps(SimBannerView& view, std::vector<ShowStep> steps,
+                           Delivery::Mode mode = Delivery::Mode::Frame);
 
     // --- what happened
     bool initialized() const;
@@ -125,7 +126,8 @@ public:
     void setRaiseAdEventsOnMainThread(bool on) override;
     void setRequestConfiguration(const admob::RequestConfiguration& configuration) override;
     admob::RequestConfiguration getRequestConfiguration() const override;
-    void initialize(std::function<void(const std::optional<admob::InitializationStatus>&)> onComplete) override;
+    void initialize(
+        std::function<void(const std::optional<admob::InitializationStatus>&)> onComplete) override;
     void loadAppOpenAd(const std::string& adUnitId, const admob::AdRequest& request,
                        admob::LoadCallback<admob::AppOpenAd> onLoaded) override;
     void loadInterstitialAd(const std::string& adUnitId, const admob::AdRequest& request,
@@ -134,7 +136,8 @@ public:
                         admob::LoadCallback<admob::RewardedAd> onLoaded) override;
     void loadRewardedInterstitialAd(const std::string& adUnitId, const admob::AdRequest& request,
                                     admob::LoadCallback<admob::RewardedInterstitialAd> onLoaded) override;
-    std::shared_ptr<admob::BannerView> createBannerView(const std::string& adUnitId, const admob::AdSize& size,
+    std::shared_ptr<admob::BannerView> createBannerView(const std::string& adUnitId,
+                                                        const admob::AdSize& size,
                                                         admob::AdPosition position) override;
     admob::AdSize getCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(int width) override;
 
@@ -143,13 +146,14 @@ public:
     void LoadBanner(const std::shared_ptr<SimBannerView>& view, const admob::AdRequest& request);
     SimContext& context() { return *context_; }
 
-private:
+  private:
     template <class Ad, class Impl>
-    void Load(AdKind kind, const std::string& unit, const admob::AdRequest& request, admob::LoadCallback<Ad> cb,
-              const char* method);
+    void Load(AdKind kind, const std::string& unit, const admob::AdRequest& request,
+              admob::LoadCallback<Ad> cb, const char* method);
     Delivery Effective(Delivery d) const;
     Delivery::Mode Effective(Delivery::Mode m) const;
-    void PlaySteps(const std::shared_ptr<AdmobAdRecord>& ad, const std::vector<ShowStep>& steps, Delivery::Mode mode);
+    void PlaySteps(const std::shared_ptr<AdmobAdRecord>& ad, const std::vector<ShowStep>& steps,
+                   Delivery::Mode mode);
     void PlayBannerSteps(const std::shared_ptr<SimBannerView>& view, const std::vector<ShowStep>& steps,
                          Delivery::Mode mode, double startDelay);
 

@@ -5,7 +5,9 @@ namespace services::sim {
 // ---------------------------------------------------------------- ByteBrew
 
 ByteBrewSim::ByteBrewSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-ByteBrewSim::~ByteBrewSim() { context_->scheduler().cancel(this); }
+ByteBrewSim::~ByteBrewSim() {
+    context_->scheduler().cancel(this);
+}
 
 void ByteBrewSim::setInit(InitOutcome outcome) {
     std::lock_guard lock(mutex_);
@@ -78,7 +80,9 @@ std::string ByteBrewSim::getRemoteConfigForKey(const std::string& key, const std
     return it == loaded_.end() ? defaultValue : it->second;
 }
 
-void ByteBrewSim::newCustomEvent(const std::string& name) { newCustomEvent(name, {}); }
+void ByteBrewSim::newCustomEvent(const std::string& name) {
+    newCustomEvent(name, {});
+}
 
 void ByteBrewSim::newCustomEvent(const std::string& name, const bytebrew::EventParameters& parameters) {
     Json args{{"name", name}, {"parameters", Json::object()}};
@@ -91,12 +95,15 @@ void ByteBrewSim::newCustomEvent(const std::string& name, const bytebrew::EventP
     context_->logEvent("bytebrew", name, std::move(params));
 }
 
-void ByteBrewSim::trackAdEvent(bytebrew::AdType type, const std::string& adProvider, const std::string& adUnitName,
-                               const std::string& adLocation, double revenue) {
+void ByteBrewSim::trackAdEvent(bytebrew::AdType type, const std::string& adProvider,
+                               const std::string& adUnitName, const std::string& adLocation, double revenue) {
     const std::string typeName = bytebrew::AdTypeName(type);
     context_->record("bytebrew", "trackAdEvent",
-                     Json{{"adType", typeName}, {"adProvider", adProvider}, {"adUnitName", adUnitName},
-                          {"adLocation", adLocation}, {"revenue", revenue}});
+                     Json{{"adType", typeName},
+                          {"adProvider", adProvider},
+                          {"adUnitName", adUnitName},
+                          {"adLocation", adLocation},
+                          {"revenue", revenue}});
     context_->logEvent("bytebrew", "trackAdEvent",
                        {{"adType", "text", typeName},
                         {"adProvider", "text", adProvider},
@@ -108,7 +115,9 @@ void ByteBrewSim::trackAdEvent(bytebrew::AdType type, const std::string& adProvi
 // ---------------------------------------------------------------- Solar Engine
 
 SolarEngineSim::SolarEngineSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-SolarEngineSim::~SolarEngineSim() { context_->scheduler().cancel(this); }
+SolarEngineSim::~SolarEngineSim() {
+    context_->scheduler().cancel(this);
+}
 
 void SolarEngineSim::setInit(InitOutcome outcome) {
     std::lock_guard lock(mutex_);
@@ -141,7 +150,8 @@ void SolarEngineSim::preInitialize(const std::string& appKey) {
     preInitKey_ = appKey;
 }
 
-void SolarEngineSim::initialize(const std::string& appKey, const solar::InitOptions& o, solar::InitCallbacks callbacks) {
+void SolarEngineSim::initialize(const std::string& appKey, const solar::InitOptions& o,
+                                solar::InitCallbacks callbacks) {
     context_->record("solarengine", "initialize",
                      Json{{"appKey", appKey},
                           {"logEnabled", o.logEnabled},

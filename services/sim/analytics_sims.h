@@ -9,14 +9,14 @@
 #include <string>
 
 #include "services/bytebrew.h"
-#include "services/solar_engine.h"
 #include "services/sim/recorder.h"
 #include "services/sim/script.h"
+#include "services/solar_engine.h"
 
 namespace services::sim {
 
 class ByteBrewSim : public bytebrew::Client {
-public:
+  public:
     explicit ByteBrewSim(std::shared_ptr<SimContext> context);
     ~ByteBrewSim() override;
 
@@ -39,7 +39,7 @@ public:
     void trackAdEvent(bytebrew::AdType type, const std::string& adProvider, const std::string& adUnitName,
                       const std::string& adLocation, double revenue) override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     mutable std::mutex mutex_;
     OutcomeQueue<InitOutcome> init_{InitOutcome::Success(Delivery::AfterSeconds(0.5))};
@@ -59,7 +59,7 @@ struct AttributionScript {
 };
 
 class SolarEngineSim : public solar::Client {
-public:
+  public:
     explicit SolarEngineSim(std::shared_ptr<SimContext> context);
     ~SolarEngineSim() override;
 
@@ -73,10 +73,11 @@ public:
     std::optional<solar::InitOptions> lastOptions() const;
 
     void preInitialize(const std::string& appKey) override;
-    void initialize(const std::string& appKey, const solar::InitOptions& options, solar::InitCallbacks callbacks) override;
+    void initialize(const std::string& appKey, const solar::InitOptions& options,
+                    solar::InitCallbacks callbacks) override;
     void trackAdImpression(const solar::AdImpression& impression) override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     mutable std::mutex mutex_;
     OutcomeQueue<InitOutcome> init_{InitOutcome::Success(Delivery::AfterSeconds(0.5))};

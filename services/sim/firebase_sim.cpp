@@ -13,8 +13,12 @@ constexpr size_t kMaxParameters = 25;
 constexpr size_t kMaxTextLength = 100;
 constexpr const char* kReservedPrefixes[] = {"firebase_", "google_", "ga_"};
 
-bool Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::optional<std::string> BadName(const std::string& name, const std::string& what) {
     if (name.empty()) return what + " is empty";
@@ -43,7 +47,9 @@ AnalyticsParam Typed(const firebase::Parameter& p) {
 // ---------------------------------------------------------------- app
 
 FirebaseAppSim::FirebaseAppSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-FirebaseAppSim::~FirebaseAppSim() { context_->scheduler().cancel(this); }
+FirebaseAppSim::~FirebaseAppSim() {
+    context_->scheduler().cancel(this);
+}
 
 void FirebaseAppSim::setDependencies(DependencyOutcome outcome) {
     std::lock_guard lock(mutex_);
@@ -107,21 +113,25 @@ int AnalyticsSim::droppedEvents() const {
 
 void AnalyticsSim::setConsent(const std::map<firebase::ConsentType, firebase::ConsentStatus>& consent) {
     Json args = Json::object();
-    for (const auto& [type, status] : consent) args[firebase::ConsentTypeName(type)] = firebase::ConsentStatusName(status);
+    for (const auto& [type, status] : consent)
+        args[firebase::ConsentTypeName(type)] = firebase::ConsentStatusName(status);
     context_->record("firebase.analytics", "setConsent", args);
     std::lock_guard lock(mutex_);
     if (consentThrows_) throw std::runtime_error(*consentThrows_);
     consent_ = consent;
 }
 
-void AnalyticsSim::logEvent(const std::string& name) { logEvent(name, {}); }
+void AnalyticsSim::logEvent(const std::string& name) {
+    logEvent(name, {});
+}
 
 void AnalyticsSim::logEvent(const std::string& name, const std::vector<firebase::Parameter>& parameters) {
     std::vector<AnalyticsParam> typed;
     typed.reserve(parameters.size());
     for (const auto& p : parameters) typed.push_back(Typed(p));
     Json args{{"name", name}, {"parameters", Json::array()}};
-    for (const auto& t : typed) args["parameters"].push_back(Json{{"name", t.name}, {"type", t.type}, {"value", t.value}});
+    for (const auto& t : typed)
+        args["parameters"].push_back(Json{{"name", t.name}, {"type", t.type}, {"value", t.value}});
     context_->record("firebase.analytics", "logEvent", args);
     bool collect;
     {
@@ -149,7 +159,9 @@ void AnalyticsSim::setAnalyticsCollectionEnabled(bool enabled) {
 // ---------------------------------------------------------------- remote config
 
 RemoteConfigSim::RemoteConfigSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-RemoteConfigSim::~RemoteConfigSim() { context_->scheduler().cancel(this); }
+RemoteConfigSim::~RemoteConfigSim() {
+    context_->scheduler().cancel(this);
+}
 
 void RemoteConfigSim::setInstanceAvailable(bool available) {
     std::lock_guard lock(mutex_);
@@ -215,12 +227,13 @@ std::shared_ptr<firebase::RemoteConfigInstance> RemoteConfigSim::defaultInstance
         std::lock_guard lock(mutex_);
         if (!available_) return nullptr;
     }
-    return std::shared_ptr<firebase::RemoteConfigInstance>(shared_from_this(),
-                                                           static_cast<firebase::RemoteConfigInstance*>(this));
+    return std::shared_ptr<firebase::RemoteConfigInstance>(
+        shared_from_this(), static_cast<firebase::RemoteConfigInstance*>(this));
 }
 
-void RemoteConfigSim::Complete(const TaskOutcome& outcome, std::function<void(const firebase::TaskResult&)> done,
-                             std::function<void()> onSuccess) {
+void RemoteConfigSim::Complete(const TaskOutcome& outcome,
+                               std::function<void(const firebase::TaskResult&)> done,
+                               std::function<void()> onSuccess) {
     if (outcome.throwOnCall) throw std::runtime_error(*outcome.throwOnCall);
     context_->scheduler().schedule(this, outcome.delivery, [outcome, done = std::move(done), onSuccess]() {
         if (outcome.result.isCompletedSuccessfully() && onSuccess) onSuccess();
@@ -285,8 +298,10 @@ firebase::ConfigValue RemoteConfigSim::getValue(const std::string& key) const {
     context_->record("firebase.remoteConfig", "getValue", Json{{"key", key}});
     std::lock_guard lock(mutex_);
     if (auto it = getThrows_.find(key); it != getThrows_.end()) throw std::runtime_error(it->second);
-    if (auto it = active_.find(key); it != active_.end()) return {it->second, firebase::ValueSource::RemoteValue};
-    if (auto it = defaults_.find(key); it != defaults_.end()) return {it->second, firebase::ValueSource::DefaultValue};
+    if (auto it = active_.find(key); it != active_.end())
+        return {it->second, firebase::ValueSource::RemoteValue};
+    if (auto it = defaults_.find(key); it != defaults_.end())
+        return {it->second, firebase::ValueSource::DefaultValue};
     return {"", firebase::ValueSource::StaticValue};
 }
 
@@ -324,7 +339,9 @@ bool CrashlyticsSim::isCrashlyticsCollectionEnabled() const {
 // ---------------------------------------------------------------- messaging
 
 MessagingSim::MessagingSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-MessagingSim::~MessagingSim() { context_->scheduler().cancel(this); }
+MessagingSim::~MessagingSim() {
+    context_->scheduler().cancel(this);
+}
 
 void MessagingSim::setToken(std::optional<std::string> token, Delivery delivery) {
     std::lock_guard lock(mutex_);

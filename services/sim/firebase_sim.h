@@ -23,21 +23,21 @@ struct DependencyOutcome {
 };
 
 class FirebaseAppSim : public firebase::App {
-public:
+  public:
     explicit FirebaseAppSim(std::shared_ptr<SimContext> context);
     ~FirebaseAppSim() override;
     void setDependencies(DependencyOutcome outcome);    // every check from now on
     void queueDependencies(DependencyOutcome outcome);  // the next check
     void checkAndFixDependenciesAsync(std::function<void(firebase::DependencyStatus)> done) override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     std::mutex mutex_;
     OutcomeQueue<DependencyOutcome> outcomes_{DependencyOutcome{}};
 };
 
 class AnalyticsSim : public firebase::Analytics {
-public:
+  public:
     explicit AnalyticsSim(std::shared_ptr<SimContext> context);
     // Why the real client would drop the event, or none.
     static std::optional<std::string> Violation(const std::string& name,
@@ -54,7 +54,7 @@ public:
     void logEvent(const std::string& name, const std::vector<firebase::Parameter>& parameters) override;
     void setAnalyticsCollectionEnabled(bool enabled) override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     mutable std::mutex mutex_;
     std::optional<std::string> consentThrows_;
@@ -70,7 +70,9 @@ struct TaskOutcome {
     Delivery delivery = Delivery::AfterSeconds(0.2);
     std::optional<std::string> throwOnCall;
 
-    static TaskOutcome Ok(Delivery d = Delivery::AfterSeconds(0.2)) { return {firebase::TaskResult::Ok(), d, {}}; }
+    static TaskOutcome Ok(Delivery d = Delivery::AfterSeconds(0.2)) {
+        return {firebase::TaskResult::Ok(), d, {}};
+    }
     static TaskOutcome Faulted(std::string error, Delivery d = Delivery::AfterSeconds(0.2)) {
         return {firebase::TaskResult::Faulted(std::move(error)), d, {}};
     }
@@ -84,7 +86,7 @@ struct TaskOutcome {
 class RemoteConfigSim : public firebase::RemoteConfig,
                         public firebase::RemoteConfigInstance,
                         public std::enable_shared_from_this<RemoteConfigSim> {
-public:
+  public:
     explicit RemoteConfigSim(std::shared_ptr<SimContext> context);
     ~RemoteConfigSim() override;
 
@@ -112,12 +114,13 @@ public:
     std::shared_ptr<firebase::RemoteConfigInstance> defaultInstance() override;
     void setDefaultsAsync(const std::map<std::string, firebase::DefaultValue>& defaults,
                           std::function<void(const firebase::TaskResult&)> done) override;
-    void fetchAsync(std::chrono::seconds cacheExpiration, std::function<void(const firebase::TaskResult&)> done) override;
+    void fetchAsync(std::chrono::seconds cacheExpiration,
+                    std::function<void(const firebase::TaskResult&)> done) override;
     void activateAsync(std::function<void(const firebase::TaskResult&)> done) override;
     firebase::ConfigValue getValue(const std::string& key) const override;
     std::vector<std::string> getKeys() const override;
 
-private:
+  private:
     void Complete(const TaskOutcome& outcome, std::function<void(const firebase::TaskResult&)> done,
                   std::function<void()> onSuccess);
 
@@ -137,13 +140,13 @@ private:
 };
 
 class CrashlyticsSim : public firebase::Crashlytics {
-public:
+  public:
     explicit CrashlyticsSim(std::shared_ptr<SimContext> context);
     void setThrows(std::optional<std::string> message);
     void setCrashlyticsCollectionEnabled(bool enabled) override;
     bool isCrashlyticsCollectionEnabled() const override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     mutable std::mutex mutex_;
     std::optional<std::string> throws_;
@@ -151,7 +154,7 @@ private:
 };
 
 class MessagingSim : public firebase::Messaging {
-public:
+  public:
     explicit MessagingSim(std::shared_ptr<SimContext> context);
     ~MessagingSim() override;
     // The registration token, handed to every subscriber after `delivery` from its subscription; none:
@@ -164,7 +167,7 @@ public:
     int subscribeTokenReceived(std::function<void(const std::string& token)> handler) override;
     void unsubscribeTokenReceived(int id) override;
 
-private:
+  private:
     void Deliver(int id, const std::string& token, Delivery delivery);
 
     std::shared_ptr<SimContext> context_;

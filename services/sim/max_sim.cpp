@@ -20,20 +20,27 @@ std::function<void()> RaiseLater(const Event<A...>& event, bool copyNow, V... va
     return [&event, values...] { event.raise(values...); };
 }
 
-
 const char* FormatOf(AdKind kind) {
     switch (kind) {
-        case AdKind::Interstitial: return "INTER";
-        case AdKind::Rewarded: return "REWARDED";
-        case AdKind::AppOpen: return "APPOPEN";
-        case AdKind::Banner: return "BANNER";
-        case AdKind::MRec: return "MREC";
-        case AdKind::RewardedInterstitial: return "REWARDED_INTER";
+        case AdKind::Interstitial:
+            return "INTER";
+        case AdKind::Rewarded:
+            return "REWARDED";
+        case AdKind::AppOpen:
+            return "APPOPEN";
+        case AdKind::Banner:
+            return "BANNER";
+        case AdKind::MRec:
+            return "MREC";
+        case AdKind::RewardedInterstitial:
+            return "REWARDED_INTER";
     }
     return "INTER";
 }
 
-Json UnitJson(AdKind kind, const std::string& unit) { return Json{{"kind", AdKindName(kind)}, {"adUnitId", unit}}; }
+Json UnitJson(AdKind kind, const std::string& unit) {
+    return Json{{"kind", AdKindName(kind)}, {"adUnitId", unit}};
+}
 
 max::ErrorInfo LoadError(const LoadOutcome& o) {
     max::ErrorInfo e;
@@ -54,7 +61,9 @@ MaxSim::MaxSim(std::shared_ptr<SimContext> context) : context_(std::move(context
     shows_.setDefault(AdKind::Rewarded, ShowScript::Rewarded());
 }
 
-MaxSim::~MaxSim() { context_->scheduler().cancel(this); }
+MaxSim::~MaxSim() {
+    context_->scheduler().cancel(this);
+}
 
 void MaxSim::setInit(InitOutcome outcome) {
     std::lock_guard lock(mutex_);
@@ -156,13 +165,18 @@ void MaxSim::initializeSdk() {
 
 max::FullScreenEvents& MaxSim::EventsOf(AdKind kind) {
     switch (kind) {
-        case AdKind::Rewarded: return Rewarded;
-        case AdKind::AppOpen: return AppOpen;
-        default: return Interstitial;
+        case AdKind::Rewarded:
+            return Rewarded;
+        case AdKind::AppOpen:
+            return AppOpen;
+        default:
+            return Interstitial;
     }
 }
 
-max::AdViewEvents& MaxSim::ViewEventsOf(AdKind kind) { return kind == AdKind::MRec ? MRec : Banner; }
+max::AdViewEvents& MaxSim::ViewEventsOf(AdKind kind) {
+    return kind == AdKind::MRec ? MRec : Banner;
+}
 
 max::AdInfo MaxSim::Info(AdKind kind, const std::string& unit, const LoadOutcome& outcome,
                          const std::string& placement) const {
@@ -181,8 +195,9 @@ max::AdInfo MaxSim::Info(AdKind kind, const std::string& unit, const LoadOutcome
 // ---------------------------------------------------------------- full-screen units
 
 void MaxSim::Load(AdKind kind, const std::string& unit) {
-    static const std::map<AdKind, const char*> methods{
-        {AdKind::Interstitial, "loadInterstitial"}, {AdKind::Rewarded, "loadRewardedAd"}, {AdKind::AppOpen, "loadAppOpenAd"}};
+    static const std::map<AdKind, const char*> methods{{AdKind::Interstitial, "loadInterstitial"},
+                                                       {AdKind::Rewarded, "loadRewardedAd"},
+                                                       {AdKind::AppOpen, "loadAppOpenAd"}};
     context_->record(kService, methods.at(kind), UnitJson(kind, unit));
     int epoch;
     LoadOutcome outcome;
@@ -201,23 +216,24 @@ void MaxSim::Load(AdKind kind, const std::string& unit) {
     }
     if (outcome.kind == LoadOutcome::Kind::Never) return;
     const bool copyNow = outcome.delivery.mode == Delivery::Mode::Thread;
-    context_->scheduler().schedule(this, outcome.delivery, [this, kind, unit, epoch, outcome, copyNow]() -> std::function<void()> {
-        auto& events = EventsOf(kind);
-        {
-            std::lock_guard lock(mutex_);
-            Unit& u = units_[{kind, unit}];
-            if (u.epoch != epoch || u.state != UnitState::Loading) return {};
-            if (outcome.kind == LoadOutcome::Kind::Success) {
-                u.state = UnitState::Ready;
-                u.loaded = outcome;
-            } else {
-                u.state = UnitState::Idle;
+    context_->scheduler().schedule(
+        this, outcome.delivery, [this, kind, unit, epoch, outcome, copyNow]() -> std::function<void()> {
+            auto& events = EventsOf(kind);
+            {
+                std::lock_guard lock(mutex_);
+                Unit& u = units_[{kind, unit}];
+                if (u.epoch != epoch || u.state != UnitState::Loading) return {};
+                if (outcome.kind == LoadOutcome::Kind::Success) {
+                    u.state = UnitState::Ready;
+                    u.loaded = outcome;
+                } else {
+                    u.state = UnitState::Idle;
+                }
             }
-        }
-        if (outcome.kind == LoadOutcome::Kind::Success)
-            return RaiseLater(events.OnAdLoadedEvent, copyNow, unit, Info(kind, unit, outcome));
-        return RaiseLater(events.OnAdLoadFailedEvent, copyNow, unit, LoadError(outcome));
-    });
+            if (outcome.kind == LoadOutcome::Kind::Success)
+                return RaiseLater(events.OnAdLoadedEvent, copyNow, unit, Info(kind, unit, outcome));
+            return RaiseLater(events.OnAdLoadFailedEvent, copyNow, unit, LoadError(outcome));
+        });
 }
 
 bool MaxSim::Ready(AdKind kind, const std::string& unit, const char* method) {
@@ -227,9 +243,11 @@ bool MaxSim::Ready(AdKind kind, const std::string& unit, const char* method) {
     return initialized_ && it != units_.end() && it->second.state == UnitState::Ready;
 }
 
-void MaxSim::Show(AdKind kind, const std::string& unit, const std::string& placement, const std::string& customData) {
-    static const std::map<AdKind, const char*> methods{
-        {AdKind::Interstitial, "showInterstitial"}, {AdKind::Rewarded, "showRewardedAd"}, {AdKind::AppOpen, "showAppOpenAd"}};
+void MaxSim::Show(AdKind kind, const std::string& unit, const std::string& placement,
+                  const std::string& customData) {
+    static const std::map<AdKind, const char*> methods{{AdKind::Interstitial, "showInterstitial"},
+                                                       {AdKind::Rewarded, "showRewardedAd"},
+                                                       {AdKind::AppOpen, "showAppOpenAd"}};
     Json args = UnitJson(kind, unit);
     args["placement"] = placement;
     args["customData"] = customData;
@@ -241,11 +259,12 @@ void MaxSim::Show(AdKind kind, const std::string& unit, const std::string& place
         std::lock_guard lock(mutex_);
         Unit& u = units_[{kind, unit}];
         if (!initialized_ || u.state != UnitState::Ready) {
-            refusal = max::ErrorInfo{max::ErrorCode::FullscreenAdNotReady, "Attempting to show ad that is not ready", 0,
-                                     "", ""};
+            refusal = max::ErrorInfo{max::ErrorCode::FullscreenAdNotReady,
+                                     "Attempting to show ad that is not ready", 0, "", ""};
         } else if (fullscreenShowing_) {
             refusal = max::ErrorInfo{max::ErrorCode::FullscreenAdAlreadyShowing,
-                                     "Attempting to show ad when another fullscreen ad is already showing", 0, "", ""};
+                                     "Attempting to show ad when another fullscreen ad is already showing", 0,
+                                     "", ""};
         } else {
             u.state = UnitState::Showing;
             fullscreenShowing_ = true;
@@ -282,7 +301,8 @@ void MaxSim::PlaySteps(AdKind kind, const std::string& unit, int epoch, const st
                     case ShowStep::Kind::Opened:
                         calls.push_back(RaiseLater(events.OnAdDisplayedEvent, copyNow, unit, info));
                         break;
-                    case ShowStep::Kind::Impression: break;  // MAX reports impressions as revenue
+                    case ShowStep::Kind::Impression:
+                        break;  // MAX reports impressions as revenue
                     case ShowStep::Kind::Paid:
                         info.revenue = s.value;
                         calls.push_back(RaiseLater(events.OnAdRevenuePaidEvent, copyNow, unit, info));
@@ -292,8 +312,9 @@ void MaxSim::PlaySteps(AdKind kind, const std::string& unit, int epoch, const st
                         break;
                     case ShowStep::Kind::Reward:
                         if (kind == AdKind::Rewarded)
-                            calls.push_back(RaiseLater(Rewarded.OnAdReceivedRewardEvent, copyNow, unit,
-                                                       max::Reward{s.rewardType, static_cast<int>(s.rewardAmount)}, info));
+                            calls.push_back(RaiseLater(
+                                Rewarded.OnAdReceivedRewardEvent, copyNow, unit,
+                                max::Reward{s.rewardType, static_cast<int>(s.rewardAmount)}, info));
                         break;
                     case ShowStep::Kind::Closed:
                     case ShowStep::Kind::FailedToShow: {
@@ -308,10 +329,11 @@ void MaxSim::PlaySteps(AdKind kind, const std::string& unit, int epoch, const st
                         if (s.kind == ShowStep::Kind::Closed) {
                             calls.push_back(RaiseLater(events.OnAdHiddenEvent, copyNow, unit, info));
                         } else {
-                            max::ErrorInfo e{s.errorCode.value_or(max::ErrorCode::AdDisplayFailed), s.errorMessage, 0,
-                                             "", ""};
+                            max::ErrorInfo e{s.errorCode.value_or(max::ErrorCode::AdDisplayFailed),
+                                             s.errorMessage, 0, "", ""};
                             e.adLoadFailureInfo = "Ad display failed: " + s.errorMessage;
-                            calls.push_back(RaiseLater(events.OnAdDisplayFailedEvent, copyNow, unit, e, info));
+                            calls.push_back(
+                                RaiseLater(events.OnAdDisplayFailedEvent, copyNow, unit, e, info));
                         }
                         break;
                     }
@@ -324,25 +346,34 @@ void MaxSim::PlaySteps(AdKind kind, const std::string& unit, int epoch, const st
     }
 }
 
-void MaxSim::loadInterstitial(const std::string& adUnitId) { Load(AdKind::Interstitial, adUnitId); }
+void MaxSim::loadInterstitial(const std::string& adUnitId) {
+    Load(AdKind::Interstitial, adUnitId);
+}
 bool MaxSim::isInterstitialReady(const std::string& adUnitId) {
     return Ready(AdKind::Interstitial, adUnitId, "isInterstitialReady");
 }
-void MaxSim::showInterstitial(const std::string& adUnitId, const std::string& placement, const std::string& customData) {
+void MaxSim::showInterstitial(const std::string& adUnitId, const std::string& placement,
+                              const std::string& customData) {
     Show(AdKind::Interstitial, adUnitId, placement, customData);
 }
-void MaxSim::loadRewardedAd(const std::string& adUnitId) { Load(AdKind::Rewarded, adUnitId); }
+void MaxSim::loadRewardedAd(const std::string& adUnitId) {
+    Load(AdKind::Rewarded, adUnitId);
+}
 bool MaxSim::isRewardedAdReady(const std::string& adUnitId) {
     return Ready(AdKind::Rewarded, adUnitId, "isRewardedAdReady");
 }
-void MaxSim::showRewardedAd(const std::string& adUnitId, const std::string& placement, const std::string& customData) {
+void MaxSim::showRewardedAd(const std::string& adUnitId, const std::string& placement,
+                            const std::string& customData) {
     Show(AdKind::Rewarded, adUnitId, placement, customData);
 }
-void MaxSim::loadAppOpenAd(const std::string& adUnitId) { Load(AdKind::AppOpen, adUnitId); }
+void MaxSim::loadAppOpenAd(const std::string& adUnitId) {
+    Load(AdKind::AppOpen, adUnitId);
+}
 bool MaxSim::isAppOpenAdReady(const std::string& adUnitId) {
     return Ready(AdKind::AppOpen, adUnitId, "isAppOpenAdReady");
 }
-void MaxSim::showAppOpenAd(const std::string& adUnitId, const std::string& placement, const std::string& customData) {
+void MaxSim::showAppOpenAd(const std::string& adUnitId, const std::string& placement,
+                           const std::string& customData) {
     Show(AdKind::AppOpen, adUnitId, placement, customData);
 }
 
@@ -370,22 +401,24 @@ void MaxSim::CreateView(AdKind kind, const std::string& unit, const max::AdViewC
     }
     if (outcome.kind == LoadOutcome::Kind::Never) return;
     const bool copyNow = outcome.delivery.mode == Delivery::Mode::Thread;
-    context_->scheduler().schedule(this, outcome.delivery, [this, kind, unit, epoch, outcome, copyNow]() -> std::function<void()> {
-        auto& events = ViewEventsOf(kind);
-        {
-            std::lock_guard lock(mutex_);
-            View& v = views_[{kind, unit}];
-            if (v.epoch != epoch || v.record.destroyed) return {};
-            if (outcome.kind == LoadOutcome::Kind::Success) {
-                v.record.loaded = true;
-                v.loadedWith = outcome;
+    context_->scheduler().schedule(
+        this, outcome.delivery, [this, kind, unit, epoch, outcome, copyNow]() -> std::function<void()> {
+            auto& events = ViewEventsOf(kind);
+            {
+                std::lock_guard lock(mutex_);
+                View& v = views_[{kind, unit}];
+                if (v.epoch != epoch || v.record.destroyed) return {};
+                if (outcome.kind == LoadOutcome::Kind::Success) {
+                    v.record.loaded = true;
+                    v.loadedWith = outcome;
+                }
             }
-        }
-        if (outcome.kind != LoadOutcome::Kind::Success)
-            return RaiseLater(events.OnAdLoadFailedEvent, copyNow, unit, LoadError(outcome));
-        PlayViewSteps(kind, unit, epoch, outcome.afterLoad, copyNow ? Delivery::Mode::Thread : Delivery::Mode::Frame, 0);
-        return RaiseLater(events.OnAdLoadedEvent, copyNow, unit, Info(kind, unit, outcome));
-    });
+            if (outcome.kind != LoadOutcome::Kind::Success)
+                return RaiseLater(events.OnAdLoadFailedEvent, copyNow, unit, LoadError(outcome));
+            PlayViewSteps(kind, unit, epoch, outcome.afterLoad,
+                          copyNow ? Delivery::Mode::Thread : Delivery::Mode::Frame, 0);
+            return RaiseLater(events.OnAdLoadedEvent, copyNow, unit, Info(kind, unit, outcome));
+        });
 }
 
 void MaxSim::SetViewVisible(AdKind kind, const std::string& unit, bool visible, const char* method) {
@@ -405,45 +438,47 @@ void MaxSim::DestroyView(AdKind kind, const std::string& unit, const char* metho
     ++it->second.epoch;
 }
 
-void MaxSim::PlayViewSteps(AdKind kind, const std::string& unit, int epoch, const std::vector<ShowStep>& steps,
-                           Delivery::Mode mode, double startDelay) {
+void MaxSim::PlayViewSteps(AdKind kind, const std::string& unit, int epoch,
+                           const std::vector<ShowStep>& steps, Delivery::Mode mode, double startDelay) {
     for (auto& group : GroupSteps(steps)) {
         const Delivery d = StepDelivery(mode, startDelay + group.at);
         const bool copyNow = d.mode == Delivery::Mode::Thread;
-        context_->scheduler().schedule(this, d, [this, kind, unit, epoch, group, copyNow]() -> std::function<void()> {
-            auto& events = ViewEventsOf(kind);
-            LoadOutcome loaded;
-            {
-                std::lock_guard lock(mutex_);
-                auto it = views_.find({kind, unit});
-                if (it == views_.end() || it->second.record.destroyed) return {};
-                if (epoch != 0 && it->second.epoch != epoch) return {};  // 0: injected, any creation
-                loaded = it->second.loadedWith;
-            }
-            std::vector<std::function<void()>> calls;
-            for (const auto& s : group.steps) {
-                auto info = Info(kind, unit, loaded);
-                switch (s.kind) {
-                    case ShowStep::Kind::Paid:
-                        info.revenue = s.value;
-                        calls.push_back(RaiseLater(events.OnAdRevenuePaidEvent, copyNow, unit, info));
-                        break;
-                    case ShowStep::Kind::Click:
-                        calls.push_back(RaiseLater(events.OnAdClickedEvent, copyNow, unit, info));
-                        break;
-                    case ShowStep::Kind::Opened:
-                        calls.push_back(RaiseLater(events.OnAdExpandedEvent, copyNow, unit, info));
-                        break;
-                    case ShowStep::Kind::Closed:
-                        calls.push_back(RaiseLater(events.OnAdCollapsedEvent, copyNow, unit, info));
-                        break;
-                    default: break;
+        context_->scheduler().schedule(
+            this, d, [this, kind, unit, epoch, group, copyNow]() -> std::function<void()> {
+                auto& events = ViewEventsOf(kind);
+                LoadOutcome loaded;
+                {
+                    std::lock_guard lock(mutex_);
+                    auto it = views_.find({kind, unit});
+                    if (it == views_.end() || it->second.record.destroyed) return {};
+                    if (epoch != 0 && it->second.epoch != epoch) return {};  // 0: injected, any creation
+                    loaded = it->second.loadedWith;
                 }
-            }
-            return [calls] {
-                for (const auto& c : calls) c();
-            };
-        });
+                std::vector<std::function<void()>> calls;
+                for (const auto& s : group.steps) {
+                    auto info = Info(kind, unit, loaded);
+                    switch (s.kind) {
+                        case ShowStep::Kind::Paid:
+                            info.revenue = s.value;
+                            calls.push_back(RaiseLater(events.OnAdRevenuePaidEvent, copyNow, unit, info));
+                            break;
+                        case ShowStep::Kind::Click:
+                            calls.push_back(RaiseLater(events.OnAdClickedEvent, copyNow, unit, info));
+                            break;
+                        case ShowStep::Kind::Opened:
+                            calls.push_back(RaiseLater(events.OnAdExpandedEvent, copyNow, unit, info));
+                            break;
+                        case ShowStep::Kind::Closed:
+                            calls.push_back(RaiseLater(events.OnAdCollapsedEvent, copyNow, unit, info));
+                            break;
+                        default:
+                            break;
+                    }
+                }
+                return [calls] {
+                    for (const auto& c : calls) c();
+                };
+            });
     }
 }
 
@@ -470,14 +505,26 @@ void MaxSim::injectAdViewPaid(AdKind kind, const std::string& adUnitId, double r
 void MaxSim::createBanner(const std::string& adUnitId, const max::AdViewConfiguration& configuration) {
     CreateView(AdKind::Banner, adUnitId, configuration);
 }
-void MaxSim::showBanner(const std::string& adUnitId) { SetViewVisible(AdKind::Banner, adUnitId, true, "showBanner"); }
-void MaxSim::hideBanner(const std::string& adUnitId) { SetViewVisible(AdKind::Banner, adUnitId, false, "hideBanner"); }
-void MaxSim::destroyBanner(const std::string& adUnitId) { DestroyView(AdKind::Banner, adUnitId, "destroyBanner"); }
+void MaxSim::showBanner(const std::string& adUnitId) {
+    SetViewVisible(AdKind::Banner, adUnitId, true, "showBanner");
+}
+void MaxSim::hideBanner(const std::string& adUnitId) {
+    SetViewVisible(AdKind::Banner, adUnitId, false, "hideBanner");
+}
+void MaxSim::destroyBanner(const std::string& adUnitId) {
+    DestroyView(AdKind::Banner, adUnitId, "destroyBanner");
+}
 void MaxSim::createMRec(const std::string& adUnitId, const max::AdViewConfiguration& configuration) {
     CreateView(AdKind::MRec, adUnitId, configuration);
 }
-void MaxSim::showMRec(const std::string& adUnitId) { SetViewVisible(AdKind::MRec, adUnitId, true, "showMRec"); }
-void MaxSim::hideMRec(const std::string& adUnitId) { SetViewVisible(AdKind::MRec, adUnitId, false, "hideMRec"); }
-void MaxSim::destroyMRec(const std::string& adUnitId) { DestroyView(AdKind::MRec, adUnitId, "destroyMRec"); }
+void MaxSim::showMRec(const std::string& adUnitId) {
+    SetViewVisible(AdKind::MRec, adUnitId, true, "showMRec");
+}
+void MaxSim::hideMRec(const std::string& adUnitId) {
+    SetViewVisible(AdKind::MRec, adUnitId, false, "hideMRec");
+}
+void MaxSim::destroyMRec(const std::string& adUnitId) {
+    DestroyView(AdKind::MRec, adUnitId, "destroyMRec");
+}
 
 }  // namespace services::sim

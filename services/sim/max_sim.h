@@ -17,7 +17,7 @@
 namespace services::sim {
 
 class MaxSim : public max::Client {
-public:
+  public:
     enum class UnitState { Idle, Loading, Ready, Showing };
 
     struct AdViewRecord {
@@ -39,7 +39,8 @@ public:
     LoadScripts& loads() { return loads_; }
     ShowScripts& shows() { return shows_; }
     // Events injected on a banner (AdKind::Banner) or MREC (AdKind::MRec) unit.
-    void injectAdViewClick(AdKind kind, const std::string& adUnitId, Delivery delivery = Delivery::NextFrame());
+    void injectAdViewClick(AdKind kind, const std::string& adUnitId,
+                           Delivery delivery = Delivery::NextFrame());
     void injectAdViewPaid(AdKind kind, const std::string& adUnitId, double revenue,
                           Delivery delivery = Delivery::NextFrame());
     void injectAdViewSteps(AdKind kind, const std::string& adUnitId, std::vector<ShowStep> steps,
@@ -84,7 +85,7 @@ public:
     void hideMRec(const std::string& adUnitId) override;
     void destroyMRec(const std::string& adUnitId) override;
 
-private:
+  private:
     struct Unit {
         UnitState state = UnitState::Idle;
         LoadOutcome loaded;
@@ -99,7 +100,8 @@ private:
 
     void Load(AdKind kind, const std::string& unit);
     bool Ready(AdKind kind, const std::string& unit, const char* method);
-    void Show(AdKind kind, const std::string& unit, const std::string& placement, const std::string& customData);
+    void Show(AdKind kind, const std::string& unit, const std::string& placement,
+              const std::string& customData);
     void PlaySteps(AdKind kind, const std::string& unit, int epoch, const std::string& placement,
                    const std::vector<ShowStep>& steps, Delivery::Mode mode);
     void CreateView(AdKind kind, const std::string& unit, const max::AdViewConfiguration& configuration);

@@ -10,9 +10,12 @@ namespace {
 
 const char* ReachabilityName(engine::NetworkReachability r) {
     switch (r) {
-        case engine::NetworkReachability::NotReachable: return "none";
-        case engine::NetworkReachability::ReachableViaCarrierDataNetwork: return "carrier";
-        case engine::NetworkReachability::ReachableViaLocalAreaNetwork: return "wifi";
+        case engine::NetworkReachability::NotReachable:
+            return "none";
+        case engine::NetworkReachability::ReachableViaCarrierDataNetwork:
+            return "carrier";
+        case engine::NetworkReachability::ReachableViaLocalAreaNetwork:
+            return "wifi";
     }
     return "none";
 }
@@ -49,14 +52,16 @@ std::string AgeAnswer::Text(const std::string& status, std::optional<bool> isChi
 }
 
 PlatformSim::PlatformSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {
-    for (const char* c : {native::kAgeSignalsHelper, native::kWifiHelper, native::kQAdjuster, native::kMemoryInfo})
+    for (const char* c :
+         {native::kAgeSignalsHelper, native::kWifiHelper, native::kQAdjuster, native::kMemoryInfo})
         Register(c);
 }
 
 PlatformSim::~PlatformSim() {
     context_->scheduler().cancel(this);
     if (auto* e = context_->engine())
-        for (const char* c : {native::kAgeSignalsHelper, native::kWifiHelper, native::kQAdjuster, native::kMemoryInfo})
+        for (const char* c :
+             {native::kAgeSignalsHelper, native::kWifiHelper, native::kQAdjuster, native::kMemoryInfo})
             e->nativeBridge().Unregister(c);
 }
 
@@ -65,9 +70,11 @@ void PlatformSim::Register(const std::string& className) {
     if (!e) return;
     auto& bridge = e->nativeBridge();
     if (className == native::kAgeSignalsHelper)
-        bridge.Register(className, native::kCheckAgeSignals, [this](const auto& a) { return CheckAgeSignals(a); });
+        bridge.Register(className, native::kCheckAgeSignals,
+                        [this](const auto& a) { return CheckAgeSignals(a); });
     else if (className == native::kWifiHelper)
-        bridge.Register(className, native::kOpenWifiSettings, [this](const auto& a) { return OpenWifiSettings(a); });
+        bridge.Register(className, native::kOpenWifiSettings,
+                        [this](const auto& a) { return OpenWifiSettings(a); });
     else if (className == native::kQAdjuster)
         bridge.Register(className, native::kIgnite, [this](const auto& a) { return Ignite(a); });
     else if (className == native::kMemoryInfo)
@@ -140,7 +147,8 @@ int PlatformSim::ignitions() const {
 }
 
 engine::NativeValue PlatformSim::CheckAgeSignals(const engine::NativeArgs& args) {
-    context_->record("native", "checkAgeSignals", Json{{"values", ValuesJson(args)}, {"callback", bool(args.callback)}});
+    context_->record("native", "checkAgeSignals",
+                     Json{{"values", ValuesJson(args)}, {"callback", bool(args.callback)}});
     if (args.values.size() != 1 || !std::holds_alternative<std::string>(args.values[0]))
         throw engine::NativeCallError("java.lang.NoSuchMethodError: checkAgeSignals");
     if (!args.callback) throw engine::NativeCallError("java.lang.NullPointerException: callback");
@@ -151,9 +159,8 @@ engine::NativeValue PlatformSim::CheckAgeSignals(const engine::NativeArgs& args)
         answer = age_.take();
     }
     if (answer.callThrows) throw engine::NativeCallError(*answer.callThrows);
-    context_->scheduler().post(this, answer.delivery, [cb = args.callback, text = answer.text] {
-        cb(native::kOnResult, text);
-    });
+    context_->scheduler().post(this, answer.delivery,
+                               [cb = args.callback, text = answer.text] { cb(native::kOnResult, text); });
     return {};
 }
 

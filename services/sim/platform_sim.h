@@ -25,7 +25,7 @@ struct AgeAnswer {
 };
 
 class PlatformSim {
-public:
+  public:
     explicit PlatformSim(std::shared_ptr<SimContext> context);
     ~PlatformSim();
     PlatformSim(const PlatformSim&) = delete;
@@ -53,7 +53,7 @@ public:
     int wifiSettingsOpened() const;
     int ignitions() const;
 
-private:
+  private:
     void Register(const std::string& className);
     engine::NativeValue CheckAgeSignals(const engine::NativeArgs& args);
     engine::NativeValue OpenWifiSettings(const engine::NativeArgs& args);

@@ -16,7 +16,9 @@ Json ErrorJson(const std::optional<ump::FormError>& e) {
 // ---------------------------------------------------------------- consent
 
 ConsentSim::ConsentSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-ConsentSim::~ConsentSim() { context_->scheduler().cancel(this); }
+ConsentSim::~ConsentSim() {
+    context_->scheduler().cancel(this);
+}
 
 void ConsentSim::setFormRequired(bool required) {
     std::lock_guard lock(mutex_);
@@ -49,23 +51,25 @@ int ConsentSim::formsShown() const {
 
 void ConsentSim::update(const ump::ConsentRequestParameters& parameters,
                         std::function<void(const std::optional<ump::FormError>&)> onConsentInfoUpdated) {
-    context_->record("consent", "update", Json{{"tagForUnderAgeOfConsent", parameters.tagForUnderAgeOfConsent}});
+    context_->record("consent", "update",
+                     Json{{"tagForUnderAgeOfConsent", parameters.tagForUnderAgeOfConsent}});
     ConsentUpdateOutcome outcome;
     {
         std::lock_guard lock(mutex_);
         parameters_ = parameters;
         outcome = update_.take();
     }
-    context_->scheduler().schedule(this, outcome.delivery, [this, outcome, cb = std::move(onConsentInfoUpdated)]() {
-        if (!outcome.error) {
-            std::lock_guard lock(mutex_);
-            status_ = formRequired_ ? ump::ConsentStatus::Required : ump::ConsentStatus::NotRequired;
-            canRequestAds_ = !formRequired_;
-        }
-        return std::function<void()>([cb, error = outcome.error] {
-            if (cb) cb(error);
+    context_->scheduler().schedule(
+        this, outcome.delivery, [this, outcome, cb = std::move(onConsentInfoUpdated)]() {
+            if (!outcome.error) {
+                std::lock_guard lock(mutex_);
+                status_ = formRequired_ ? ump::ConsentStatus::Required : ump::ConsentStatus::NotRequired;
+                canRequestAds_ = !formRequired_;
+            }
+            return std::function<void()>([cb, error = outcome.error] {
+                if (cb) cb(error);
+            });
         });
-    });
 }
 
 void ConsentSim::loadAndShowConsentFormIfRequired(
@@ -115,7 +119,9 @@ ump::ConsentStatus ConsentSim::getConsentStatus() {
 // ---------------------------------------------------------------- tracking
 
 TrackingSim::TrackingSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-TrackingSim::~TrackingSim() { context_->scheduler().cancel(this); }
+TrackingSim::~TrackingSim() {
+    context_->scheduler().cancel(this);
+}
 
 void TrackingSim::setAnswer(TrackingOutcome outcome) {
     std::lock_guard lock(mutex_);
@@ -153,7 +159,9 @@ void TrackingSim::requestTrackingAuthorization(std::function<void(int status)> o
 // ---------------------------------------------------------------- review
 
 ReviewSim::ReviewSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-ReviewSim::~ReviewSim() { context_->scheduler().cancel(this); }
+ReviewSim::~ReviewSim() {
+    context_->scheduler().cancel(this);
+}
 
 void ReviewSim::setRequest(ReviewOutcome outcome) {
     std::lock_guard lock(mutex_);
@@ -221,7 +229,9 @@ void ReviewSim::launchReviewFlow(std::shared_ptr<const review::PlayReviewInfo> i
 // ---------------------------------------------------------------- notifications
 
 NotificationsSim::NotificationsSim(std::shared_ptr<SimContext> context) : context_(std::move(context)) {}
-NotificationsSim::~NotificationsSim() { context_->scheduler().cancel(this); }
+NotificationsSim::~NotificationsSim() {
+    context_->scheduler().cancel(this);
+}
 
 void NotificationsSim::setPermission(const std::string& permission, bool granted) {
     std::lock_guard lock(mutex_);
@@ -302,7 +312,8 @@ void NotificationsSim::cancelAllNotifications() {
     scheduled_.clear();
 }
 
-void NotificationsSim::sendNotification(const notifications::Notification& n, const std::string& channelId, int id) {
+void NotificationsSim::sendNotification(const notifications::Notification& n, const std::string& channelId,
+                                        int id) {
     context_->record("notifications", "sendNotification",
                      Json{{"title", n.title},
                           {"text", n.text},

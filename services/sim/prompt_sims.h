@@ -32,7 +32,7 @@ struct ConsentFormOutcome {
 };
 
 class ConsentSim : public ump::Client {
-public:
+  public:
     explicit ConsentSim(std::shared_ptr<SimContext> context);
     ~ConsentSim() override;
 
@@ -47,11 +47,12 @@ public:
 
     void update(const ump::ConsentRequestParameters& parameters,
                 std::function<void(const std::optional<ump::FormError>&)> onConsentInfoUpdated) override;
-    void loadAndShowConsentFormIfRequired(std::function<void(const std::optional<ump::FormError>&)> onDismissed) override;
+    void loadAndShowConsentFormIfRequired(
+        std::function<void(const std::optional<ump::FormError>&)> onDismissed) override;
     bool canRequestAds() override;
     ump::ConsentStatus getConsentStatus() override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     mutable std::mutex mutex_;
     bool formRequired_ = false;
@@ -69,7 +70,7 @@ struct TrackingOutcome {
 };
 
 class TrackingSim : public att::Client {
-public:
+  public:
     explicit TrackingSim(std::shared_ptr<SimContext> context);
     ~TrackingSim() override;
     void setAnswer(TrackingOutcome outcome);
@@ -78,7 +79,7 @@ public:
     att::AuthorizationStatus getTrackingAuthorizationStatus() override;
     void requestTrackingAuthorization(std::function<void(int status)> onStatus) override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     mutable std::mutex mutex_;
     OutcomeQueue<TrackingOutcome> answers_{TrackingOutcome{}};
@@ -91,7 +92,7 @@ struct ReviewOutcome {
 };
 
 class ReviewSim : public review::Client {
-public:
+  public:
     explicit ReviewSim(std::shared_ptr<SimContext> context);
     ~ReviewSim() override;
     void setRequest(ReviewOutcome outcome);
@@ -101,16 +102,18 @@ public:
     int launches() const;  // launches that reached the store's dialog
 
     void requestReviewFlow(
-        std::function<void(std::shared_ptr<const review::PlayReviewInfo>, review::ReviewErrorCode)> done) override;
+        std::function<void(std::shared_ptr<const review::PlayReviewInfo>, review::ReviewErrorCode)> done)
+        override;
     // An info serves one launch; launching a used, foreign or null one fails with ErrorLaunchingFlow.
     void launchReviewFlow(std::shared_ptr<const review::PlayReviewInfo> info,
                           std::function<void(review::ReviewErrorCode)> done) override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     mutable std::mutex mutex_;
     OutcomeQueue<ReviewOutcome> request_{ReviewOutcome{}};
-    OutcomeQueue<ReviewOutcome> launch_{ReviewOutcome{review::ReviewErrorCode::NoError, Delivery::AfterSeconds(1.0)}};
+    OutcomeQueue<ReviewOutcome> launch_{
+        ReviewOutcome{review::ReviewErrorCode::NoError, Delivery::AfterSeconds(1.0)}};
     std::set<int> issued_;
     std::set<int> used_;
     int nextInfo_ = 1;
@@ -118,7 +121,7 @@ private:
 };
 
 class NotificationsSim : public notifications::Client {
-public:
+  public:
     struct Scheduled {
         notifications::Notification notification;
         std::string channelId;
@@ -145,7 +148,7 @@ public:
     void sendNotification(const notifications::Notification& notification, const std::string& channelId,
                           int id) override;
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     mutable std::mutex mutex_;
     std::set<std::string> granted_;

@@ -63,7 +63,8 @@ Json AnalyticsEvent::toJson() const {
     j["service"] = service;
     j["event"] = name;
     j["params"] = Json::array();
-    for (const auto& p : params) j["params"].push_back(Json{{"name", p.name}, {"type", p.type}, {"value", p.value}});
+    for (const auto& p : params)
+        j["params"].push_back(Json{{"name", p.name}, {"type", p.type}, {"value", p.value}});
     j["frame"] = frame;
     j["time"] = time;
     return j;

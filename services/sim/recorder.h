@@ -6,12 +6,11 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "services/sim/scheduler.h"
 
@@ -32,7 +31,7 @@ struct CallRecord {
 };
 
 class CallRecorder {
-public:
+  public:
     void record(CallRecord call);
     std::vector<CallRecord> calls() const;
     // An empty method matches every method of the service.
@@ -42,7 +41,7 @@ public:
     void clear();
     void writeJsonLines(std::ostream& out) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<CallRecord> calls_;
 };
@@ -65,7 +64,7 @@ struct AnalyticsEvent {
 };
 
 class AnalyticsLog {
-public:
+  public:
     void add(AnalyticsEvent event);
     std::vector<AnalyticsEvent> events() const;
     // An empty name matches every event of the service.
@@ -78,14 +77,14 @@ public:
     // Throws std::runtime_error when the file cannot be written.
     void save(const std::string& path) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<AnalyticsEvent> events_;
 };
 
 // What every simulator shares: the engine's clock and frame hook, the call recorder and the analytics log.
 class SimContext {
-public:
+  public:
     explicit SimContext(engine::Engine& engine);
     engine::Engine* engine() const { return scheduler_.engine(); }
     Scheduler& scheduler() { return scheduler_; }
@@ -95,7 +94,7 @@ public:
     void record(std::string service, std::string method, Json args = Json::object());
     void logEvent(std::string service, std::string name, std::vector<AnalyticsParam> params);
 
-private:
+  private:
     Scheduler scheduler_;
     CallRecorder calls_;
     AnalyticsLog analytics_;

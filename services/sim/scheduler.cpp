@@ -32,10 +32,14 @@ Delivery Delivery::Later(double extraSeconds) const {
 
 std::string ModeName(Delivery::Mode mode) {
     switch (mode) {
-        case Delivery::Mode::Inline: return "inline";
-        case Delivery::Mode::Frame: return "frame";
-        case Delivery::Mode::Thread: return "thread";
-        case Delivery::Mode::Never: return "never";
+        case Delivery::Mode::Inline:
+            return "inline";
+        case Delivery::Mode::Frame:
+            return "frame";
+        case Delivery::Mode::Thread:
+            return "thread";
+        case Delivery::Mode::Never:
+            return "never";
     }
     return "frame";
 }
@@ -69,7 +73,9 @@ Scheduler::~Scheduler() {
     if (auto* e = link_->engine.load()) e->RemoveFrameHook(hookId_);
 }
 
-engine::Engine* Scheduler::engine() const { return link_->engine.load(); }
+engine::Engine* Scheduler::engine() const {
+    return link_->engine.load();
+}
 
 Scheduler::Now Scheduler::now() const {
     if (onMainThread()) {
@@ -85,8 +91,9 @@ void Scheduler::post(const void* owner, const Delivery& delivery, std::function<
 
 void Scheduler::schedule(const void* owner, const Delivery& delivery, Prepare prepare) {
     if (!prepare || delivery.mode == Delivery::Mode::Never) return;
-    const bool immediate = delivery.mode == Delivery::Mode::Inline ||
-                           (delivery.mode == Delivery::Mode::Thread && delivery.frames <= 0 && delivery.seconds <= 0);
+    const bool immediate =
+        delivery.mode == Delivery::Mode::Inline ||
+        (delivery.mode == Delivery::Mode::Thread && delivery.frames <= 0 && delivery.seconds <= 0);
     if (immediate) {
         auto work = prepare();
         if (!work) return;
@@ -97,7 +104,10 @@ void Scheduler::schedule(const void* owner, const Delivery& delivery, Prepare pr
         return;
     }
     const Now n = now();
-    Item item{0, owner, delivery.mode, n.frame + std::max(delivery.frames, 0),
+    Item item{0,
+              owner,
+              delivery.mode,
+              n.frame + std::max(delivery.frames, 0),
               n.realMicros + static_cast<int64_t>(std::llround(std::max(delivery.seconds, 0.0) * 1e6)),
               std::move(prepare)};
     std::lock_guard lock(mutex_);
@@ -164,7 +174,8 @@ void Scheduler::OnFrame() {
     for (auto& item : due) {
         {
             std::lock_guard lock(mutex_);
-            if (std::find(cancelledInPass_.begin(), cancelledInPass_.end(), item.owner) != cancelledInPass_.end())
+            if (std::find(cancelledInPass_.begin(), cancelledInPass_.end(), item.owner) !=
+                cancelledInPass_.end())
                 continue;
         }
         std::function<void()> work;

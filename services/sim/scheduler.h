@@ -42,7 +42,7 @@ struct Delivery {
 std::string ModeName(Delivery::Mode mode);  // "inline", "frame", "thread", "never"
 
 class Scheduler {
-public:
+  public:
     struct Now {
         int64_t frame = 0;
         int64_t realMicros = 0;
@@ -78,7 +78,7 @@ public:
     size_t pending() const;
     size_t threadsStarted() const { return threadsStarted_.load(); }
 
-private:
+  private:
     struct Item {
         uint64_t seq;
         const void* owner;

@@ -7,12 +7,18 @@ namespace services::sim {
 
 std::string AdKindName(AdKind kind) {
     switch (kind) {
-        case AdKind::AppOpen: return "appOpen";
-        case AdKind::Interstitial: return "interstitial";
-        case AdKind::Rewarded: return "rewarded";
-        case AdKind::RewardedInterstitial: return "rewardedInterstitial";
-        case AdKind::Banner: return "banner";
-        case AdKind::MRec: return "mrec";
+        case AdKind::AppOpen:
+            return "appOpen";
+        case AdKind::Interstitial:
+            return "interstitial";
+        case AdKind::Rewarded:
+            return "rewarded";
+        case AdKind::RewardedInterstitial:
+            return "rewardedInterstitial";
+        case AdKind::Banner:
+            return "banner";
+        case AdKind::MRec:
+            return "mrec";
     }
     return "interstitial";
 }
@@ -26,23 +32,34 @@ std::optional<AdKind> AdKindFromName(std::string_view name) {
 
 bool Answer::apply(bool real) const {
     switch (kind) {
-        case Kind::Real: return real;
-        case Kind::True: return true;
-        case Kind::False: return false;
-        case Kind::Throw: throw std::runtime_error(error);
+        case Kind::Real:
+            return real;
+        case Kind::True:
+            return true;
+        case Kind::False:
+            return false;
+        case Kind::Throw:
+            throw std::runtime_error(error);
     }
     return real;
 }
 
 std::string StepKindName(ShowStep::Kind kind) {
     switch (kind) {
-        case ShowStep::Kind::Opened: return "opened";
-        case ShowStep::Kind::Impression: return "impression";
-        case ShowStep::Kind::Paid: return "paid";
-        case ShowStep::Kind::Reward: return "reward";
-        case ShowStep::Kind::Click: return "click";
-        case ShowStep::Kind::Closed: return "closed";
-        case ShowStep::Kind::FailedToShow: return "failed";
+        case ShowStep::Kind::Opened:
+            return "opened";
+        case ShowStep::Kind::Impression:
+            return "impression";
+        case ShowStep::Kind::Paid:
+            return "paid";
+        case ShowStep::Kind::Reward:
+            return "reward";
+        case ShowStep::Kind::Click:
+            return "click";
+        case ShowStep::Kind::Closed:
+            return "closed";
+        case ShowStep::Kind::FailedToShow:
+            return "failed";
     }
     return "opened";
 }

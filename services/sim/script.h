@@ -14,7 +14,8 @@
 namespace services::sim {
 
 enum class AdKind { AppOpen, Interstitial, Rewarded, RewardedInterstitial, Banner, MRec };
-std::string AdKindName(AdKind kind);  // "appOpen", "interstitial", "rewarded", "rewardedInterstitial", "banner", "mrec"
+std::string AdKindName(
+    AdKind kind);  // "appOpen", "interstitial", "rewarded", "rewardedInterstitial", "banner", "mrec"
 std::optional<AdKind> AdKindFromName(std::string_view name);
 
 // How a query such as canShowAd answers: as the real client would, fixed true or false, or by throwing.
@@ -34,7 +35,7 @@ struct Answer {
 // A values queue: each take() uses the next queued value, or the default once the queue is empty.
 template <class T>
 class OutcomeQueue {
-public:
+  public:
     OutcomeQueue() = default;
     explicit OutcomeQueue(T fallback) : fallback_(std::move(fallback)) {}
     void push(T value) { queue_.push_back(std::move(value)); }
@@ -49,7 +50,7 @@ public:
         return v;
     }
 
-private:
+  private:
     std::deque<T> queue_;
     T fallback_{};
 };
@@ -62,7 +63,8 @@ struct InitOutcome {
     std::string message;
 
     static InitOutcome Success(Delivery d = Delivery::AfterSeconds(0.1)) { return {Kind::Success, d, 0, {}}; }
-    static InitOutcome Failure(Delivery d = Delivery::AfterSeconds(0.1), int code = 1, std::string message = "") {
+    static InitOutcome Failure(Delivery d = Delivery::AfterSeconds(0.1), int code = 1,
+                               std::string message = "") {
         return {Kind::Failure, d, code, std::move(message)};
     }
     static InitOutcome Never() { return {Kind::Success, Delivery::Never(), 0, {}}; }
@@ -113,8 +115,14 @@ struct ShowScript {
     ShowScript& closed(double delay = 0);
     ShowScript& failed(int code, std::string message, double delay = 0);
     ShowScript& failedWithoutError(double delay = 0);
-    ShowScript& inCall() { mode = Delivery::Mode::Inline; return *this; }
-    ShowScript& onThread() { mode = Delivery::Mode::Thread; return *this; }
+    ShowScript& inCall() {
+        mode = Delivery::Mode::Inline;
+        return *this;
+    }
+    ShowScript& onThread() {
+        mode = Delivery::Mode::Thread;
+        return *this;
+    }
 
     // Opened, impression, paid `value`, closed after `closeAfter` seconds.
     static ShowScript Standard(double value = 0.001, double closeAfter = 2.0);
@@ -134,7 +142,7 @@ struct LoadOutcome {
     std::string networkName;       // empty: the network's own name
     std::string adapterClassName;  // AdMob response information
     std::optional<std::string> adapterClassNameError;
-    double revenue = 0;  // MAX ad information of the loaded ad
+    double revenue = 0;             // MAX ad information of the loaded ad
     std::optional<Answer> canShow;  // AdMob: overrides the kind's answer for this ad
     std::optional<Answer> destroy;
     // Banners: what follows a successful load (impressions, paid events, clicks), timed from the load.
@@ -151,7 +159,7 @@ struct LoadOutcome {
 // then the kind's default, then the network's default.
 template <class T>
 class KindScripts {
-public:
+  public:
     explicit KindScripts(T networkDefault) : networkDefault_(std::move(networkDefault)) {}
 
     void push(AdKind kind, T value, const std::string& unit = "") {
@@ -181,7 +189,7 @@ public:
         return networkDefault_;
     }
 
-private:
+  private:
     struct Slot {
         std::deque<T> queue;
         std::optional<T> fallback;
@@ -203,11 +211,11 @@ private:
 
 // The load scripts of a network, with the helpers tests reach for.
 class LoadScripts : public KindScripts<LoadOutcome> {
-public:
+  public:
     LoadScripts() : KindScripts<LoadOutcome>(LoadOutcome::Success()) {}
     // `times` errors, then one success; later loads go by the defaults again.
-    void failThenSucceed(AdKind kind, int times, int code, const std::string& message, const std::string& unit = "",
-                         double latency = 0.5);
+    void failThenSucceed(AdKind kind, int times, int code, const std::string& message,
+                         const std::string& unit = "", double latency = 0.5);
     void alwaysNoFill(AdKind kind, const std::string& unit = "", double latency = 0.5);
 };
 

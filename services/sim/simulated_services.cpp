@@ -55,10 +55,16 @@ namespace {
 
 using J = nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw ScenarioError(path + ": " + what); }
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+    throw ScenarioError(path + ": " + what);
+}
 
-std::string At(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
-std::string At(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+std::string At(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+}
+std::string At(const std::string& path, size_t i) {
+    return path + "[" + std::to_string(i) + "]";
+}
 
 void Keys(const J& j, const std::string& path, std::initializer_list<const char*> allowed) {
     if (!j.is_object()) Fail(path, "expected an object");
@@ -118,7 +124,8 @@ Delivery ParseDelivery(const J& j, const std::string& path) {
     }
     Keys(j, path, {"mode", "frames", "seconds"});
     Delivery d;
-    d.mode = j.contains("mode") ? ModeOf(Text(j["mode"], At(path, "mode")), At(path, "mode")) : Delivery::Mode::Frame;
+    d.mode = j.contains("mode") ? ModeOf(Text(j["mode"], At(path, "mode")), At(path, "mode"))
+                                : Delivery::Mode::Frame;
     d.seconds = j.contains("seconds") ? Number(j["seconds"], At(path, "seconds")) : 0;
     if (j.contains("frames"))
         d.frames = Int(j["frames"], At(path, "frames"));
@@ -232,8 +239,8 @@ LoadOutcome ParseLoad(const J& j, const std::string& path) {
         outcome = j.get<std::string>();
     } else {
         Keys(j, path,
-             {"outcome", "delivery", "latency", "thread", "code", "message", "network", "adapter", "adapterThrows",
-              "revenue", "canShow", "destroy", "afterLoad"});
+             {"outcome", "delivery", "latency", "thread", "code", "message", "network", "adapter",
+              "adapterThrows", "revenue", "canShow", "destroy", "afterLoad"});
         outcome = j.contains("outcome") ? Text(j["outcome"], At(path, "outcome")) : "success";
     }
     LoadOutcome o;
@@ -298,12 +305,14 @@ void ParseKindBlock(KindScripts<T>& scripts, AdKind kind, const std::string& uni
             const auto& f = j["failThenSucceed"];
             const auto fp = At(path, "failThenSucceed");
             Keys(f, fp, {"times", "code", "message", "latency"});
-            load.failThenSucceed(kind, f.contains("times") ? Int(f["times"], At(fp, "times")) : 1,
-                                 f.contains("code") ? Int(f["code"], At(fp, "code")) : 0,
-                                 f.contains("message") ? Text(f["message"], At(fp, "message")) : "Internal error.", unit,
-                                 f.contains("latency") ? Number(f["latency"], At(fp, "latency")) : 0.5);
+            load.failThenSucceed(
+                kind, f.contains("times") ? Int(f["times"], At(fp, "times")) : 1,
+                f.contains("code") ? Int(f["code"], At(fp, "code")) : 0,
+                f.contains("message") ? Text(f["message"], At(fp, "message")) : "Internal error.", unit,
+                f.contains("latency") ? Number(f["latency"], At(fp, "latency")) : 0.5);
         }
-        if (j.contains("alwaysNoFill") && Bool(j["alwaysNoFill"], At(path, "alwaysNoFill"))) load.alwaysNoFill(kind, unit);
+        if (j.contains("alwaysNoFill") && Bool(j["alwaysNoFill"], At(path, "alwaysNoFill")))
+            load.alwaysNoFill(kind, unit);
     } else {
         (void)loads;
         if (j.contains("failThenSucceed") || j.contains("alwaysNoFill"))
@@ -313,7 +322,8 @@ void ParseKindBlock(KindScripts<T>& scripts, AdKind kind, const std::string& uni
         const auto& units = j["units"];
         if (!units.is_object()) Fail(At(path, "units"), "expected an object");
         for (auto it = units.begin(); it != units.end(); ++it)
-            ParseKindBlock(scripts, kind, it.key(), it.value(), At(At(path, "units"), it.key()), parse, loads);
+            ParseKindBlock(scripts, kind, it.key(), it.value(), At(At(path, "units"), it.key()), parse,
+                           loads);
     }
 }
 
@@ -325,7 +335,8 @@ void ParseScripts(KindScripts<T>& scripts, const J& j, const std::string& path, 
         if (it.key() == "all")
             scripts.setNetworkDefault(parse(it.value(), p));
         else
-            ParseKindBlock(scripts, KindOf(it.key(), p), "", it.value(), p, parse, std::is_same_v<T, LoadOutcome>);
+            ParseKindBlock(scripts, KindOf(it.key(), p), "", it.value(), p, parse,
+                           std::is_same_v<T, LoadOutcome>);
     }
 }
 
@@ -339,7 +350,8 @@ engine::NetworkReachability ReachabilityOf(const std::string& s, const std::stri
 firebase::DependencyStatus DependencyOf(const std::string& s, const std::string& path) {
     using DS = firebase::DependencyStatus;
     for (DS d : {DS::Available, DS::UnavailableDisabled, DS::UnavailableInvalid, DS::UnavailableMissing,
-                 DS::UnavailablePermission, DS::UnavailableUpdating, DS::UnavailableUpdaterequired, DS::UnavailableOther})
+                 DS::UnavailablePermission, DS::UnavailableUpdating, DS::UnavailableUpdaterequired,
+                 DS::UnavailableOther})
         if (firebase::DependencyStatusName(d) == s) return d;
     Fail(path, "unknown dependency status '" + s + "'");
 }
@@ -414,8 +426,9 @@ std::string ValueText(const J& j, const std::string& path) {
 }  // namespace
 
 void SimulatedServices::applyScenario(const nlohmann::json& s) {
-    Keys(s, "", {"threads", "platform", "admob", "max", "firebase", "bytebrew", "solarEngine", "consent", "tracking",
-                 "review", "notifications"});
+    Keys(s, "",
+         {"threads", "platform", "admob", "max", "firebase", "bytebrew", "solarEngine", "consent", "tracking",
+          "review", "notifications"});
 
     if (s.contains("threads")) {
         const auto t = Text(s["threads"], "threads");
@@ -426,62 +439,72 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
     if (s.contains("platform")) {
         const auto& p = s["platform"];
         Keys(p, "platform",
-             {"reachability", "reachabilityChanges", "ageSignals", "missingHelpers", "wifiThrows", "igniteThrows",
-              "freeMemoryMB", "freeMemoryThrows"});
+             {"reachability", "reachabilityChanges", "ageSignals", "missingHelpers", "wifiThrows",
+              "igniteThrows", "freeMemoryMB", "freeMemoryThrows"});
         if (p.contains("reachability"))
-            platform_->setReachability(ReachabilityOf(Text(p["reachability"], "platform.reachability"), "platform.reachability"));
+            platform_->setReachability(
+                ReachabilityOf(Text(p["reachability"], "platform.reachability"), "platform.reachability"));
         if (p.contains("reachabilityChanges")) {
             const auto& c = p["reachabilityChanges"];
             if (!c.is_array()) Fail("platform.reachabilityChanges", "expected a list");
             for (size_t i = 0; i < c.size(); ++i) {
                 const auto path = At("platform.reachabilityChanges", i);
                 Keys(c[i], path, {"at", "state"});
-                platform_->setReachabilityAt(Number(c[i].value("at", J(0)), At(path, "at")),
-                                             ReachabilityOf(Text(c[i].value("state", J("")), At(path, "state")), At(path, "state")));
+                platform_->setReachabilityAt(
+                    Number(c[i].value("at", J(0)), At(path, "at")),
+                    ReachabilityOf(Text(c[i].value("state", J("")), At(path, "state")), At(path, "state")));
             }
         }
         if (p.contains("ageSignals")) {
-            OneOrMany(p["ageSignals"], "platform.ageSignals", [&](const J& a, const std::string& path, size_t i) {
-                Keys(a, path, {"status", "isChild", "text", "delivery", "latency", "thread", "throws"});
-                AgeAnswer answer;
-                if (a.contains("text"))
-                    answer.text = Text(a["text"], At(path, "text"));
-                else if (a.contains("status"))
-                    answer.text = AgeAnswer::Text(Text(a["status"], At(path, "status")),
-                                                  a.contains("isChild") ? std::optional<bool>(Bool(a["isChild"], At(path, "isChild")))
-                                                                        : std::nullopt);
-                if (a.contains("latency") && !a.contains("thread")) {
-                    // The helper answers on its own thread unless told otherwise.
-                    answer.delivery = Delivery::OnThread(Number(a["latency"], At(path, "latency")));
-                } else {
-                    answer.delivery = Timing(a, path, answer.delivery);
-                }
-                answer.callThrows = OptText(a, "throws", path);
-                // In a list the last answer stays for every later check.
-                if (!p["ageSignals"].is_array() || i + 1 == p["ageSignals"].size())
-                    platform_->setAgeAnswer(answer);
-                else
-                    platform_->queueAgeAnswer(answer);
-            });
+            OneOrMany(
+                p["ageSignals"], "platform.ageSignals", [&](const J& a, const std::string& path, size_t i) {
+                    Keys(a, path, {"status", "isChild", "text", "delivery", "latency", "thread", "throws"});
+                    AgeAnswer answer;
+                    if (a.contains("text"))
+                        answer.text = Text(a["text"], At(path, "text"));
+                    else if (a.contains("status"))
+                        answer.text =
+                            AgeAnswer::Text(Text(a["status"], At(path, "status")),
+                                            a.contains("isChild")
+                                                ? std::optional<bool>(Bool(a["isChild"], At(path, "isChild")))
+                                                : std::nullopt);
+                    if (a.contains("latency") && !a.contains("thread")) {
+                        // The helper answers on its own thread unless told otherwise.
+                        answer.delivery = Delivery::OnThread(Number(a["latency"], At(path, "latency")));
+                    } else {
+                        answer.delivery = Timing(a, path, answer.delivery);
+                    }
+                    answer.callThrows = OptText(a, "throws", path);
+                    // In a list the last answer stays for every later check.
+                    if (!p["ageSignals"].is_array() || i + 1 == p["ageSignals"].size())
+                        platform_->setAgeAnswer(answer);
+                    else
+                        platform_->queueAgeAnswer(answer);
+                });
         }
         if (p.contains("missingHelpers")) {
             const auto& m = p["missingHelpers"];
             if (!m.is_array()) Fail("platform.missingHelpers", "expected a list");
-            for (size_t i = 0; i < m.size(); ++i) platform_->setHelperMissing(Text(m[i], At("platform.missingHelpers", i)), true);
+            for (size_t i = 0; i < m.size(); ++i)
+                platform_->setHelperMissing(Text(m[i], At("platform.missingHelpers", i)), true);
         }
         if (p.contains("wifiThrows")) platform_->setWifiThrows(OptText(p, "wifiThrows", "platform"));
         if (p.contains("igniteThrows")) platform_->setIgniteThrows(OptText(p, "igniteThrows", "platform"));
         if (p.contains("freeMemoryMB"))
-            platform_->setFreeMemoryBytes(static_cast<int64_t>(Number(p["freeMemoryMB"], "platform.freeMemoryMB") * 1048576.0));
-        if (p.contains("freeMemoryThrows")) platform_->setFreeMemoryThrows(OptText(p, "freeMemoryThrows", "platform"));
+            platform_->setFreeMemoryBytes(
+                static_cast<int64_t>(Number(p["freeMemoryMB"], "platform.freeMemoryMB") * 1048576.0));
+        if (p.contains("freeMemoryThrows"))
+            platform_->setFreeMemoryThrows(OptText(p, "freeMemoryThrows", "platform"));
     }
 
     auto inits = [](const J& j, const std::string& path, auto& sim) {
         if (j.is_array()) {
             for (size_t i = 0; i < j.size(); ++i) {
                 auto o = ParseInit(j[i], At(path, i));
-                if (i + 1 == j.size()) sim.setInit(o);
-                else sim.queueInit(o);
+                if (i + 1 == j.size())
+                    sim.setInit(o);
+                else
+                    sim.queueInit(o);
             }
         } else {
             sim.setInit(ParseInit(j, path));
@@ -528,7 +551,8 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
                     o.status = DependencyOf(e.get<std::string>(), path);
                 } else {
                     Keys(e, path, {"status", "delivery", "latency", "thread"});
-                    if (e.contains("status")) o.status = DependencyOf(Text(e["status"], At(path, "status")), At(path, "status"));
+                    if (e.contains("status"))
+                        o.status = DependencyOf(Text(e["status"], At(path, "status")), At(path, "status"));
                     o.delivery = Timing(e, path, o.delivery);
                 }
                 if (!d.is_array() || i + 1 == d.size())
@@ -547,12 +571,14 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
             const auto& r = f["remoteConfig"];
             const std::string path = "firebase.remoteConfig";
             Keys(r, path, {"available", "values", "setDefaults", "fetch", "activate", "getValueThrows"});
-            if (r.contains("available")) remoteConfig_->setInstanceAvailable(Bool(r["available"], At(path, "available")));
+            if (r.contains("available"))
+                remoteConfig_->setInstanceAvailable(Bool(r["available"], At(path, "available")));
             if (r.contains("values")) {
                 const auto& v = r["values"];
                 if (!v.is_object()) Fail(At(path, "values"), "expected an object");
                 for (auto it = v.begin(); it != v.end(); ++it)
-                    remoteConfig_->setRemoteValue(it.key(), ValueText(it.value(), At(At(path, "values"), it.key())));
+                    remoteConfig_->setRemoteValue(it.key(),
+                                                  ValueText(it.value(), At(At(path, "values"), it.key())));
             }
             struct Op {
                 const char* key;
@@ -561,9 +587,12 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
                 Delivery fallback;
             };
             const Op ops[] = {
-                {"setDefaults", &RemoteConfigSim::setSetDefaults, &RemoteConfigSim::queueSetDefaults, Delivery::AfterSeconds(0.2)},
-                {"fetch", &RemoteConfigSim::setFetch, &RemoteConfigSim::queueFetch, Delivery::AfterSeconds(0.5)},
-                {"activate", &RemoteConfigSim::setActivate, &RemoteConfigSim::queueActivate, Delivery::AfterSeconds(0.2)},
+                {"setDefaults", &RemoteConfigSim::setSetDefaults, &RemoteConfigSim::queueSetDefaults,
+                 Delivery::AfterSeconds(0.2)},
+                {"fetch", &RemoteConfigSim::setFetch, &RemoteConfigSim::queueFetch,
+                 Delivery::AfterSeconds(0.5)},
+                {"activate", &RemoteConfigSim::setActivate, &RemoteConfigSim::queueActivate,
+                 Delivery::AfterSeconds(0.2)},
             };
             for (const auto& op : ops) {
                 if (!r.contains(op.key)) continue;
@@ -580,7 +609,8 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
                 const auto& g = r["getValueThrows"];
                 if (!g.is_object()) Fail(At(path, "getValueThrows"), "expected an object");
                 for (auto it = g.begin(); it != g.end(); ++it)
-                    remoteConfig_->setGetValueThrows(it.key(), Text(it.value(), At(At(path, "getValueThrows"), it.key())));
+                    remoteConfig_->setGetValueThrows(
+                        it.key(), Text(it.value(), At(At(path, "getValueThrows"), it.key())));
             }
         }
         if (f.contains("crashlytics")) {
@@ -604,10 +634,12 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
             const auto& v = b["remoteValues"];
             if (!v.is_object()) Fail("bytebrew.remoteValues", "expected an object");
             for (auto it = v.begin(); it != v.end(); ++it)
-                byteBrew_->setRemoteValue(it.key(), ValueText(it.value(), At("bytebrew.remoteValues", it.key())));
+                byteBrew_->setRemoteValue(it.key(),
+                                          ValueText(it.value(), At("bytebrew.remoteValues", it.key())));
         }
         if (b.contains("remoteConfigDelivery"))
-            byteBrew_->setRemoteConfigDelivery(ParseDelivery(b["remoteConfigDelivery"], "bytebrew.remoteConfigDelivery"));
+            byteBrew_->setRemoteConfigDelivery(
+                ParseDelivery(b["remoteConfigDelivery"], "bytebrew.remoteConfigDelivery"));
     }
 
     if (s.contains("solarEngine")) {
@@ -631,7 +663,8 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
     if (s.contains("consent")) {
         const auto& c = s["consent"];
         Keys(c, "consent", {"formRequired", "update", "form"});
-        if (c.contains("formRequired")) consent_->setFormRequired(Bool(c["formRequired"], "consent.formRequired"));
+        if (c.contains("formRequired"))
+            consent_->setFormRequired(Bool(c["formRequired"], "consent.formRequired"));
         if (c.contains("update")) {
             const auto& u = c["update"];
             OneOrMany(u, "consent.update", [&](const J& e, const std::string& path, size_t i) {
@@ -651,8 +684,11 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
                 Keys(e, path, {"error", "status", "canRequestAds", "delivery", "latency", "thread"});
                 ConsentFormOutcome o;
                 o.error = ParseFormError(e, "error", path);
-                if (e.contains("status")) o.statusAfter = ConsentStatusOf(Text(e["status"], At(path, "status")), At(path, "status"));
-                if (e.contains("canRequestAds")) o.canRequestAdsAfter = Bool(e["canRequestAds"], At(path, "canRequestAds"));
+                if (e.contains("status"))
+                    o.statusAfter =
+                        ConsentStatusOf(Text(e["status"], At(path, "status")), At(path, "status"));
+                if (e.contains("canRequestAds"))
+                    o.canRequestAdsAfter = Bool(e["canRequestAds"], At(path, "canRequestAds"));
                 o.delivery = Timing(e, path, o.delivery);
                 if (!f.is_array() || i + 1 == f.size())
                     consent_->setForm(o);
@@ -712,11 +748,13 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
             const auto& p = n["permissions"];
             if (!p.is_object()) Fail("notifications.permissions", "expected an object");
             for (auto it = p.begin(); it != p.end(); ++it)
-                notifications_->setPermission(it.key(), Bool(it.value(), At("notifications.permissions", it.key())));
+                notifications_->setPermission(it.key(),
+                                              Bool(it.value(), At("notifications.permissions", it.key())));
         }
         if (n.contains("grantOnRequest"))
             notifications_->setPermissionAnswer(Bool(n["grantOnRequest"], "notifications.grantOnRequest"));
-        if (n.contains("cancelThrows")) notifications_->setCancelThrows(OptText(n, "cancelThrows", "notifications"));
+        if (n.contains("cancelThrows"))
+            notifications_->setCancelThrows(OptText(n, "cancelThrows", "notifications"));
     }
 }
 

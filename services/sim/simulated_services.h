@@ -9,24 +9,30 @@
 //   "threads":       "concurrent" (default) | "joined" (each delivery thread is waited for at once, so that
 //                     runs repeat exactly)
 //   "platform":      {"reachability": "wifi"|"carrier"|"none", "reachabilityChanges": [{"at", "state"}],
-//                     "ageSignals": age | [age...], "missingHelpers": [class...], "wifiThrows", "igniteThrows",
-//                     "freeMemoryMB", "freeMemoryThrows"}
-//                     age: {"status", "isChild"} or {"text"}, timing, "throws"
+//                     "ageSignals": age | [age...], "missingHelpers": [class...], "wifiThrows",
+//                     "igniteThrows", "freeMemoryMB", "freeMemoryThrows"} age: {"status", "isChild"} or
+//                     {"text"}, timing, "throws"
 //   "admob", "max":  {"init": init | [init...], "load": scripts, "show": scripts,
 //                     "canShow": {kind: answer}, "destroy": {kind: answer}}        (canShow/destroy: AdMob)
 //                     init: "success"|"failure"|"never" | {"outcome", timing, "code", "message"}
-//                     scripts: {"all": script, kind: script | {"default", "queue": [...], "units": {unit: ...},
-//                               "failThenSucceed": {"times", "code", "message", "latency"}, "alwaysNoFill": true}}
+//                     scripts: {"all": script, kind: script | {"default", "queue": [...], "units": {unit:
+//                     ...},
+//                               "failThenSucceed": {"times", "code", "message", "latency"}, "alwaysNoFill":
+//                               true}}
 //                     kind: "appOpen", "interstitial", "rewarded", "rewardedInterstitial", "banner", "mrec"
 //                     load: "success"|"error"|"no_fill"|"never" | {"outcome", timing, "code", "message",
-//                           "network", "adapter", "adapterThrows", "revenue", "canShow", "destroy", "afterLoad": [step]}
-//                     show: "standard"|"rewarded"|"rewarded_after_close"|"nothing"|"fail"|"fail_without_error"
+//                           "network", "adapter", "adapterThrows", "revenue", "canShow", "destroy",
+//                           "afterLoad": [step]}
+//                     show:
+//                     "standard"|"rewarded"|"rewarded_after_close"|"nothing"|"fail"|"fail_without_error"
 //                           | [step...] | {"steps": [step...], "mode": "frame"|"inline"|"thread"}
-//                     step: {"event": "opened"|"impression"|"paid"|"reward"|"click"|"closed"|"failed", "delay",
+//                     step: {"event": "opened"|"impression"|"paid"|"reward"|"click"|"closed"|"failed",
+//                     "delay",
 //                            "value", "currency", "precision", "type", "amount", "absent", "code", "message"}
 //                     answer: "real" | true | false | {"throw": message}
 //   "firebase":      {"dependencies": dep | [dep...], "analytics": {"consentThrows", "logEventThrows"},
-//                     "remoteConfig": {"available", "values": {key: value}, "setDefaults", "fetch", "activate"
+//                     "remoteConfig": {"available", "values": {key: value}, "setDefaults", "fetch",
+//                     "activate"
 //                                      (task | [task...]), "getValueThrows": {key: message}},
 //                     "crashlytics": {"throws"}, "messaging": {"token": text | null, timing}}
 //                     dep: status name | {"status", timing};  task: "ok"|"faulted"|"canceled"|"never" |
@@ -55,12 +61,12 @@ namespace services::sim {
 
 // A scenario that does not read; the message names the place ("admob.load.interstitial.queue[1]: ...").
 class ScenarioError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class SimulatedServices {
-public:
+  public:
     explicit SimulatedServices(engine::Engine& engine);
     ~SimulatedServices();
     SimulatedServices(const SimulatedServices&) = delete;
@@ -92,7 +98,7 @@ public:
     void applyScenario(const nlohmann::json& scenario);
     void loadScenarioFile(const std::string& path);
 
-private:
+  private:
     std::shared_ptr<SimContext> context_;
     std::shared_ptr<AdmobSim> admob_;
     std::shared_ptr<MaxSim> max_;

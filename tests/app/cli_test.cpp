@@ -101,7 +101,8 @@ TEST_F(CliTest, RunThenPrefsOnAFreshDataFolder) {
     const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
     EXPECT_EQ(prefs.code, 0) << prefs.err;
     EXPECT_NE(prefs.out.find("IsAutoFire\tint\t1\n"), std::string::npos) << prefs.out;
-    EXPECT_NE(prefs.out.find("SDKsessionNumber\tint\t1\n"), std::string::npos) << "the start-up counts the run";
+    EXPECT_NE(prefs.out.find("SDKsessionNumber\tint\t1\n"), std::string::npos)
+        << "the start-up counts the run";
 
     const std::string log = Read(Path("log.txt"));
     EXPECT_NE(log.find("0 debug Scene 0 'Splash' loaded\n"), std::string::npos) << log;
@@ -117,9 +118,10 @@ TEST_F(CliTest, RunsAGameplaySceneByIndex) {
 
 TEST_F(CliTest, SurvivalFlowWinsLosesRetriesAndRecordsProgress) {
     const std::string data = Path("data");
-    const Result run = Ironvale("run --scene 4 --mode Survival --level 1 --seconds 105 --input '" +
-                                std::string(IRONVALE_CONTENT_DIR) + "/input/survival_flow.json' --data-dir '" + data +
-                                "' --log '" + Path("log.txt") + "'");
+    const Result run =
+        Ironvale("run --scene 4 --mode Survival --level 1 --seconds 105 --input '" +
+                 std::string(IRONVALE_CONTENT_DIR) + "/input/survival_flow.json' --data-dir '" + data +
+                 "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(run.code, 0) << run.err;
     // Next level, retry after the timeout, next level, then the main menu. The times follow the start-up on
     // the default simulator scenario, which opens the main menu after its launch app-open ad.
@@ -130,9 +132,9 @@ TEST_F(CliTest, SurvivalFlowWinsLosesRetriesAndRecordsProgress) {
               "scene 1 \"baked scene mainmenu\" at 105.685 s\n"
               "run: scene 4 \"GamePlay\" for 105.002 s\n");
     const std::string log = Read(Path("log.txt"));
-    for (const char* line : {"GamePlay_LevelComplete_Survival", "GamePlay_LevelPause_Survival",
-                             "GamePlay_Resume_Survival", "GamePlay_LevelFail_Survival", "GamePlay_Retry_Survival",
-                             "GamePlay_MainMenu_Survival"})
+    for (const char* line :
+         {"GamePlay_LevelComplete_Survival", "GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
+          "GamePlay_LevelFail_Survival", "GamePlay_Retry_Survival", "GamePlay_MainMenu_Survival"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
     EXPECT_NE(prefs.out.find("level\tint\t3\n"), std::string::npos) << prefs.out;

@@ -80,7 +80,8 @@ TEST_F(ShippedFlowTest, SplashOpensTheMainMenu) {
     E().scenes().LoadImmediately(0);
     // With no services at all the start-up waits out its limits: consent 5 s, the Firebase request 0.3 s,
     // the hand-over 0.5 s, then at most the launch wait of 7 s.
-    EXPECT_TRUE(RunUntil([&] { return E().scenes().GetActiveScene().buildIndex == 1; }, 5 + 0.3 + 0.5 + 7 + 0.5));
+    EXPECT_TRUE(
+        RunUntil([&] { return E().scenes().GetActiveScene().buildIndex == 1; }, 5 + 0.3 + 0.5 + 7 + 0.5));
 }
 
 TEST_F(ShippedFlowTest, AutoFireSettingIsWrittenFromTheMenu) {

@@ -98,7 +98,9 @@ struct RigScene {
     int guns;
 };
 
-void PrintTo(const RigScene& c, std::ostream* os) { *os << "scene " << c.buildIndex; }
+void PrintTo(const RigScene& c, std::ostream* os) {
+    *os << "scene " << c.buildIndex;
+}
 
 class RigSceneTest : public PlayerRigTest, public ::testing::WithParamInterface<RigScene> {};
 

@@ -1,6 +1,7 @@
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -31,7 +32,8 @@ TEST_F(Progress, FirstLaunchDefaults) {
 TEST_F(Progress, SettingOneFieldWritesAllNineKeys) {
     Preferences::Instance().Coins(250);
     const auto all = E().store().All();
-    for (const char* key : {"israte", "level", "level2", "level3", "mode2", "coins", "rateUs", "score", "autoshoot"})
+    for (const char* key :
+         {"israte", "level", "level2", "level3", "mode2", "coins", "rateUs", "score", "autoshoot"})
         EXPECT_TRUE(all.count(key)) << key;
     EXPECT_EQ(E().store().GetInt("coins"), 250);
     EXPECT_EQ(E().store().GetInt("autoshoot"), 1);

@@ -11,10 +11,10 @@ std::vector<std::string>* gTrace = nullptr;
 
 // Records every hook it receives as "<object>.<hook>".
 class Probe : public Component {
-public:
+  public:
     std::function<void(Probe&)> onAwake, onStart, onUpdate;
 
-protected:
+  protected:
     void Rec(const char* hook) {
         if (gTrace) gTrace->push_back(name() + "." + hook);
     }
@@ -37,7 +37,7 @@ protected:
 };
 
 class Lifecycle : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         gTrace = &trace;
@@ -261,10 +261,12 @@ TEST_F(Lifecycle, ChildrenLookupsIncludeInactiveOnlyWhenAskedInSceneOrder) {
 }
 
 class Receiver : public Component {
-public:
+  public:
     std::vector<std::string> got;
     Receiver() {
-        OnMessage("Damage", [this](const MessageArg& a) { got.push_back("Damage " + std::to_string(MessageFloat(a))); });
+        OnMessage("Damage", [this](const MessageArg& a) {
+            got.push_back("Damage " + std::to_string(MessageFloat(a)));
+        });
         OnMessage("doRetract", [this](const MessageArg&) { got.push_back("doRetract"); });
     }
 };

@@ -1,9 +1,10 @@
+#include "engine/physics/navigation.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/physics/colliders.h"
-#include "engine/physics/navigation.h"
 #include "engine/physics/physics.h"
 #include "tests/harness/harness.h"
 
@@ -13,15 +14,15 @@ namespace {
 
 // Remembers where its object was after each frame.
 class Track : public Component {
-public:
+  public:
     std::vector<Vector3> path;
 
-protected:
+  protected:
     void LateUpdate() override { path.push_back(transform().position()); }
 };
 
 class NavigationTest : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Box("ground", {0, -0.5f, 0}, {30, 1, 30});
@@ -71,7 +72,8 @@ TEST_F(NavigationTest, AgentWalksAroundAnObstacleAndStopsWithinItsStoppingDistan
     Step(30);
     EXPECT_LT(Distance(go->transform().position(), rest), 0.01f);
 
-    for (const Vector3& p : go->GetComponent<Track>()->path) ASSERT_FALSE(InsideWall(p, 0.3f)) << p.x << "," << p.z;
+    for (const Vector3& p : go->GetComponent<Track>()->path)
+        ASSERT_FALSE(InsideWall(p, 0.3f)) << p.x << "," << p.z;
     EXPECT_NEAR(rest.y, 0.0f, 0.2f);  // on the ground, not on the wall
 }
 
@@ -81,7 +83,8 @@ TEST_F(NavigationTest, StoppingWarpingAndAgentsOffTheMesh) {
     auto* agent = go->GetComponent<NavMeshAgent>();
     EXPECT_FALSE(agent->isOnNavMesh());
     EXPECT_FALSE(agent->SetDestination({5, 0, -2}));
-    EXPECT_TRUE(log().Contains("Navigation agent 'walker' has no destination: it is not on a navigation mesh"));
+    EXPECT_TRUE(
+        log().Contains("Navigation agent 'walker' has no destination: it is not on a navigation mesh"));
     ASSERT_TRUE(Navigation::Build(E()));
     ASSERT_TRUE(agent->isOnNavMesh());
 

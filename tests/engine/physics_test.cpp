@@ -1,3 +1,5 @@
+#include "engine/physics/physics.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -6,7 +8,6 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/navigation.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "tests/harness/harness.h"
 
@@ -16,11 +17,11 @@ namespace {
 
 // Records contact hooks as "<label> <hook> <other object>".
 class ContactLog : public Component {
-public:
+  public:
     ContactLog(std::vector<std::string>& out, std::string label) : out_(out), label_(std::move(label)) {}
     std::function<void(Collider&)> onEnter;
 
-protected:
+  protected:
     void OnTriggerEnter(Collider& other) override {
         out_.push_back(label_ + " enter " + other.name());
         if (onEnter) onEnter(other);
@@ -31,25 +32,26 @@ protected:
         last = c;
     }
 
-public:
+  public:
     Collision last;
 
-private:
+  private:
     std::vector<std::string>& out_;
     std::string label_;
 };
 
 class PhysicsTest : public testing_harness::EngineFixture {
-protected:
-    GameObject* Box(const std::string& name, const Vector3& pos, const Vector3& size, int layer = Layers::Default,
-                    bool trigger = false) {
+  protected:
+    GameObject* Box(const std::string& name, const Vector3& pos, const Vector3& size,
+                    int layer = Layers::Default, bool trigger = false) {
         GameObject* go = Make(name);
         go->layer(layer);
         go->transform().position(pos);
         go->AddComponent<BoxCollider>(size)->isTrigger(trigger);
         return go;
     }
-    GameObject* Ball(const std::string& name, const Vector3& pos, float radius = 0.5f, bool kinematic = false) {
+    GameObject* Ball(const std::string& name, const Vector3& pos, float radius = 0.5f,
+                     bool kinematic = false) {
         GameObject* go = Make(name);
         go->transform().position(pos);
         go->AddComponent<SphereCollider>(radius);
@@ -63,9 +65,9 @@ protected:
 // ---------------------------------------------------------------- layers and rays
 
 TEST(LayerMaskTest, NamedLayersAndMasks) {
-    const std::pair<const char*, int> table[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2},
-                                                 {"Water", 4},   {"UI", 5},            {"Interactive Objs", 8},
-                                                 {"Player", 9},  {"Enemy", 10}};
+    const std::pair<const char*, int> table[] = {
+        {"Default", 0}, {"TransparentFX", 1},    {"Ignore Raycast", 2}, {"Water", 4},
+        {"UI", 5},      {"Interactive Objs", 8}, {"Player", 9},         {"Enemy", 10}};
     for (auto [name, layer] : table) {
         EXPECT_EQ(LayerMask::NameToLayer(name), layer) << name;
         EXPECT_EQ(LayerMask::LayerToName(layer), name);
@@ -99,18 +101,49 @@ TEST_F(PhysicsTest, RayHitsNearestColliderOnTheMask) {
     };
     const int enemy = LayerMask::GetMask("Enemy");
     const Case cases[] = {
-        {"default policy hits triggers", {0, 0, 0}, Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal,
-         Physics::Infinity, "zone", 2.5f},
-        {"ignoring triggers skips to the wall", {0, 0, 0}, Physics::DefaultRaycastLayers,
-         QueryTriggerInteraction::Ignore, Physics::Infinity, "wall", 7.5f},
-        {"all layers include Ignore Raycast", {0, 0, 0}, Physics::AllLayers, QueryTriggerInteraction::Ignore,
-         Physics::Infinity, "ignored", 4.5f},
-        {"enemy mask skips the nearer boxes", {0, 0, 0}, enemy, QueryTriggerInteraction::Collide, Physics::Infinity,
-         "enemy", 11.5f},
-        {"short ray misses", {0, 0, 0}, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore, 7.4f, "", 0},
+        {"default policy hits triggers",
+         {0, 0, 0},
+         Physics::DefaultRaycastLayers,
+         QueryTriggerInteraction::UseGlobal,
+         Physics::Infinity,
+         "zone",
+         2.5f},
+        {"ignoring triggers skips to the wall",
+         {0, 0, 0},
+         Physics::DefaultRaycastLayers,
+         QueryTriggerInteraction::Ignore,
+         Physics::Infinity,
+         "wall",
+         7.5f},
+        {"all layers include Ignore Raycast",
+         {0, 0, 0},
+         Physics::AllLayers,
+         QueryTriggerInteraction::Ignore,
+         Physics::Infinity,
+         "ignored",
+         4.5f},
+        {"enemy mask skips the nearer boxes",
+         {0, 0, 0},
+         enemy,
+         QueryTriggerInteraction::Collide,
+         Physics::Infinity,
+         "enemy",
+         11.5f},
+        {"short ray misses",
+         {0, 0, 0},
+         Physics::DefaultRaycastLayers,
+         QueryTriggerInteraction::Ignore,
+         7.4f,
+         "",
+         0},
         {"empty mask misses", {0, 0, 0}, 0, QueryTriggerInteraction::Collide, Physics::Infinity, "", 0},
-        {"origin inside the wall: it is not hit", {0, 0, 8}, Physics::DefaultRaycastLayers,
-         QueryTriggerInteraction::Ignore, Physics::Infinity, "enemy", 3.5f},
+        {"origin inside the wall: it is not hit",
+         {0, 0, 8},
+         Physics::DefaultRaycastLayers,
+         QueryTriggerInteraction::Ignore,
+         Physics::Infinity,
+         "enemy",
+         3.5f},
     };
     for (const Case& c : cases) {
         RaycastHit hit;
@@ -132,12 +165,15 @@ TEST_F(PhysicsTest, RayHitsNearestColliderOnTheMask) {
                                  QueryTriggerInteraction::Collide));
     EXPECT_EQ(hit.collider->name(), "zone");
 
-    auto all = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 20, Physics::AllLayers, QueryTriggerInteraction::Collide);
+    auto all =
+        Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 20, Physics::AllLayers, QueryTriggerInteraction::Collide);
     std::vector<std::string> names;
     for (auto& h : all) names.push_back(h.collider->name());
     EXPECT_EQ(names, (std::vector<std::string>{"zone", "ignored", "wall", "enemy"}));
-    EXPECT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 8}, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
-    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 7}, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+    EXPECT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 8}, Physics::DefaultRaycastLayers,
+                                  QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 7}, Physics::DefaultRaycastLayers,
+                                   QueryTriggerInteraction::Ignore));
 }
 
 TEST_F(PhysicsTest, ShapesOnBodiesAndMovedGeometryAreHitWhereTheyAre) {
@@ -170,8 +206,9 @@ TEST_F(PhysicsTest, ShapesOnBodiesAndMovedGeometryAreHitWhereTheyAre) {
 
     // A sphere and a mesh floor, from above.
     GameObject* floor = Make("floor");
-    floor->AddComponent<MeshCollider>(std::vector<Vector3>{{-5, -3, -5}, {5, -3, -5}, {5, -3, 5}, {-5, -3, 5}},
-                                      std::vector<int>{0, 1, 2, 0, 2, 3});
+    floor->AddComponent<MeshCollider>(
+        std::vector<Vector3>{{-5, -3, -5}, {5, -3, -5}, {5, -3, 5}, {-5, -3, 5}},
+        std::vector<int>{0, 1, 2, 0, 2, 3});
     ASSERT_TRUE(Physics::Raycast({2, 10, 2}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->name(), "floor");
     EXPECT_NEAR(hit.distance, 13.0f, 1e-4f);
@@ -196,8 +233,8 @@ TEST_F(PhysicsTest, TriggerEnterAndExitOncePerCrossing) {
         }
     };
     crossTo(5);
-    EXPECT_EQ(log, (std::vector<std::string>{"zoneA enter ball", "zoneB enter ball", "ball enter zone", "zoneA exit ball",
-                                             "zoneB exit ball", "ball exit zone"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"zoneA enter ball", "zoneB enter ball", "ball enter zone",
+                                             "zoneA exit ball", "zoneB exit ball", "ball exit zone"}));
     log.clear();
     crossTo(-5);
     EXPECT_EQ(log.size(), 6u);
@@ -236,7 +273,8 @@ TEST_F(PhysicsTest, TriggerEnterAndExitOncePerCrossing) {
     Box("lowZone", {6, 0, 0}, {2, 2, 2}, Layers::Default, true)->AddComponent<ContactLog>(log, "low");
     RunFor(2);
     EXPECT_LT(faller->transform().position().y, -5.0f);
-    EXPECT_EQ(log, (std::vector<std::string>{"low enter faller", "low enter sensor", "low exit faller", "low exit sensor"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"low enter faller", "low enter sensor", "low exit faller",
+                                             "low exit sensor"}));
 
     // A scene swap ends the pairs without exit hooks.
     log.clear();
@@ -315,8 +353,8 @@ TEST_F(PhysicsTest, ExplosionPushesBodiesInsideItsRadiusOnly) {
     for (GameObject* go : {near, edge, far}) Body(go)->AddExplosionForce(200, blast, 5, 3);
     Step(1, 0.02);
     const Vector3 vn = Body(near)->velocity();
-    EXPECT_GT(vn.x, 1.0f);   // away from the blast
-    EXPECT_GT(vn.y, 0.5f);   // and lifted by the upward modifier
+    EXPECT_GT(vn.x, 1.0f);  // away from the blast
+    EXPECT_GT(vn.y, 0.5f);  // and lifted by the upward modifier
     EXPECT_LT(Body(edge)->velocity().x, 0.0f);
     EXPECT_LT(glm::length(Body(edge)->velocity()), glm::length(vn));  // falls off with distance
     EXPECT_EQ(Body(far)->velocity(), Vector3(0));
@@ -324,8 +362,8 @@ TEST_F(PhysicsTest, ExplosionPushesBodiesInsideItsRadiusOnly) {
     // The other force modes and constant forces act in the next step, then clear.
     Rigidbody* rb = Body(far);
     rb->mass(2);
-    rb->AddForce({0, 0, 100});                             // 100 N on 2 kg for 0.02 s: 1 m/s
-    rb->AddForce({0, 3, 0}, ForceMode::VelocityChange);    // 3 m/s
+    rb->AddForce({0, 0, 100});                           // 100 N on 2 kg for 0.02 s: 1 m/s
+    rb->AddForce({0, 3, 0}, ForceMode::VelocityChange);  // 3 m/s
     EXPECT_EQ(rb->velocity(), Vector3(0));
     Step(1, 0.02);
     EXPECT_NEAR(rb->velocity().z, 1.0f, 1e-4f);
@@ -344,8 +382,8 @@ TEST_F(PhysicsTest, ExplosionPushesBodiesInsideItsRadiusOnly) {
 TEST_F(PhysicsTest, CharacterControllerGroundsSlidesAndSteps) {
     Box("ground", {0, -0.5f, 0}, {40, 1, 40});
     Box("wall", {3, 1, 0}, {1, 4, 20});
-    Box("step", {0, 0.15f, 3}, {4, 0.3f, 2});  // top at 0.3: climbable
-    Box("ledge", {0, 0.4f, -3}, {4, 0.8f, 2}); // top at 0.8: too high
+    Box("step", {0, 0.15f, 3}, {4, 0.3f, 2});   // top at 0.3: climbable
+    Box("ledge", {0, 0.4f, -3}, {4, 0.8f, 2});  // top at 0.8: too high
     GameObject* player = Make("player");
     player->transform().position({0, 0.5f, 0});
     auto* cc = player->AddComponent<CharacterController>();
@@ -385,10 +423,10 @@ TEST_F(PhysicsTest, CharacterControllerGroundsSlidesAndSteps) {
 
 // Drives a character controller in a circle and reports each frame's poses.
 class Driver : public Component {
-public:
+  public:
     explicit Driver(std::vector<float>& out) : out_(out) {}
 
-protected:
+  protected:
     void Update() override {
         auto* cc = GetComponent<CharacterController>();
         const float t = engine().time().time();
@@ -404,7 +442,7 @@ protected:
             }
     }
 
-private:
+  private:
     std::vector<float>& out_;
     float fall_ = 0;
 };

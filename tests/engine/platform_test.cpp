@@ -23,15 +23,15 @@ struct CalendarCase {
 const CalendarCase kCalendar[] = {
     {{1970, 1, 1, 0, 0, 0, 0}, 0, DayOfWeek::Thursday},
     {{1969, 12, 31, 23, 59, 59, 999}, -1, DayOfWeek::Wednesday},
-    {{2000, 2, 29, 12, 0, 0, 0}, 951825600000, DayOfWeek::Tuesday},         // leap: divisible by 400
+    {{2000, 2, 29, 12, 0, 0, 0}, 951825600000, DayOfWeek::Tuesday},  // leap: divisible by 400
     {{2024, 2, 29, 23, 59, 59, 999}, 1709251199999, DayOfWeek::Thursday},
     {{2024, 3, 1, 0, 0, 0, 0}, 1709251200000, DayOfWeek::Friday},
-    {{1900, 2, 28, 0, 0, 0, 0}, -2203977600000, DayOfWeek::Wednesday},       // not leap: century
+    {{1900, 2, 28, 0, 0, 0, 0}, -2203977600000, DayOfWeek::Wednesday},  // not leap: century
     {{1900, 3, 1, 0, 0, 0, 0}, -2203891200000, DayOfWeek::Thursday},
     {{2025, 12, 31, 23, 59, 59, 999}, 1767225599999, DayOfWeek::Wednesday},
     {{2026, 1, 1, 0, 0, 0, 0}, 1767225600000, DayOfWeek::Thursday},
     {{2026, 1, 5, 12, 0, 0, 0}, 1767614400000, DayOfWeek::Monday},
-    {{2038, 1, 19, 3, 14, 8, 0}, 2147483648000, DayOfWeek::Tuesday},         // past 32-bit seconds
+    {{2038, 1, 19, 3, 14, 8, 0}, 2147483648000, DayOfWeek::Tuesday},  // past 32-bit seconds
     {{1, 1, 1, 0, 0, 0, 0}, -62135596800000, DayOfWeek::Monday},
     {{1600, 2, 29, 6, 30, 0, 250}, -11670974999750, DayOfWeek::Tuesday},
     {{9999, 12, 31, 23, 59, 59, 999}, 253402300799999, DayOfWeek::Friday},
@@ -58,15 +58,15 @@ TEST(DateTimeTest, AddSecondsAndSecondsSince) {
         DateTime to;
     };
     const Case cases[] = {
-        {{2025, 12, 31, 23, 59, 59, 500}, 0.5, {2026, 1, 1, 0, 0, 0, 0}},   // year
-        {{2026, 1, 5, 23, 30, 0, 0}, 3600, {2026, 1, 6, 0, 30, 0, 0}},       // midnight
-        {{2024, 2, 28, 23, 0, 0, 0}, 3600, {2024, 2, 29, 0, 0, 0, 0}},       // into a leap day
-        {{2023, 2, 28, 23, 0, 0, 0}, 3600, {2023, 3, 1, 0, 0, 0, 0}},        // no leap day
-        {{2024, 3, 1, 0, 0, 0, 0}, -1, {2024, 2, 29, 23, 59, 59, 0}},        // backwards
-        {{2026, 4, 30, 12, 0, 0, 0}, 86400, {2026, 5, 1, 12, 0, 0, 0}},      // 30-day month
+        {{2025, 12, 31, 23, 59, 59, 500}, 0.5, {2026, 1, 1, 0, 0, 0, 0}},  // year
+        {{2026, 1, 5, 23, 30, 0, 0}, 3600, {2026, 1, 6, 0, 30, 0, 0}},     // midnight
+        {{2024, 2, 28, 23, 0, 0, 0}, 3600, {2024, 2, 29, 0, 0, 0, 0}},     // into a leap day
+        {{2023, 2, 28, 23, 0, 0, 0}, 3600, {2023, 3, 1, 0, 0, 0, 0}},      // no leap day
+        {{2024, 3, 1, 0, 0, 0, 0}, -1, {2024, 2, 29, 23, 59, 59, 0}},      // backwards
+        {{2026, 4, 30, 12, 0, 0, 0}, 86400, {2026, 5, 1, 12, 0, 0, 0}},    // 30-day month
         {{1970, 1, 1, 0, 0, 0, 0}, -0.001, {1969, 12, 31, 23, 59, 59, 999}},
-        {{2026, 1, 1, 0, 0, 0, 0}, 0.0123, {2026, 1, 1, 0, 0, 0, 12}},        // ms precision
-        {{2026, 1, 1, 0, 0, 0, 0}, 0.0126, {2026, 1, 1, 0, 0, 0, 13}},        // rounds to nearest
+        {{2026, 1, 1, 0, 0, 0, 0}, 0.0123, {2026, 1, 1, 0, 0, 0, 12}},  // ms precision
+        {{2026, 1, 1, 0, 0, 0, 0}, 0.0126, {2026, 1, 1, 0, 0, 0, 13}},  // rounds to nearest
         {{2026, 1, 1, 0, 0, 0, 0}, 366 * 86400.0, {2027, 1, 2, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -102,9 +102,14 @@ TEST(FakeWallClockTest, AdvanceKeepsSubMillisecondRemainder) {
     // Frame rates whose steps do not sum exactly in binary (1/144 and 1/90 fall 1 ms short if
     // the remainder is floored naively), sub-millisecond steps, and an hour of 60 Hz frames.
     const Case cases[] = {
-        {1.0 / 60, 60, 1000},  {1.0 / 144, 144, 1000}, {1.0 / 90, 90, 1000},
-        {0.0004, 3, 1},        {0.0004, 5, 2},         {0.0001, 10, 1},
-        {1.0 / 60, 60 * 3600, 3'600'000},             {-0.25, 4, -1000},
+        {1.0 / 60, 60, 1000},
+        {1.0 / 144, 144, 1000},
+        {1.0 / 90, 90, 1000},
+        {0.0004, 3, 1},
+        {0.0004, 5, 2},
+        {0.0001, 10, 1},
+        {1.0 / 60, 60 * 3600, 3'600'000},
+        {-0.25, 4, -1000},
     };
     const DateTime start{2026, 1, 5, 23, 59, 59, 0};
     for (const auto& c : cases) {
@@ -129,18 +134,21 @@ TEST(FakeWallClockTest, SetLocalDropsRemainder) {
 
 // Pins TZ for one test and restores it.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* tz) {
         if (const char* old = std::getenv("TZ")) old_ = old;
         setenv("TZ", tz, 1);
         tzset();
     }
     ~ScopedTimeZone() {
-        if (old_) setenv("TZ", old_->c_str(), 1); else unsetenv("TZ");
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
@@ -173,7 +181,8 @@ TEST(NativeBridgeTest, UnknownClassAndMethodFailLikeMissingClasses) {
     } catch (const NativeCallError& e) {
         EXPECT_STREQ(e.what(), "java.lang.ClassNotFoundException: com.util.sdk.helpers.WifiHelper");
     }
-    bridge.Register("com.util.sdk.helpers.WifiHelper", "isWifiOn", [](const NativeArgs&) { return NativeValue{true}; });
+    bridge.Register("com.util.sdk.helpers.WifiHelper", "isWifiOn",
+                    [](const NativeArgs&) { return NativeValue{true}; });
     try {
         bridge.CallStatic("com.util.sdk.helpers.WifiHelper", "isWifiConnected");
         FAIL() << "no throw";
@@ -194,7 +203,8 @@ TEST(NativeBridgeTest, MethodGetsArgumentsAndCallbackMayReenterBridge) {
     bridge.Register("com.util.sdk.helpers.AgeSignalsHelper", "checkAgeSignals", [&](const NativeArgs& args) {
         EXPECT_EQ(args.values.size(), 2u);
         // The callback runs inside the call; it may use the bridge again.
-        const auto ram = std::get<int64_t>(bridge.CallStatic("com.util.sdk.helpers.QAdjuster", "getTotalRam"));
+        const auto ram =
+            std::get<int64_t>(bridge.CallStatic("com.util.sdk.helpers.QAdjuster", "getTotalRam"));
         args.callback("onResult", std::get<std::string>(args.values[0]) + ":" + std::to_string(ram));
         return NativeValue{};
     });
@@ -206,7 +216,8 @@ TEST(NativeBridgeTest, MethodGetsArgumentsAndCallbackMayReenterBridge) {
         calls.emplace_back(method, arg);
         bridge.Unregister("com.util.sdk.helpers.QAdjuster");
     };
-    EXPECT_EQ(bridge.CallStatic("com.util.sdk.helpers.AgeSignalsHelper", "checkAgeSignals", args), NativeValue{});
+    EXPECT_EQ(bridge.CallStatic("com.util.sdk.helpers.AgeSignalsHelper", "checkAgeSignals", args),
+              NativeValue{});
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::pair<std::string, std::string>{"onResult", "VERIFIED:4096"}));
     EXPECT_FALSE(bridge.HasClass("com.util.sdk.helpers.QAdjuster"));
@@ -214,8 +225,9 @@ TEST(NativeBridgeTest, MethodGetsArgumentsAndCallbackMayReenterBridge) {
 
 TEST(NativeBridgeTest, ImplementationErrorsPropagate) {
     NativeBridge bridge;
-    bridge.Register("com.util.sdk.helpers.QAdjuster", "getGpu",
-                    [](const NativeArgs&) -> NativeValue { throw NativeCallError("java.lang.SecurityException"); });
+    bridge.Register("com.util.sdk.helpers.QAdjuster", "getGpu", [](const NativeArgs&) -> NativeValue {
+        throw NativeCallError("java.lang.SecurityException");
+    });
     EXPECT_THROW(bridge.CallStatic("com.util.sdk.helpers.QAdjuster", "getGpu"), NativeCallError);
 }
 
@@ -225,7 +237,8 @@ TEST(NativeBridgeTest, ConcurrentRegisterAndCall) {
     std::atomic<int64_t> sum{0};
     std::thread writer([&] {
         for (int i = 0; i < 1000; ++i) {
-            bridge.Register("B", "g" + std::to_string(i % 10), [](const NativeArgs&) { return NativeValue{}; });
+            bridge.Register("B", "g" + std::to_string(i % 10),
+                            [](const NativeArgs&) { return NativeValue{}; });
             if (i % 100 == 0) bridge.Unregister("B");
         }
     });

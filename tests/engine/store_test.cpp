@@ -1,7 +1,6 @@
 #include "engine/store.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -37,7 +36,7 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 }
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "ironvale-store-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -64,9 +63,12 @@ Value Read(const KeyValueStore& store, const std::string& key, const Value& like
 }
 
 void Write(KeyValueStore& store, const std::string& key, const Value& value) {
-    if (const int* i = std::get_if<int>(&value)) store.SetInt(key, *i);
-    else if (const float* f = std::get_if<float>(&value)) store.SetFloat(key, *f);
-    else store.SetString(key, std::get<std::string>(value));
+    if (const int* i = std::get_if<int>(&value))
+        store.SetInt(key, *i);
+    else if (const float* f = std::get_if<float>(&value))
+        store.SetFloat(key, *f);
+    else
+        store.SetString(key, std::get<std::string>(value));
 }
 
 // Equality that treats NaN as equal to itself and tells -0.0 from 0.0.
@@ -94,7 +96,8 @@ TEST_F(StoreTest, ValuesRoundTripInMemoryAndThroughFile) {
         {"nan", std::numeric_limits<float>::quiet_NaN()},
         {"whole float", 3.0f},
         {"empty", std::string()},
-        {"unicode", std::string("Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93")},
+        {"unicode", std::string("Gr\xc3\xbc\xc3\x9f"
+                                "e \xe2\x9c\x93")},
         {"embedded nul", std::string("a\0b", 3)},
         {"long", std::string(100'000, 'x')},
         {"", std::string("empty key")},
@@ -264,7 +267,7 @@ TEST_F(StoreTest, DamagedOrUnreadableFileThrowsAndIsLeftAlone) {
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> make;
-        const char* sqliteMessage;  // part of the error text
+        const char* sqliteMessage;                      // part of the error text
         std::optional<fs::perms> perms = std::nullopt;  // applied after the bytes are recorded
     };
     const Case cases[] = {
@@ -276,7 +279,8 @@ TEST_F(StoreTest, DamagedOrUnreadableFileThrowsAndIsLeftAlone) {
              WriteBytes(path, bytes);
          },
          "file is not a database"},
-        {"text file", [](const std::string& path) { WriteBytes(path, "key=value\n"); }, "file is not a database"},
+        {"text file", [](const std::string& path) { WriteBytes(path, "key=value\n"); },
+         "file is not a database"},
         {"damaged table page",
          [](const std::string& path) {
              std::string bytes = ReadBytes(MakeStore(path));
@@ -284,7 +288,8 @@ TEST_F(StoreTest, DamagedOrUnreadableFileThrowsAndIsLeftAlone) {
              WriteBytes(path, bytes);
          },
          "malformed"},
-        {"truncated", [](const std::string& path) {
+        {"truncated",
+         [](const std::string& path) {
              std::string bytes = ReadBytes(MakeStore(path));
              WriteBytes(path, bytes.substr(0, bytes.size() / 2));
          },
@@ -308,7 +313,8 @@ TEST_F(StoreTest, DamagedOrUnreadableFileThrowsAndIsLeftAlone) {
         {"directory", [](const std::string& path) { fs::create_directory(path); }, "unable to open"},
         {"no read permission", [](const std::string& path) { MakeStore(path); }, "unable to open",
          fs::perms::none},
-        {"read-only file", [](const std::string& path) { MakeStore(path); }, "read-only", fs::perms::owner_read},
+        {"read-only file", [](const std::string& path) { MakeStore(path); }, "read-only",
+         fs::perms::owner_read},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,21 +369,25 @@ TEST_F(StoreTest, SavedValueSurvivesKillRightAfterSave) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
 
     KeyValueStore store(path_);
-    EXPECT_EQ(store.All(), (std::map<std::string, Value>{{"coins", 1234}, {"date", std::string("2026-01-05")}}));
+    EXPECT_EQ(store.All(),
+              (std::map<std::string, Value>{{"coins", 1234}, {"date", std::string("2026-01-05")}}));
 }
 
 // Sets one environment variable for a scope, or unsets it with nullopt.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         Apply(value);
     }
     ~ScopedEnv() { Apply(old_); }
 
-private:
+  private:
     void Apply(const std::optional<std::string>& value) {
-        if (value) setenv(name_, value->c_str(), 1); else unsetenv(name_);
+        if (value)
+            setenv(name_, value->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     const char* name_;
     std::optional<std::string> old_;
@@ -391,7 +401,7 @@ TEST_F(StoreTest, DefaultPathFollowsXdgThenHome) {
         EXPECT_TRUE(fs::is_directory(dir_ / "xdg/ironvale"));
     }
     for (std::optional<std::string> xdgValue : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                               std::optional<std::string>{"relative/dir"}}) {
+                                                std::optional<std::string>{"relative/dir"}}) {
         ScopedEnv xdg("XDG_DATA_HOME", xdgValue);
         ScopedEnv home("HOME", (dir_ / "home").string());
         EXPECT_EQ(KeyValueStore::DefaultPath(), (dir_ / "home/.local/share/ironvale/prefs.sqlite").string());

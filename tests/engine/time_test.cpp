@@ -13,7 +13,7 @@ void Note(const std::string& s) {
 }
 
 class Timed : public Component {
-public:
+  public:
     int ticks = 0;
     int routineSteps = 0;
     std::vector<std::string> seen;
@@ -52,7 +52,7 @@ public:
         Note("routine-end-of-frame");
     }
 
-protected:
+  protected:
     void FixedUpdate() override { Note("fixed"); }
     void Update() override { Note("update"); }
     void LateUpdate() override { Note("late"); }

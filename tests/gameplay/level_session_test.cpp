@@ -17,7 +17,7 @@ using GameModes = GameManager::GameModes;
 // A gameplay scene built in code: a LevelManager with `count` levels, the HUD texts and panels the
 // session writes, and the facade so that its events can be read.
 class LevelSession : public testing_harness::EngineFixture {
-protected:
+  protected:
     struct LevelSetup {
         bool timed = false;
         float time = 0;
@@ -93,7 +93,9 @@ protected:
     }
 
     LevelManager* M() { return LevelManager::Instance(); }
-    bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+    bool Has(const std::string& e) const {
+        return std::find(events.begin(), events.end(), e) != events.end();
+    }
 
     std::vector<LevelSetup> setups_;
     LevelManager* manager = nullptr;
@@ -175,7 +177,9 @@ TEST_P(RecordProgressTable, OnlyTheFirstWinOfTheHighestUnlockedLevelCounts) {
     const auto before = E().store().All();
     M()->LevelClear();
     RunFor(2.1);
-    const int stored = c.mode == GameModes::Team ? p.Level2() : c.mode == GameModes::Sniper ? p.Level3() : p.Level();
+    const int stored = c.mode == GameModes::Team     ? p.Level2()
+                       : c.mode == GameModes::Sniper ? p.Level3()
+                                                     : p.Level();
     EXPECT_EQ(stored, c.expectLevel) << c.name;
     EXPECT_EQ(p.Coins(), c.expectCoins) << c.name;
     EXPECT_EQ(p.Mode2(), c.expectMode2) << c.name;
@@ -205,7 +209,7 @@ TEST_F(LevelSession, OutcomeIsDecidedOnceAndALaterDeathDoesNotTurnAWinIntoALoss)
     Build({{false, 0, 1}, {false, 0, 1}});
     M()->LevelClear();
     M()->Objectives = 1;  // e.g. a late enemy report
-    M()->OnLevelCheck();   // the player dies afterwards
+    M()->OnLevelCheck();  // the player dies afterwards
     M()->LevelCheck();
     RunFor(2.1);
     EXPECT_FALSE(GameManager::Instance().IsLost());

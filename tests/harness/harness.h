@@ -13,7 +13,7 @@
 namespace testing_harness {
 
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -41,7 +41,7 @@ protected:
 
     engine::EngineOptions options_;
 
-private:
+  private:
     std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<engine::CaptureSink> log_;
     std::string storePath_;

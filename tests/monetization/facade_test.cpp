@@ -15,14 +15,16 @@ struct SentEvent {
 };
 
 class Facade : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         auto* go = Make("Vardenix");
         go->AddComponent<MainThreadDispatcher>();
         v = go->AddComponent<Vardenix>();
         FirebaseManager::Instance().SetEventSender(
-            [this](const std::string& n, const std::vector<AnalyticsParam>& p) { events.push_back({n, p}); });
+            [this](const std::string& n, const std::vector<AnalyticsParam>& p) {
+                events.push_back({n, p});
+            });
         FirebaseManager::Instance()._FirebaseOkToUse = true;
     }
     Vardenix* v = nullptr;
@@ -65,7 +67,7 @@ TEST_F(Facade, LogsOffWriteExactlyOneWarningPerRun) {
 }
 
 class CountingInter : public InterestitialsManager {
-public:
+  public:
     int shows = 0;
     bool ShowInterestitial(std::function<void()> cb) override {
         ++shows;
@@ -79,7 +81,8 @@ TEST_F(Facade, InterstitialWithAndWithoutCallbackReachesTheManagerAfterInit) {
     auto* m = Make("inter")->AddComponent<CountingInter>();
     v->initVardenix(AdPosition::Top, MaxAdViewPosition::TopCenter);
     bool closed = false;
-    EXPECT_FALSE(v->ShowInterestitial(Vardenix::Placeholders::LevelComplete, "level_complete", [&] { closed = true; }));
+    EXPECT_FALSE(v->ShowInterestitial(Vardenix::Placeholders::LevelComplete, "level_complete",
+                                      [&] { closed = true; }));
     EXPECT_FALSE(v->ShowInterestitial(Vardenix::Placeholders::Menu, "PlayBtn"));
     EXPECT_EQ(m->shows, 2);
     EXPECT_FALSE(closed) << "a refused request does not invoke the callback then";
@@ -132,15 +135,15 @@ TEST_F(Facade, SecondAdBreakReplacesTheFirstTimer) {
 }
 
 TEST_F(Facade, ProgressionSendsEventAndMilestoneAtEveryFifthLevel) {
-    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge, 10,
-                           FirebaseManager::LevelFailReason::OutOfHealth);
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelStart, FirebaseManager::LevelType::Challenge,
+                           10, FirebaseManager::LevelFailReason::OutOfHealth);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "LevelStart");
     EXPECT_EQ(events[0].params[1], (AnalyticsParam{"LevelNo", int64_t{10}}));
     EXPECT_EQ(events[1].name, "Level10Completed");
     events.clear();
-    v->logLevelProgression(FirebaseManager::LevelStatus::LevelComplete, FirebaseManager::LevelType::Challenge, 7,
-                           FirebaseManager::LevelFailReason::OutOfHealth);
+    v->logLevelProgression(FirebaseManager::LevelStatus::LevelComplete, FirebaseManager::LevelType::Challenge,
+                           7, FirebaseManager::LevelFailReason::OutOfHealth);
     EXPECT_EQ(events.size(), 1u);
 }
 

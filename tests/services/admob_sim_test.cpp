@@ -12,7 +12,7 @@ using namespace services::sim;
 namespace {
 
 class AdmobSimTest : public services_test::SimFixture {
-protected:
+  protected:
     admob::Client& client() { return sims->admob(); }
     AdmobSim& sim() { return sims->admob(); }
 
@@ -22,7 +22,8 @@ protected:
         std::optional<admob::AdError> error;
         double at = -1;
     };
-    std::shared_ptr<Loaded> LoadInterstitial(const std::string& unit = "inter-unit", admob::AdRequest request = {}) {
+    std::shared_ptr<Loaded> LoadInterstitial(const std::string& unit = "inter-unit",
+                                             admob::AdRequest request = {}) {
         auto out = std::make_shared<Loaded>();
         client().loadInterstitialAd(unit, request, [this, out](auto ad, const auto& error) {
             out->answered = true;
@@ -41,7 +42,9 @@ protected:
     // Every event of a full-screen ad as "<event>@<seconds>".
     std::vector<std::string> trace;
     void Trace(admob::FullScreenAd& ad) {
-        auto note = [this](std::string e) { trace.push_back(e + "@" + std::to_string(static_cast<int>(Now() * 10 + 0.5))); };
+        auto note = [this](std::string e) {
+            trace.push_back(e + "@" + std::to_string(static_cast<int>(Now() * 10 + 0.5)));
+        };
         ad.OnAdFullScreenContentOpened = [note] { note("opened"); };
         ad.OnAdImpressionRecorded = [note] { note("impression"); };
         ad.OnAdClicked = [note] { note("clicked"); };
@@ -98,8 +101,8 @@ TEST_F(AdmobSimTest, FailThenSucceedAndAlwaysNoFillWorkPerUnit) {
             seen.push_back(std::string(unit) + (l->ad ? ":ad" : l->error ? ":error" : ":none"));
         }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"a:error", "b:none", "c:ad", "a:error", "b:none", "c:ad", "a:ad",
-                                              "b:none", "c:ad", "a:ad", "b:none", "c:ad"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:error", "b:none", "c:ad", "a:error", "b:none", "c:ad",
+                                              "a:ad", "b:none", "c:ad", "a:ad", "b:none", "c:ad"}));
 }
 
 TEST_F(AdmobSimTest, RequestsAndTheirExtrasAreRecorded) {
@@ -115,7 +118,8 @@ TEST_F(AdmobSimTest, RequestsAndTheirExtrasAreRecorded) {
 }
 
 TEST_F(AdmobSimTest, StandardShowPlaysItsStepsInOrderAtTheirTimes) {
-    sim().shows().setDefault(AdKind::Interstitial, ShowScript().opened(0.1).impression().paid(0.03).click(0.5).closed(1.0));
+    sim().shows().setDefault(AdKind::Interstitial,
+                             ShowScript().opened(0.1).impression().paid(0.03).click(0.5).closed(1.0));
     auto ad = LoadedInterstitial();  // loaded at 0.5 s, now 1.0 s
     Trace(*ad);
     ad->show();
@@ -177,10 +181,15 @@ TEST_F(AdmobSimTest, RewardComesBeforeOrAfterTheCloseAndMayHaveNoObject) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"reward before close", ShowScript().opened().reward(0.5).closed(0.1), {"opened", "reward:coins", "closed"}},
-        {"reward after close", ShowScript().opened().closed(0.5).reward(), {"opened", "closed", "reward:coins"}},
+        {"reward before close",
+         ShowScript().opened().reward(0.5).closed(0.1),
+         {"opened", "reward:coins", "closed"}},
+        {"reward after close",
+         ShowScript().opened().closed(0.5).reward(),
+         {"opened", "closed", "reward:coins"}},
         {"closed early", ShowScript().opened().closed(0.5), {"opened", "closed"}},
-        {"reward without object", ShowScript().opened().rewardWithoutObject(0.2).closed(0.1),
+        {"reward without object",
+         ShowScript().opened().rewardWithoutObject(0.2).closed(0.1),
          {"opened", "reward:none", "closed"}},
     };
     for (const auto& c : cases) {
@@ -193,7 +202,9 @@ TEST_F(AdmobSimTest, RewardComesBeforeOrAfterTheCloseAndMayHaveNoObject) {
         std::vector<std::string> events;
         ad->OnAdFullScreenContentOpened = [&] { events.push_back("opened"); };
         ad->OnAdFullScreenContentClosed = [&] { events.push_back("closed"); };
-        ad->show([&](const std::optional<admob::Reward>& r) { events.push_back(r ? "reward:" + r->type : "reward:none"); });
+        ad->show([&](const std::optional<admob::Reward>& r) {
+            events.push_back(r ? "reward:" + r->type : "reward:none");
+        });
         RunFor(2, 0.1);
         EXPECT_EQ(events, c.events);
     }
@@ -298,7 +309,8 @@ TEST_F(AdmobSimTest, ThreadDeliveriesMoveToTheMainThreadOnceAdEventsAreAskedForT
         auto outcome = LoadOutcome::Loaded(Delivery::OnThread(0.2));
         sim().loads().push(AdKind::Interstitial, outcome);
         std::thread::id answeredOn;
-        client().loadInterstitialAd("u", {}, [&](auto, const auto&) { answeredOn = std::this_thread::get_id(); });
+        client().loadInterstitialAd("u", {},
+                                    [&](auto, const auto&) { answeredOn = std::this_thread::get_id(); });
         RunFor(1, 0.1);
         sims->context().scheduler().joinThreads();
         EXPECT_EQ(answeredOn == std::this_thread::get_id(), onMain);
@@ -307,7 +319,8 @@ TEST_F(AdmobSimTest, ThreadDeliveriesMoveToTheMainThreadOnceAdEventsAreAskedForT
 
 TEST_F(AdmobSimTest, BannerViewsKeepWhatWasAskedOfThem) {
     auto view = client().createBannerView("banner-unit", admob::AdSize::Banner(), admob::AdPosition::Bottom);
-    auto mrec = client().createBannerView("mrec-unit", admob::AdSize::MediumRectangle(), admob::AdPosition::Center);
+    auto mrec =
+        client().createBannerView("mrec-unit", admob::AdSize::MediumRectangle(), admob::AdPosition::Center);
     auto created = sims->calls().calls("admob", "createBannerView");
     ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(created[0].args["position"], "Bottom");
@@ -360,7 +373,8 @@ TEST_F(AdmobSimTest, BannerClicksAndPaidEventsAreInjectedAndADestroyedViewHearsN
     sim().injectBannerReturn(simView, Delivery::AfterSeconds(0.3));
     sim().injectBannerPaid(simView, 0.002);
     RunFor(1, 0.1);
-    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "paid:400", "clicked", "opened", "paid:2000", "closed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"loaded", "paid:400", "clicked", "opened", "paid:2000", "closed"}));
 
     view->destroy();
     events.clear();
@@ -373,13 +387,16 @@ TEST_F(AdmobSimTest, BannerClicksAndPaidEventsAreInjectedAndADestroyedViewHearsN
 
 TEST_F(AdmobSimTest, AdaptiveSizeFollowsTheScreen) {
     E().device().SetResolution(1920, 1080, true);  // 768 x 432 dp at 400 dpi
-    const auto wide = client().getCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(admob::AdSize::FullWidth);
+    const auto wide =
+        client().getCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(admob::AdSize::FullWidth);
     EXPECT_EQ(wide.type, admob::AdSize::Type::AnchoredAdaptive);
     EXPECT_EQ(wide.width, 768);
     EXPECT_EQ(wide.height, 90);
     EXPECT_EQ(client().getCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(320).height, 65);
     E().device().SetResolution(800, 400, true);  // 320 x 160 dp: never below 50
-    EXPECT_EQ(client().getCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(admob::AdSize::FullWidth).height, 50);
+    EXPECT_EQ(
+        client().getCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(admob::AdSize::FullWidth).height,
+        50);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ using namespace services::sim;
 namespace {
 
 class ByteBrewSimTest : public services_test::SimFixture {
-protected:
+  protected:
     bytebrew::Client& client() { return sims->byteBrew(); }
 };
 
@@ -55,7 +55,8 @@ TEST_F(ByteBrewSimTest, RemoteValuesArriveOnlyOnceInitialised) {
 
 TEST_F(ByteBrewSimTest, CustomEventsAndAdRevenueGoToTheLogInOrder) {
     client().newCustomEvent("Level5Completed");
-    client().newCustomEvent("LevelStart", {{"LevelName", "Challenge"}, {"LevelNumber", "5"}, {"LevelCount", "1"}});
+    client().newCustomEvent("LevelStart",
+                            {{"LevelName", "Challenge"}, {"LevelNumber", "5"}, {"LevelCount", "1"}});
     client().trackAdEvent(bytebrew::AdType::Reward, "AppLovinMax", "max-rv", "Reward", 0.0125);
     const auto events = sims->analyticsLog().events("bytebrew");
     ASSERT_EQ(events.size(), 3u);
@@ -70,7 +71,7 @@ TEST_F(ByteBrewSimTest, CustomEventsAndAdRevenueGoToTheLogInOrder) {
 }
 
 class SolarEngineSimTest : public services_test::SimFixture {
-protected:
+  protected:
     solar::Client& client() { return sims->solarEngine(); }
     struct Answers {
         std::optional<int> init;

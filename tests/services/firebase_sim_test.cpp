@@ -12,7 +12,7 @@ using firebase::Parameter;
 namespace {
 
 class FirebaseSimTest : public services_test::SimFixture {
-protected:
+  protected:
     firebase::Analytics& analytics() { return sims->analytics(); }
     RemoteConfigSim& rc() { return sims->remoteConfig(); }
 
@@ -22,7 +22,8 @@ protected:
         return p;
     }
     // Runs one remote-config operation to its answer.
-    firebase::TaskResult Await(const std::function<void(std::function<void(const firebase::TaskResult&)>)>& op) {
+    firebase::TaskResult Await(
+        const std::function<void(std::function<void(const firebase::TaskResult&)>)>& op) {
         std::optional<firebase::TaskResult> r;
         op([&](const firebase::TaskResult& t) { r = t; });
         RunUntil([&] { return r.has_value(); }, 5, 0.1);
@@ -89,8 +90,9 @@ TEST_F(FirebaseSimTest, KeptEventsCarryTypedParametersFrameAndTime) {
 TEST_F(FirebaseSimTest, ConsentCollectionAndThrowingCalls) {
     using firebase::ConsentStatus;
     using firebase::ConsentType;
-    const std::map<ConsentType, ConsentStatus> granted{{ConsentType::AnalyticsStorage, ConsentStatus::Granted},
-                                                       {ConsentType::AdStorage, ConsentStatus::Granted}};
+    const std::map<ConsentType, ConsentStatus> granted{
+        {ConsentType::AnalyticsStorage, ConsentStatus::Granted},
+        {ConsentType::AdStorage, ConsentStatus::Granted}};
     analytics().setConsent(granted);
     EXPECT_EQ(sims->analytics().consent(), granted);
     EXPECT_EQ(sims->calls().last("firebase.analytics", "setConsent")->args["ad_storage"], "granted");
@@ -110,11 +112,13 @@ TEST_F(FirebaseSimTest, ConsentCollectionAndThrowingCalls) {
 }
 
 TEST_F(FirebaseSimTest, DependencyCheckAnswersItsStatusWhenScripted) {
-    sims->firebaseApp().queueDependencies({firebase::DependencyStatus::UnavailableUpdating, Delivery::AfterSeconds(7)});
+    sims->firebaseApp().queueDependencies(
+        {firebase::DependencyStatus::UnavailableUpdating, Delivery::AfterSeconds(7)});
     std::vector<std::pair<std::string, double>> answers;
     auto ask = [&] {
-        sims->firebaseApp().checkAndFixDependenciesAsync(
-            [&](firebase::DependencyStatus s) { answers.emplace_back(firebase::DependencyStatusName(s), Now()); });
+        sims->firebaseApp().checkAndFixDependenciesAsync([&](firebase::DependencyStatus s) {
+            answers.emplace_back(firebase::DependencyStatusName(s), Now());
+        });
     };
     ask();
     RunFor(8, 0.1);
@@ -131,14 +135,16 @@ TEST_F(FirebaseSimTest, ValuesComeFromActiveThenDefaultsThenStatic) {
     ASSERT_TRUE(instance);
     rc().setRemoteValue("AdsConfig", "{remote}");
     rc().setRemoteValue("DuzIdaz_threshold", "0.05");
-    EXPECT_TRUE(Await([&](auto done) { instance->setDefaultsAsync({{"DuzIdaz_threshold", 0.02}}, done); })
-                    .isCompletedSuccessfully());
+    EXPECT_TRUE(Await([&](auto done) {
+                    instance->setDefaultsAsync({{"DuzIdaz_threshold", 0.02}}, done);
+                }).isCompletedSuccessfully());
     EXPECT_EQ(instance->getValue("DuzIdaz_threshold").source, firebase::ValueSource::DefaultValue);
     EXPECT_EQ(instance->getValue("DuzIdaz_threshold").doubleValue(), 0.02);
     EXPECT_EQ(instance->getValue("missing").source, firebase::ValueSource::StaticValue);
 
     Await([&](auto done) { instance->fetchAsync(std::chrono::hours(12), done); });
-    EXPECT_EQ(instance->getValue("AdsConfig").source, firebase::ValueSource::StaticValue) << "fetched is not active";
+    EXPECT_EQ(instance->getValue("AdsConfig").source, firebase::ValueSource::StaticValue)
+        << "fetched is not active";
     Await([&](auto done) { instance->activateAsync(done); });
     EXPECT_EQ(instance->getValue("AdsConfig").stringValue(), "{remote}");
     EXPECT_EQ(instance->getValue("DuzIdaz_threshold").doubleValue(), 0.05);

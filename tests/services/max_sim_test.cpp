@@ -9,7 +9,7 @@ using namespace services::sim;
 namespace {
 
 class MaxSimTest : public services_test::SimFixture {
-protected:
+  protected:
     max::Client& client() { return sims->max(); }
     MaxSim& sim() { return sims->max(); }
 
@@ -21,14 +21,19 @@ protected:
     // Every event of the interstitial and rewarded units as "<event>:<unit>".
     std::vector<std::string> events;
     void Listen(max::FullScreenEvents& e, const std::string& kind) {
-        auto add = [this, kind](std::string what, const std::string& unit) { events.push_back(kind + "." + what + ":" + unit); };
+        auto add = [this, kind](std::string what, const std::string& unit) {
+            events.push_back(kind + "." + what + ":" + unit);
+        };
         e.OnAdLoadedEvent.subscribe([add](const std::string& u, const max::AdInfo&) { add("loaded", u); });
-        e.OnAdLoadFailedEvent.subscribe(
-            [add](const std::string& u, const max::ErrorInfo& err) { add("loadFailed" + std::to_string(err.code), u); });
-        e.OnAdDisplayedEvent.subscribe([add](const std::string& u, const max::AdInfo&) { add("displayed", u); });
-        e.OnAdDisplayFailedEvent.subscribe([add](const std::string& u, const max::ErrorInfo& err, const max::AdInfo&) {
-            add("displayFailed" + std::to_string(err.code), u);
+        e.OnAdLoadFailedEvent.subscribe([add](const std::string& u, const max::ErrorInfo& err) {
+            add("loadFailed" + std::to_string(err.code), u);
         });
+        e.OnAdDisplayedEvent.subscribe(
+            [add](const std::string& u, const max::AdInfo&) { add("displayed", u); });
+        e.OnAdDisplayFailedEvent.subscribe(
+            [add](const std::string& u, const max::ErrorInfo& err, const max::AdInfo&) {
+                add("displayFailed" + std::to_string(err.code), u);
+            });
         e.OnAdHiddenEvent.subscribe([add](const std::string& u, const max::AdInfo&) { add("hidden", u); });
         e.OnAdClickedEvent.subscribe([add](const std::string& u, const max::AdInfo&) { add("clicked", u); });
         e.OnAdRevenuePaidEvent.subscribe([add](const std::string& u, const max::AdInfo& info) {
@@ -88,8 +93,9 @@ TEST_F(MaxSimTest, UnitsMoveFromLoadingToReadyToShowingAndBack) {
     EXPECT_EQ(sim().unitState(AdKind::Interstitial, "u1"), MaxSim::UnitState::Showing);
     RunFor(2, 0.1);
     EXPECT_EQ(sim().unitState(AdKind::Interstitial, "u1"), MaxSim::UnitState::Idle);
-    EXPECT_EQ(events, (std::vector<std::string>{"inter.loadFailed-1:u1", "inter.loaded:u1", "inter.displayed:u1",
-                                                "inter.paid25:u1", "inter.clicked:u1", "inter.hidden:u1"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"inter.loadFailed-1:u1", "inter.loaded:u1", "inter.displayed:u1",
+                                        "inter.paid25:u1", "inter.clicked:u1", "inter.hidden:u1"}));
 }
 
 TEST_F(MaxSimTest, ShowingWhatIsNotReadyOrOverAnotherAdFailsToDisplay) {
@@ -103,18 +109,22 @@ TEST_F(MaxSimTest, ShowingWhatIsNotReadyOrOverAnotherAdFailsToDisplay) {
     client().showInterstitial("i");
     client().showAppOpenAd("o");
     RunFor(0.1, 0.1);
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "inter.displayFailed" + std::to_string(max::ErrorCode::FullscreenAdNotReady) + ":nothing-loaded",
-                          "inter.loaded:i", "open.loaded:o", "inter.displayed:i",
-                          "open.displayFailed" + std::to_string(max::ErrorCode::FullscreenAdAlreadyShowing) + ":o"}));
+    EXPECT_EQ(
+        events,
+        (std::vector<std::string>{
+            "inter.displayFailed" + std::to_string(max::ErrorCode::FullscreenAdNotReady) + ":nothing-loaded",
+            "inter.loaded:i", "open.loaded:o", "inter.displayed:i",
+            "open.displayFailed" + std::to_string(max::ErrorCode::FullscreenAdAlreadyShowing) + ":o"}));
 }
 
 TEST_F(MaxSimTest, LoadScriptsAndDisplayFailuresPerUnit) {
     Listen(client().Interstitial, "inter");
     Initialise();
     sim().loads().alwaysNoFill(AdKind::Interstitial, "empty");
-    sim().loads().push(AdKind::Interstitial, LoadOutcome::Error(max::ErrorCode::NetworkTimeout, "timeout", 0.1), "slow");
-    sim().shows().setDefault(AdKind::Interstitial, ShowScript::FailToShow(max::ErrorCode::AdDisplayFailed, "no view"));
+    sim().loads().push(AdKind::Interstitial,
+                       LoadOutcome::Error(max::ErrorCode::NetworkTimeout, "timeout", 0.1), "slow");
+    sim().shows().setDefault(AdKind::Interstitial,
+                             ShowScript::FailToShow(max::ErrorCode::AdDisplayFailed, "no view"));
     client().loadInterstitial("empty");
     client().loadInterstitial("slow");
     RunFor(1, 0.1);
@@ -122,9 +132,11 @@ TEST_F(MaxSimTest, LoadScriptsAndDisplayFailuresPerUnit) {
     RunFor(1, 0.1);
     client().showInterstitial("slow");
     RunFor(1, 0.1);
-    EXPECT_EQ(events, (std::vector<std::string>{"inter.loadFailed" + std::to_string(max::ErrorCode::NetworkTimeout) + ":slow",
-                                                "inter.loadFailed204:empty", "inter.loaded:slow",
-                                                "inter.displayFailed" + std::to_string(max::ErrorCode::AdDisplayFailed) + ":slow"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  "inter.loadFailed" + std::to_string(max::ErrorCode::NetworkTimeout) + ":slow",
+                  "inter.loadFailed204:empty", "inter.loaded:slow",
+                  "inter.displayFailed" + std::to_string(max::ErrorCode::AdDisplayFailed) + ":slow"}));
     EXPECT_EQ(sim().unitState(AdKind::Interstitial, "slow"), MaxSim::UnitState::Idle);
 }
 
@@ -136,7 +148,9 @@ TEST_F(MaxSimTest, RewardedUnitsRaiseTheRewardWhereTheScriptPutsIt) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"reward then hidden", ShowScript::Rewarded(true, 0.01, 1.0), {"displayed", "reward:coins", "hidden"}},
+        {"reward then hidden",
+         ShowScript::Rewarded(true, 0.01, 1.0),
+         {"displayed", "reward:coins", "hidden"}},
         {"hidden without reward", ShowScript().opened().closed(1.0), {"displayed", "hidden"}},
     };
     for (const auto& c : cases) {
@@ -164,9 +178,12 @@ TEST_F(MaxSimTest, BannerAndMRecUnitsLoadWhenCreatedAndKeepTheirState) {
     std::vector<std::string> seen;
     for (auto* e : {&client().Banner, &client().MRec}) {
         const std::string tag = e == &client().Banner ? "banner" : "mrec";
-        e->OnAdLoadedEvent.subscribe([&, tag](const std::string& u, auto&) { seen.push_back(tag + ".loaded:" + u); });
-        e->OnAdLoadFailedEvent.subscribe([&, tag](const std::string& u, auto&) { seen.push_back(tag + ".failed:" + u); });
-        e->OnAdClickedEvent.subscribe([&, tag](const std::string& u, auto&) { seen.push_back(tag + ".clicked:" + u); });
+        e->OnAdLoadedEvent.subscribe(
+            [&, tag](const std::string& u, auto&) { seen.push_back(tag + ".loaded:" + u); });
+        e->OnAdLoadFailedEvent.subscribe(
+            [&, tag](const std::string& u, auto&) { seen.push_back(tag + ".failed:" + u); });
+        e->OnAdClickedEvent.subscribe(
+            [&, tag](const std::string& u, auto&) { seen.push_back(tag + ".clicked:" + u); });
         e->OnAdRevenuePaidEvent.subscribe([&, tag](const std::string& u, const max::AdInfo& i) {
             seen.push_back(tag + ".paid:" + u + ":" + i.adFormat);
         });
@@ -182,8 +199,8 @@ TEST_F(MaxSimTest, BannerAndMRecUnitsLoadWhenCreatedAndKeepTheirState) {
     sim().injectAdViewPaid(AdKind::Banner, "simple", 0.001);
     sim().injectAdViewPaid(AdKind::MRec, "mrec", 0.001);
     RunFor(0.2, 0.1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"banner.failed:second", "banner.loaded:simple", "banner.clicked:simple",
-                                              "banner.paid:simple:BANNER"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"banner.failed:second", "banner.loaded:simple",
+                                              "banner.clicked:simple", "banner.paid:simple:BANNER"}));
     auto simple = sim().adView(AdKind::Banner, "simple");
     ASSERT_TRUE(simple);
     EXPECT_TRUE(simple->visible);

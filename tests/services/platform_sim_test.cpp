@@ -17,7 +17,7 @@ using engine::NetworkReachability;
 namespace {
 
 class PlatformSimTest : public services_test::SimFixture {
-protected:
+  protected:
     engine::NativeBridge& bridge() { return E().nativeBridge(); }
     NativeArgs WithActivity() { return NativeArgs{{std::string(native::kCurrentActivity)}, nullptr}; }
 
@@ -58,7 +58,8 @@ TEST_F(PlatformSimTest, ReachabilitySwitchesAtItsTimes) {
 
 TEST_F(PlatformSimTest, AgeHelperAnswersItsTextAfterItsDelayOnItsOwnThread) {
     sims->platform().queueAgeAnswer({AgeAnswer::Text("SHARED", true), Delivery::OnThread(0.5), std::nullopt});
-    sims->platform().setAgeAnswer({AgeAnswer::Text("VERIFICATION_REQUIRED"), Delivery::AfterSeconds(4), std::nullopt});
+    sims->platform().setAgeAnswer(
+        {AgeAnswer::Text("VERIFICATION_REQUIRED"), Delivery::AfterSeconds(4), std::nullopt});
     auto first = CheckAge();
     RunFor(0.4, 0.1);
     sims->context().scheduler().joinThreads();
@@ -90,20 +91,24 @@ TEST_F(PlatformSimTest, HelpersFailAsNativeCallsWould) {
     withCallback.callback = [](const std::string&, const std::string&) {};
     auto& p = sims->platform();
     const Case cases[] = {
-        {"age call throws", [&] { p.queueAgeAnswer({"", Delivery::Never(), "SecurityException: denied"}); },
+        {"age call throws",
+         [&] {
+             p.queueAgeAnswer({"", Delivery::Never(), "SecurityException: denied"});
+         },
          native::kAgeSignalsHelper, native::kCheckAgeSignals, withCallback, "SecurityException: denied"},
-        {"age call without activity", [] {}, native::kAgeSignalsHelper, native::kCheckAgeSignals, NativeArgs{{}, withCallback.callback},
-         "java.lang.NoSuchMethodError: checkAgeSignals"},
+        {"age call without activity", [] {}, native::kAgeSignalsHelper, native::kCheckAgeSignals,
+         NativeArgs{{}, withCallback.callback}, "java.lang.NoSuchMethodError: checkAgeSignals"},
         {"age call without callback", [] {}, native::kAgeSignalsHelper, native::kCheckAgeSignals, noCallback,
          "java.lang.NullPointerException: callback"},
         {"wifi throws", [&] { p.setWifiThrows("ActivityNotFoundException"); }, native::kWifiHelper,
          native::kOpenWifiSettings, noCallback, "ActivityNotFoundException"},
         {"ignite with arguments", [] {}, native::kQAdjuster, native::kIgnite, noCallback,
          "java.lang.NoSuchMethodError: ignite"},
-        {"free memory throws", [&] { p.setFreeMemoryThrows("RemoteException"); }, native::kMemoryInfo, native::kAvailMem,
-         noCallback, "RemoteException"},
+        {"free memory throws", [&] { p.setFreeMemoryThrows("RemoteException"); }, native::kMemoryInfo,
+         native::kAvailMem, noCallback, "RemoteException"},
         {"missing helper", [&] { p.setHelperMissing(native::kWifiHelper, true); }, native::kWifiHelper,
-         native::kOpenWifiSettings, noCallback, std::string("java.lang.ClassNotFoundException: ") + native::kWifiHelper},
+         native::kOpenWifiSettings, noCallback,
+         std::string("java.lang.ClassNotFoundException: ") + native::kWifiHelper},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,7 +11,7 @@ using namespace services::sim;
 namespace {
 
 class ConsentSimTest : public services_test::SimFixture {
-protected:
+  protected:
     ump::Client& client() { return sims->consent(); }
     struct Answer {
         bool answered = false;
@@ -49,14 +49,29 @@ TEST_F(ConsentSimTest, FormRequiredOrNotDecidesStatusAndAdsPermission) {
         int formsShown;
     };
     const Case cases[] = {
-        {"no form needed", false, {}, ump::ConsentStatus::NotRequired, ump::ConsentStatus::NotRequired, true, 0},
+        {"no form needed",
+         false,
+         {},
+         ump::ConsentStatus::NotRequired,
+         ump::ConsentStatus::NotRequired,
+         true,
+         0},
         {"form given consent", true, {}, ump::ConsentStatus::Required, ump::ConsentStatus::Obtained, true, 1},
-        {"form closed, ads still refused", true,
+        {"form closed, ads still refused",
+         true,
          {std::nullopt, ump::ConsentStatus::Required, false, Delivery::AfterSeconds(1)},
-         ump::ConsentStatus::Required, ump::ConsentStatus::Required, false, 1},
-        {"form error", true,
-         {ump::FormError{5, "form unavailable"}, ump::ConsentStatus::Obtained, true, Delivery::AfterSeconds(1)},
-         ump::ConsentStatus::Required, ump::ConsentStatus::Required, false, 1},
+         ump::ConsentStatus::Required,
+         ump::ConsentStatus::Required,
+         false,
+         1},
+        {"form error",
+         true,
+         {ump::FormError{5, "form unavailable"}, ump::ConsentStatus::Obtained, true,
+          Delivery::AfterSeconds(1)},
+         ump::ConsentStatus::Required,
+         ump::ConsentStatus::Required,
+         false,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +151,7 @@ TEST_F(TrackingSimTest, AnswersCarryTheRawStatusWhenScripted) {
 }
 
 class ReviewSimTest : public services_test::SimFixture {
-protected:
+  protected:
     std::shared_ptr<const review::PlayReviewInfo> Request(review::ReviewErrorCode* code = nullptr) {
         std::shared_ptr<const review::PlayReviewInfo> info;
         review::ReviewErrorCode got = review::ReviewErrorCode::ErrorRequestingFlow;
@@ -177,7 +192,7 @@ TEST_F(ReviewSimTest, RequestAndLaunchErrorsAsScripted) {
 }
 
 class NotificationsSimTest : public services_test::SimFixture {
-protected:
+  protected:
     notifications::Client& client() { return sims->notifications(); }
     notifications::Notification Note(const std::string& text, double hours) {
         notifications::Notification n;
@@ -197,7 +212,8 @@ TEST_F(NotificationsSimTest, ChannelsPermissionAndScheduledReminders) {
     EXPECT_TRUE(client().hasPermission(kPostNotificationsPermission));
 
     client().sendNotification(Note("early", 24), "DailyNotification", 1234);
-    EXPECT_TRUE(log().Contains("Notifications: channel 'DailyNotification' is not registered; notification 1234 dropped"));
+    EXPECT_TRUE(log().Contains(
+        "Notifications: channel 'DailyNotification' is not registered; notification 1234 dropped"));
     notifications::Channel channel;
     channel.id = "DailyNotification";
     channel.name = "DailyNotificationCH";

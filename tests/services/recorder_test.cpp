@@ -14,18 +14,20 @@ class RecorderTest : public services_test::SimFixture {};
 
 TEST_F(RecorderTest, AnalyticsLogWritesOneTypedEventALine) {
     Step(2, 0.25);
-    sims->analytics().logEvent("LevelStart", {firebase::Parameter("LevelType", "Challenge"), firebase::Parameter("LevelNo", 3),
-                                              firebase::Parameter("value", 0.5)});
+    sims->analytics().logEvent(
+        "LevelStart", {firebase::Parameter("LevelType", "Challenge"), firebase::Parameter("LevelNo", 3),
+                       firebase::Parameter("value", 0.5)});
     sims->byteBrew().newCustomEvent("LevelStart", {{"LevelCount", "1"}});
     std::ostringstream out;
     sims->analyticsLog().writeJsonLines(out);
-    EXPECT_EQ(out.str(),
-              R"({"service":"firebase","event":"LevelStart","params":[{"name":"LevelType","type":"text","value":"Challenge"},)"
-              R"({"name":"LevelNo","type":"int","value":3},{"name":"value","type":"double","value":0.5}],"frame":2,"time":0.5})"
-              "\n"
-              R"({"service":"bytebrew","event":"LevelStart","params":[{"name":"LevelCount","type":"text","value":"1"}],)"
-              R"("frame":2,"time":0.5})"
-              "\n");
+    EXPECT_EQ(
+        out.str(),
+        R"({"service":"firebase","event":"LevelStart","params":[{"name":"LevelType","type":"text","value":"Challenge"},)"
+        R"({"name":"LevelNo","type":"int","value":3},{"name":"value","type":"double","value":0.5}],"frame":2,"time":0.5})"
+        "\n"
+        R"({"service":"bytebrew","event":"LevelStart","params":[{"name":"LevelCount","type":"text","value":"1"}],)"
+        R"("frame":2,"time":0.5})"
+        "\n");
     EXPECT_EQ(sims->analyticsLog().count("firebase", "LevelStart"), 1u);
     EXPECT_EQ(sims->analyticsLog().count("bytebrew"), 1u);
 }
@@ -56,8 +58,10 @@ TEST_F(RecorderTest, EveryCallIsRecordedWithItsArgumentsInOrder) {
     EXPECT_EQ(calls[1].frame, 1);
     std::ostringstream out;
     sims->calls().writeJsonLines(out);
-    EXPECT_NE(out.str().find(R"({"service":"max","method":"setDoNotSell","args":{"doNotSell":false},"frame":1,"time":0.1})"),
-              std::string::npos);
+    EXPECT_NE(
+        out.str().find(
+            R"({"service":"max","method":"setDoNotSell","args":{"doNotSell":false},"frame":1,"time":0.1})"),
+        std::string::npos);
 }
 
 }  // namespace

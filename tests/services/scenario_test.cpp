@@ -18,7 +18,7 @@ namespace {
 const std::string kContent = IRONVALE_CONTENT_DIR;
 
 class ScenarioTest : public services_test::SimFixture {
-protected:
+  protected:
     void SetUp() override {
         SimFixture::SetUp();
         reg = sims->services();
@@ -63,16 +63,20 @@ TEST_F(ScenarioTest, TestScenarioScriptsThePlatformAsWritten) {
     EXPECT_EQ(answers.back(), R"({"status":"SHARED","isChild":true})");
 
     EXPECT_THROW(bridge.CallStatic(native::kQAdjuster, native::kIgnite), engine::NativeCallError);
-    EXPECT_THROW(bridge.CallStatic(native::kWifiHelper, native::kOpenWifiSettings, {{std::string("a")}, nullptr}),
-                 engine::NativeCallError);
-    EXPECT_EQ(std::get<int64_t>(bridge.CallStatic(native::kMemoryInfo, native::kAvailMem, {{std::string("a")}, nullptr})),
+    EXPECT_THROW(
+        bridge.CallStatic(native::kWifiHelper, native::kOpenWifiSettings, {{std::string("a")}, nullptr}),
+        engine::NativeCallError);
+    EXPECT_EQ(std::get<int64_t>(
+                  bridge.CallStatic(native::kMemoryInfo, native::kAvailMem, {{std::string("a")}, nullptr})),
               int64_t{400} << 20);
 
-    EXPECT_EQ(E().application().internetReachability(), engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(E().application().internetReachability(),
+              engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     RunFor(26, 0.5);  // 30.5 s
     EXPECT_EQ(E().application().internetReachability(), engine::NetworkReachability::NotReachable);
     RunFor(10, 0.5);
-    EXPECT_EQ(E().application().internetReachability(), engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(E().application().internetReachability(),
+              engine::NetworkReachability::ReachableViaCarrierDataNetwork);
 }
 
 TEST_F(ScenarioTest, TestScenarioScriptsAdmobAsWritten) {
@@ -99,7 +103,9 @@ TEST_F(ScenarioTest, TestScenarioScriptsAdmobAsWritten) {
         ad->OnAdFullScreenContentOpened = [&] { events.push_back("opened"); };
         ad->OnAdClicked = [&] { events.push_back("clicked"); };
         ad->OnAdFullScreenContentClosed = [&] { events.push_back("closed"); };
-        ad->OnAdFullScreenContentFailed = [&](const auto& e) { events.push_back("failed:" + std::to_string(e->code)); };
+        ad->OnAdFullScreenContentFailed = [&](const auto& e) {
+            events.push_back("failed:" + std::to_string(e->code));
+        };
         ad->show();
         RunFor(2, 0.1);
     }
@@ -108,7 +114,8 @@ TEST_F(ScenarioTest, TestScenarioScriptsAdmobAsWritten) {
     std::vector<std::string> rewarded;
     std::shared_ptr<admob::RewardedAd> rv;
     for (int i = 0; i < 3; ++i)
-        rewarded.push_back(LoadAdmob<admob::RewardedAd>([&](auto cb) { reg.admob->loadRewardedAd("rv", {}, cb); }, &rv));
+        rewarded.push_back(
+            LoadAdmob<admob::RewardedAd>([&](auto cb) { reg.admob->loadRewardedAd("rv", {}, cb); }, &rv));
     EXPECT_EQ(rewarded, (std::vector<std::string>{"error:3", "error:3", "ad"}));
     EXPECT_THROW(rv->canShowAd(), std::runtime_error);
     std::vector<std::string> order;
@@ -134,7 +141,8 @@ TEST_F(ScenarioTest, TestScenarioScriptsAdmobAsWritten) {
 TEST_F(ScenarioTest, TestScenarioScriptsMaxAsWritten) {
     Load("test.json");
     bool initialised = false;
-    reg.max->OnSdkInitializedEvent.subscribe([&](const auto& c) { initialised = c.isSuccessfullyInitialized; });
+    reg.max->OnSdkInitializedEvent.subscribe(
+        [&](const auto& c) { initialised = c.isSuccessfullyInitialized; });
     reg.max->initializeSdk();
     RunFor(0.9, 0.1);
     EXPECT_FALSE(initialised);
@@ -143,14 +151,17 @@ TEST_F(ScenarioTest, TestScenarioScriptsMaxAsWritten) {
 
     std::vector<std::string> seen;
     auto& ev = reg.max->Interstitial;
-    ev.OnAdLoadedEvent.subscribe([&](const std::string& u, const max::AdInfo& i) { seen.push_back("loaded:" + u + ":" + i.networkName); });
+    ev.OnAdLoadedEvent.subscribe([&](const std::string& u, const max::AdInfo& i) {
+        seen.push_back("loaded:" + u + ":" + i.networkName);
+    });
     ev.OnAdLoadFailedEvent.subscribe([&](const std::string& u, const max::ErrorInfo& e) {
         seen.push_back("failed:" + u + ":" + std::to_string(e.code));
     });
     ev.OnAdRevenuePaidEvent.subscribe([&](const std::string&, const max::AdInfo& i) {
         seen.push_back("paid:" + std::to_string(static_cast<int>(i.revenue)));
     });
-    ev.OnAdHiddenEvent.subscribe([&](const std::string& u, const max::AdInfo&) { seen.push_back("hidden:" + u); });
+    ev.OnAdHiddenEvent.subscribe(
+        [&](const std::string& u, const max::AdInfo&) { seen.push_back("hidden:" + u); });
     reg.max->loadInterstitial("other");
     reg.max->loadInterstitial("max-inter");
     RunFor(1, 0.1);
@@ -177,7 +188,8 @@ TEST_F(ScenarioTest, TestScenarioScriptsFirebaseAndTheOtherClientsAsWritten) {
     for (int i = 0; i < 2; ++i) {
         const double start = Now();
         rc->fetchAsync(std::chrono::hours(12), [&, start](const firebase::TaskResult& r) {
-            fetches.push_back(firebase::TaskStatusName(r.status) + "@" + std::to_string(std::lround((Now() - start) * 10)));
+            fetches.push_back(firebase::TaskStatusName(r.status) + "@" +
+                              std::to_string(std::lround((Now() - start) * 10)));
         });
         RunFor(8, 0.1);
     }
@@ -201,7 +213,8 @@ TEST_F(ScenarioTest, TestScenarioScriptsFirebaseAndTheOtherClientsAsWritten) {
 
     std::vector<int> codes;
     bool attribution = false;
-    solar::InitCallbacks cb{[&](int c) { codes.push_back(c); }, [&](int, const std::string&) { attribution = true; }};
+    solar::InitCallbacks cb{[&](int c) { codes.push_back(c); },
+                            [&](int, const std::string&) { attribution = true; }};
     reg.solarEngine->preInitialize("other-key");
     reg.solarEngine->initialize("other-key", {}, cb);
     reg.solarEngine->preInitialize("solar-key");
@@ -251,7 +264,8 @@ TEST_F(ScenarioTest, DefaultScenarioAnswersEverythingWithinASecondOrTwo) {
     reg.admob->initialize([&](const auto& s) { done += s.has_value(); });
     reg.max->OnSdkInitializedEvent.subscribe([&](const auto& c) { done += c.isSuccessfullyInitialized; });
     reg.max->initializeSdk();
-    reg.firebaseApp->checkAndFixDependenciesAsync([&](auto s) { done += s == firebase::DependencyStatus::Available; });
+    reg.firebaseApp->checkAndFixDependenciesAsync(
+        [&](auto s) { done += s == firebase::DependencyStatus::Available; });
     reg.byteBrew->initializeByteBrew();
     reg.solarEngine->preInitialize("k");
     reg.solarEngine->initialize("k", {}, {[&](int c) { done += c == 0; }, nullptr});
@@ -271,7 +285,8 @@ TEST_F(ScenarioTest, DefaultScenarioAnswersEverythingWithinASecondOrTwo) {
     EXPECT_TRUE(paid && closed);
 
     std::vector<std::string> maxEvents;
-    reg.max->Rewarded.OnAdReceivedRewardEvent.subscribe([&](auto&, auto&, auto&) { maxEvents.push_back("reward"); });
+    reg.max->Rewarded.OnAdReceivedRewardEvent.subscribe(
+        [&](auto&, auto&, auto&) { maxEvents.push_back("reward"); });
     reg.max->Rewarded.OnAdHiddenEvent.subscribe([&](auto&, auto&) { maxEvents.push_back("hidden"); });
     reg.max->Banner.OnAdRevenuePaidEvent.subscribe([&](auto&, auto&) { maxEvents.push_back("banner-paid"); });
     reg.max->loadRewardedAd("rv");
@@ -298,10 +313,12 @@ TEST_F(ScenarioTest, BadScenariosNameThePlaceOfTheMistake) {
         {R"({"platform": {"reachability": "5g"}})", "platform.reachability: unknown reachability '5g'"},
         {R"({"firebase": {"remoteConfig": {"fetch": {"latency": "soon"}}}})",
          "firebase.remoteConfig.fetch.latency: expected a number"},
-        {R"({"consent": {"form": [{"status": "Maybe"}]}})", "consent.form[0].status: unknown consent status 'Maybe'"},
+        {R"({"consent": {"form": [{"status": "Maybe"}]}})",
+         "consent.form[0].status: unknown consent status 'Maybe'"},
         {R"({"admob": {"show": {"rewarded": {"alwaysNoFill": true}}}})",
          "admob.show.rewarded: failThenSucceed and alwaysNoFill are load helpers"},
-        {R"({"admob": {"init": {"delivery": {"mode": "later"}}}})", "admob.init.delivery.mode: unknown mode 'later'"},
+        {R"({"admob": {"init": {"delivery": {"mode": "later"}}}})",
+         "admob.init.delivery.mode: unknown mode 'later'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

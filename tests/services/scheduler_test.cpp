@@ -1,3 +1,5 @@
+#include "services/sim/scheduler.h"
+
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -5,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "services/sim/scheduler.h"
 #include "tests/harness/harness.h"
 
 using services::sim::Delivery;
@@ -14,7 +15,7 @@ using services::sim::Scheduler;
 namespace {
 
 class SchedulerTest : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         scheduler = std::make_unique<Scheduler>(E());

@@ -8,7 +8,7 @@
 namespace services_test {
 
 class SimFixture : public testing_harness::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         sims = std::make_unique<services::sim::SimulatedServices>(E());

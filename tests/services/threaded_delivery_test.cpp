@@ -19,7 +19,7 @@ namespace {
 
 // The smallest main-thread queue a layer needs: any thread adds, the main thread runs.
 class MainQueue {
-public:
+  public:
     void Add(std::function<void()> f) {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(f));
@@ -33,13 +33,13 @@ public:
         for (auto& f : q) f();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::deque<std::function<void()>> queue_;
 };
 
 class ThreadedDeliveryTest : public services_test::SimFixture {
-protected:
+  protected:
     void SetUp() override {
         SimFixture::SetUp();
         hook = E().AddFrameHook([this] { queue.Drain(); });
@@ -64,7 +64,8 @@ protected:
 TEST_F(ThreadedDeliveryTest, AnswersFromBackgroundThreadsArriveOnceAndInOrderPerSource) {
     auto reg = sims->services();
     sims->admob().loads().setDefault(AdKind::Interstitial, LoadOutcome::Loaded(Delivery::OnThread(0.2)));
-    sims->admob().shows().setDefault(AdKind::Interstitial, ShowScript().opened().paid(0.001).closed(0.3).onThread());
+    sims->admob().shows().setDefault(AdKind::Interstitial,
+                                     ShowScript().opened().paid(0.001).closed(0.3).onThread());
     sims->max().setInit(InitOutcome::Success(Delivery::OnThread(0.1)));
     sims->max().loads().setNetworkDefault(LoadOutcome::Loaded(Delivery::OnThread(0.2)));
     sims->max().shows().setDefault(AdKind::Rewarded, ShowScript::Rewarded(true, 0.002, 0.5).onThread());
@@ -98,7 +99,8 @@ TEST_F(ThreadedDeliveryTest, AnswersFromBackgroundThreadsArriveOnceAndInOrderPer
     reg.max->Rewarded.OnAdHiddenEvent.subscribe([this](auto&, auto&) { Note("max.hidden"); });
     reg.max->initializeSdk();
     reg.solarEngine->preInitialize("k");
-    reg.solarEngine->initialize("k", {}, {[this](int) { Note("solar.init"); }, [this](int, auto&) { Note("solar.attribution"); }});
+    reg.solarEngine->initialize(
+        "k", {}, {[this](int) { Note("solar.init"); }, [this](int, auto&) { Note("solar.attribution"); }});
     reg.firebaseMessaging->subscribeTokenReceived([this](const std::string&) { Note("token"); });
     reg.tracking->requestTrackingAuthorization([this](int) { Note("tracking"); });
     engine::NativeArgs args{{std::string(native::kCurrentActivity)},
