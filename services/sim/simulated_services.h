@@ -10,8 +10,10 @@
 //                     runs repeat exactly)
 //   "platform":      {"reachability": "wifi"|"carrier"|"none", "reachabilityChanges": [{"at", "state"}],
 //                     "ageSignals": age | [age...], "missingHelpers": [class...], "wifiThrows",
-//                     "igniteThrows", "freeMemoryMB", "freeMemoryThrows"} age: {"status", "isChild"} or
-//                     {"text"}, timing, "throws"
+//                     "igniteThrows", "freeMemoryMB", "freeMemoryThrows", "memoryMB", "battery",
+//                     "batteryTemperature" (degrees), "deviceChanges": [{"at", "freeMemoryMB", "battery",
+//                     "lowMemory": true}]} age: {"status", "isChild"} or {"text"}, timing, "throws";
+//                     battery: {"level": 0..1, "status": "Discharging"|"Charging"|"NotCharging"|"Full"}
 //   "admob", "max":  {"init": init | [init...], "load": scripts, "show": scripts,
 //                     "canShow": {kind: answer}, "destroy": {kind: answer}}        (canShow/destroy: AdMob)
 //                     init: "success"|"failure"|"never" | {"outcome", timing, "code", "message"}
