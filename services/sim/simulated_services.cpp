@@ -71,7 +71,7 @@ void Keys(const J& j, const std::string& path, std::initializer_list<const char*
     if (!j.is_object()) Fail(path, "expected an object");
     std::set<std::string> ok(allowed.begin(), allowed.end());
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!ok.count(it.key())) Fail(At(path, it.key()), "unknown key");
+        if (!ok.count(it.key()) && it.key() != "_note") Fail(At(path, it.key()), "unknown key");
 }
 
 double Number(const J& j, const std::string& path) {
@@ -436,7 +436,9 @@ std::string ValueText(const J& j, const std::string& path) {
     if (j.is_boolean()) return j.get<bool>() ? "true" : "false";
     if (j.is_number_integer()) return std::to_string(j.get<int64_t>());
     if (j.is_number()) return firebase::DefaultValueText(j.get<double>());
-    Fail(path, "expected a text, number or boolean");
+    // A JSON text (an ads configuration) may be written in place instead of as one long string.
+    if (j.is_object() || j.is_array()) return j.dump();
+    Fail(path, "expected a text, number, boolean or JSON object");
 }
 
 }  // namespace
