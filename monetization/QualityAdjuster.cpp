@@ -142,8 +142,8 @@ void QualityAdjuster::Update() {
     // Paused frames say nothing about what the device can draw.
     if (clock.timeScale() > 0 && clock.time() - lastCheckTime > checkInterval) {
         if (const float frame = clock.smoothDeltaTime(); frame > 0)
-            averageFrameRate_ = static_cast<int>(std::nearbyint(1.0f / frame));  // halves to even
-        VardenixLog::log(kPlace, "Average FPS: " + std::to_string(averageFrameRate_));
+            averageFrameRate = static_cast<int>(std::nearbyint(1.0f / frame));  // halves to even
+        VardenixLog::log(kPlace, "Average FPS: " + std::to_string(averageFrameRate));
         AdjustQualitySettings("IntervalCheckUpdated");
         lastCheckTime = clock.time();
     }
@@ -163,7 +163,7 @@ void QualityAdjuster::Update() {
 // ---------------------------------------------------------------- evaluation
 
 void QualityAdjuster::AdjustQualitySettings(const std::string& caller) {
-    if (isBatteryLow_) return;
+    if (isBatteryLow) return;
     const engine::Device& device = engine().device();
     totalMemory_ = device.systemMemorySize();
     usedMemory_ = device.managedHeapBytes() / 1048576;
@@ -181,7 +181,7 @@ void QualityAdjuster::AdjustQualitySettings(const std::string& caller) {
                                  " and ChangeResolution value " + Bool(ChangeResolution));
 
     const int64_t m = availableMemory_;
-    const int f = averageFrameRate_;
+    const int f = averageFrameRate;
     const Level q = CurrentQuality;
     const std::string memoryAndRate = std::to_string(m) + " or FPS drop " + std::to_string(f) + ".";
     if (m < PoorMemoryThreshold) {
@@ -233,20 +233,20 @@ void QualityAdjuster::ApplyLevel(DeviceQualityLevel level) {
 }
 
 void QualityAdjuster::AdjustDynamicResolution() {
-    if (!ChangeResolution || isBatteryLow_) return;
+    if (!ChangeResolution || isBatteryLow) return;
     const float now = engine().time().time();
     if (now - lastResolutionChangeTime < resolutionChangeCooldown) return;
-    if (averageFrameRate_ < minTargetFrameRate - 5 && !lowResolution_) {
+    if (averageFrameRate < minTargetFrameRate - 5 && !lowResolution) {
         engine().device().SetResolution(width / 2, height / 2, true);
         VardenixLog::logWarning(kPlace, "Lowering resolution for SRP to " + std::to_string(width / 2) + "x" +
                                             std::to_string(height / 2));
-        lowResolution_ = true;
+        lowResolution = true;
         lastResolutionChangeTime = now;
         if (ResolutionChanged) ResolutionChanged(true);
-    } else if (averageFrameRate_ > minTargetFrameRate + 10 && lowResolution_) {
+    } else if (averageFrameRate > minTargetFrameRate + 10 && lowResolution) {
         engine().device().SetResolution(width, height, true);
         VardenixLog::log(kPlace, "Restoring resolution for SRP to native resolution.");
-        lowResolution_ = false;
+        lowResolution = false;
         lastResolutionChangeTime = now;
         if (ResolutionChanged) ResolutionChanged(false);
     }
@@ -258,13 +258,13 @@ void QualityAdjuster::CheckBatteryStatus() {
     if (!EnableQualityAdjuster || !KeepCheckingQuality) return;
     const engine::Device& device = engine().device();
     if (device.batteryStatus() == engine::BatteryStatus::Discharging && device.batteryLevel() < kLowBattery) {
-        isBatteryLow_ = true;
+        isBatteryLow = true;
         EnableBatterySavingMode();
         VardenixLog::logWarning(kPlace, "Battery level is low. Enabling battery-saving mode.");
         return;
     }
-    if (isBatteryLow_) EndBatterySavingMode();
-    isBatteryLow_ = false;
+    if (isBatteryLow) EndBatterySavingMode();
+    isBatteryLow = false;
     AdjustQualitySettings("CheckBattery");
 }
 

@@ -46,9 +46,6 @@ class QualityAdjuster : public engine::Component {
     int totalMemory() const { return totalMemory_; }
     int64_t usedMemory() const { return usedMemory_; }
     int64_t availableMemory() const { return availableMemory_; }
-    int averageFrameRate() const { return averageFrameRate_; }
-    bool isBatteryLow() const { return isBatteryLow_; }
-    bool lowResolution() const { return lowResolution_; }
 
     static const char* LevelName(DeviceQualityLevel level);
 
@@ -83,14 +80,14 @@ class QualityAdjuster : public engine::Component {
     int highMemoryThreshold = 3000;
     int width = 0;
     int height = 0;
-    int averageFrameRate_ = 31;
-    bool isBatteryLow_ = false;
+    int averageFrameRate = 31;
+    bool isBatteryLow = false;
     bool DoOnce = false;
     float deviceTemp = -1;
     int logCounter = 0;
     bool iscalled = false;
     float lastResolutionChangeTime = -9999;
-    bool lowResolution_ = false;
+    bool lowResolution = false;
     int lowMemorySubscription_ = 0;
 
     // What the battery-saving mode changed, put back when the battery recovers.

@@ -259,7 +259,6 @@ TEST_P(ResolutionSteps, BadFramesHalveTheScreenAndOnlyACooledDownRecoveryRestore
     EXPECT_EQ(q->getDeviceQuality(), Level::Poor);
     EXPECT_EQ(Screen(), c.end);
     EXPECT_EQ(changes, c.changes);
-    EXPECT_EQ(q->lowResolution(), c.end == kHalf);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,9 +313,8 @@ TEST_P(BatteryTable, OnlyADischargingBatteryBelowTwentyPercentSavesPower) {
     const BatteryCase& c = GetParam();
     FreeMB(2500);
     sims->platform().setBattery(c.level, c.status);
-    QualityAdjuster* q = Adjuster(true, true);
+    Adjuster(true, true);
     Step(2);
-    EXPECT_EQ(q->isBatteryLow(), c.saving);
     EXPECT_EQ(FrameCap(), c.saving ? 30 : 60);
     EXPECT_EQ(Screen(), c.saving ? kHalf : kNative);
     EXPECT_EQ(E().device().audioPaused(), c.saving);
@@ -350,7 +348,7 @@ TEST_P(BatteryRecovery, LowBatteryFreezesEvaluationsAndARecoveredOneGetsTheSetti
     E().device().SetResolution(stepped.width, stepped.height, false);
 
     RunFor(71);  // the check at 70 s finds 15 %
-    ASSERT_TRUE(q->isBatteryLow());
+    ASSERT_EQ(Count(Line("Battery-saving mode enabled.")), 1u);
     EXPECT_EQ(Screen(), changeResolution ? kHalf : stepped) << "half of the native resolution";
     EXPECT_EQ(FrameCap(), 30);
     const size_t evaluations = Evaluations();
@@ -359,7 +357,7 @@ TEST_P(BatteryRecovery, LowBatteryFreezesEvaluationsAndARecoveredOneGetsTheSetti
     EXPECT_EQ(Evaluations(), evaluations) << "no evaluation while the battery is low";
 
     RunFor(45);  // the check at 140 s finds 50 %
-    EXPECT_FALSE(q->isBatteryLow());
+    EXPECT_TRUE(log().Contains(Line("Battery-saving mode ended.")));
     EXPECT_EQ(Screen(), stepped);
     EXPECT_FALSE(E().device().fullScreen());
     EXPECT_FALSE(E().device().audioPaused());
