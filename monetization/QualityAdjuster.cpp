@@ -275,10 +275,13 @@ void QualityAdjuster::EnableBatterySavingMode() {
     engine::GraphicsSettings& g = engine::GraphicsSettings::Of(engine());
     // Only the first check of a low spell sees the settings the game had.
     if (!beforeBatterySaving_)
-        beforeBatterySaving_ =
-            SavedSettings{g.vSyncCount,        app.targetFrameRate(), device.currentResolution(),
-                          device.fullScreen(), device.audioPaused(),  device.audioVolume(),
-                          ChangeResolution};
+        beforeBatterySaving_ = SavedSettings{g.vSyncCount,
+                                             app.targetFrameRate(),
+                                             device.currentResolution(),
+                                             device.fullScreen(),
+                                             device.audioPaused(),
+                                             device.audioVolume(),
+                                             false};
     g.vSyncCount = 0;
     app.targetFrameRate(30);
     if (ChangeResolution) {

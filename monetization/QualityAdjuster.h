@@ -98,7 +98,7 @@ class QualityAdjuster : public engine::Component {
         bool fullScreen;
         bool audioPaused;
         float audioVolume;
-        bool resolutionAndAudio;  // ChangeResolution was on: those were changed too
+        bool resolutionAndAudio;  // changed too (ChangeResolution was on)
     };
     std::optional<SavedSettings> beforeBatterySaving_;
 };
