@@ -36,7 +36,8 @@ void PrintStartup(std::ostream& out, Session& s) {
     out << "start-up: the main menu was not reached\n";
 }
 
-// Boots scene 0 and runs until the main menu (build index 1) is the active scene.
+// Boots scene 0 and runs until the main menu (build index 1) is the active scene and has had its first
+// frame, in which it initialises the ads layer.
 void BootToMainMenu(Session& s) {
     s.Boot();
     auto& scenes = s.engine().scenes();
@@ -44,6 +45,7 @@ void BootToMainMenu(Session& s) {
         throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
                                                             : "the main menu was not reached within " +
                                                                   Seconds(kBootSeconds) + " s of start-up");
+    s.Step();
 }
 
 // The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a

@@ -30,6 +30,9 @@ constexpr const char* kPrivacyPage = "https://ironvale.example/privacy-policy";
 class MainMenuTest : public ShippedGame {
   protected:
     engine::Animator* Animator(const char* object) { return Find(object)->GetComponent<engine::Animator>(); }
+    // Called in the frame the menu scene was built, before its first frame: the daily reward's flow has
+    // not ended, so its slot must not report "nothing due".
+    void KeepTheRewardOpen() { Find("DailyReward")->GetComponent<NoRewardDue>()->enabled(false); }
     size_t InterstitialShows() {
         return sims().calls().count("max", "showInterstitial") +
                sims().calls().count("admob", "showInterstitial");
@@ -126,8 +129,7 @@ TEST_F(MainMenuTest, ReturnsFromAPausedLevelAtNormalSpeedWithSound) {
 TEST_F(MainMenuTest, ButtonsWorkBeforeTheIntroAndTheIntroWaitsForTheDailyReward) {
     session->Boot();
     ASSERT_TRUE(session->RunUntil([&] { return Active() == 1; }, 30));
-    // A reward is due: the slot must not report "nothing due".
-    Find("DailyReward")->GetComponent<NoRewardDue>()->enabled(false);
+    KeepTheRewardOpen();
     RunFor(2);
     EXPECT_FALSE(Animator("Buttons")->enabled());
     EXPECT_FALSE(Animator("Title")->enabled());
@@ -150,6 +152,15 @@ TEST_F(MainMenuTest, ButtonsWorkBeforeTheIntroAndTheIntroWaitsForTheDailyReward)
     EXPECT_TRUE(Find("ExitDialog"));
     ASSERT_TRUE(Click("ExitNo"));
 
+    ASSERT_FALSE(Animator("Buttons")->enabled());
+    ASSERT_TRUE(Click("PlayBtn"));
+    ASSERT_TRUE(RunUntilScene(2)) << "Play works in the rest pose too";
+
+    E().scenes().LoadScene(1);
+    Step();
+    KeepTheRewardOpen();
+    RunFor(1);
+    EXPECT_FALSE(Animator("Buttons")->enabled()) << "the reward is still open";
     MainMenu::IsMainMenuShow = true;  // the daily reward's flow ended
     Step();
     EXPECT_TRUE(Animator("Buttons")->enabled());
@@ -159,8 +170,6 @@ TEST_F(MainMenuTest, ButtonsWorkBeforeTheIntroAndTheIntroWaitsForTheDailyReward)
     Enter(2);
     Enter(1);
     EXPECT_TRUE(Animator("Buttons")->enabled());
-    ASSERT_TRUE(Click("PlayBtn"));
-    EXPECT_TRUE(RunUntilScene(2));
 }
 
 TEST_F(MainMenuTest, NothingDueStartsTheIntroAtOnce) {
