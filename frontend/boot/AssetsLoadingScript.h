@@ -1,5 +1,6 @@
 #pragma once
 // An entry screen: instruction texts shown one a second under a filling bar, then the main menu.
+#include <cstdint>
 #include <string>
 #include <vector>
 

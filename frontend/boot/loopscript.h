@@ -1,6 +1,7 @@
 #pragma once
 // An audio playlist: whenever its source falls silent, the next clip plays (wrapping round). The first
 // clip played is the second in the list when there are two or more.
+#include <cstdint>
 #include <memory>
 #include <vector>
 

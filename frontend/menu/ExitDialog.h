@@ -1,6 +1,7 @@
 #pragma once
 // The dialog that asks whether to quit. Each time it opens it shows a random cross-promotion entry, whose
 // image opens that game's page.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
