@@ -40,6 +40,7 @@ class WeakDevice : public ::testing::Test {
         session->Boot();
         ASSERT_TRUE(session->RunUntil(
             [&] { return session->engine().scenes().GetActiveScene().buildIndex == 1; }, 30));
+        session->RunFor(1);  // the menu starts and initialises the layer
     }
     void TearDown() override {
         session.reset();
