@@ -14,19 +14,12 @@
 #include "gameplay/level/LevelManager.h"
 #include "gameplay/minimap/MiniMap.h"
 #include "gameplay/objectives/EnemiesManager.h"
-
-namespace {
-void TakeMessages(engine::Component& c, std::function<void(float)> apply) {
-    c.OnMessage("Damage", [apply](const engine::MessageArg& a) { apply(engine::MessageFloat(a)); });
-    c.OnMessage("ApplyDamage",
-                [apply](const engine::MessageArg& a) { apply(static_cast<float>(engine::MessageInt(a))); });
-}
-}  // namespace
+#include "gameplay/weapons/AutoAim.h"
 
 // ---------------------------------------------------------------- SoldierHealth
 
 void SoldierHealth::Awake() {
-    TakeMessages(*this, [this](float amount) { Damage(amount); });
+    OnMessage("Damage", [this](const engine::MessageArg& a) { Damage(engine::MessageFloat(a)); });
 }
 
 void SoldierHealth::Damage(float amount) {
@@ -52,6 +45,7 @@ void SoldierHealth::Die() {
         cloak->StartBlinkingDeath(timeUntilBodyIsDestroyedAfterDeath);
     if (auto* drops = GetComponent<PickupSpawner>()) drops->Spawn(transform());
     PlayDeathAnimation();
+    SetAutoAim::Forget(gameObject());
     LevelManager* m = LevelManager::Instance();
     if (m && m->minimap) m->minimap->RemoveMarker(&gameObject());
     if (m) m->EnemyDeathVoiceOver();
@@ -69,10 +63,11 @@ void SoldierHealth::Die() {
 // ---------------------------------------------------------------- HitBox
 
 void HitBox::Awake() {
-    // "Damage" travels upwards and reaches the health itself; "ApplyDamage" stops at the hit object.
+    // A shot's "ApplyDamage" stops at the collider it hit; the body above hears it as "Damage", the
+    // message explosions send it too, so every kind of health takes both the same way.
     OnMessage("ApplyDamage", [this](const engine::MessageArg& a) {
-        if (auto* health = GetComponentInParent<SoldierHealth>())
-            health->Damage(static_cast<float>(engine::MessageInt(a)) * damageMultiplier);
+        gameObject().SendMessageUpwards("Damage",
+                                        static_cast<float>(engine::MessageInt(a)) * damageMultiplier);
     });
 }
 
