@@ -120,6 +120,7 @@ void EnemyAi::Damage(float damage) {
     SetBool(animator, "Die", true);
     SetBool(animator, "Attack", false);
     isDie = true;
+    engine::Log::Debug("Enemy down: " + name());
     SetAutoAim::Forget(gameObject());
     // Kill-count quest steps listen for this.
     EventManager::TriggerEvent("EnemyKilled");
@@ -143,6 +144,7 @@ void EnemyAgentAIScript::Start() {
 }
 
 void EnemyAgentAIScript::Die() {
+    if (!IsDie) engine::Log::Debug("Enemy down: " + name());
     IsDie = true;
     SetAutoAim::Forget(gameObject());
 }

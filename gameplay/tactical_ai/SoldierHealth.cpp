@@ -1,6 +1,7 @@
 #include "gameplay/tactical_ai/SoldierHealth.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/EventManager.h"
 #include "engine/animator.h"
@@ -41,6 +42,7 @@ void SoldierHealth::PlayDeathAnimation() {
 void SoldierHealth::Die() {
     if (!enabled()) return;
     dead_ = true;
+    engine::Log::Debug("Enemy down: " + name());
     if (auto* cloak = GetComponentInChildren<InvincibilityCloak>())
         cloak->StartBlinkingDeath(timeUntilBodyIsDestroyedAfterDeath);
     if (auto* drops = GetComponent<PickupSpawner>()) drops->Spawn(transform());
@@ -66,8 +68,12 @@ void HitBox::Awake() {
     // A shot's "ApplyDamage" stops at the collider it hit; the body above hears it as "Damage", the
     // message explosions send it too, so every kind of health takes both the same way.
     OnMessage("ApplyDamage", [this](const engine::MessageArg& a) {
-        gameObject().SendMessageUpwards("Damage",
-                                        static_cast<float>(engine::MessageInt(a)) * damageMultiplier);
+        const float amount = static_cast<float>(engine::MessageInt(a)) * damageMultiplier;
+        const engine::GameObject* body = gameObject().Parent() ? gameObject().Parent() : &gameObject();
+        char line[160];
+        std::snprintf(line, sizeof line, "%s hit for %g", body->name().c_str(), amount);
+        engine::Log::Debug(line);
+        gameObject().SendMessageUpwards("Damage", amount);
     });
 }
 
@@ -193,6 +199,8 @@ void SoldierAgent::Engage(float dt) {
     }
     const engine::Vector3 p = player_->transform().position();
     const float d = engine::Distance(p, transform().position());
+    // Cover is held only while the player is within reach of its gun; beyond that it comes out.
+    if (cover_ && d > attackRange) cover_ = nullptr;
     // From cover it holds its ground; in the open it closes in until it is in range and in view.
     if (agent_) {
         const bool hold = cover_ != nullptr || (seen && d <= attackRange);
