@@ -2,19 +2,29 @@
 // templates against the shipped enemy templates, driven by input as a player drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/Preferences.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/navigation.h"
 #include "engine/scenedata/loader.h"
+#include "engine/ui.h"
 #include "frontend/glue/Glue.h"
+#include "frontend/session/Session.h"
 #include "gameplay/enemies/EnemyAi.h"
+#include "gameplay/enemies/Pickups.h"
+#include "gameplay/enemies/Spawners.h"
+#include "gameplay/level/LevelController.h"
+#include "gameplay/level/LevelManager.h"
 #include "gameplay/player/playercontroller.h"
 #include "gameplay/tactical_ai/SoldierHealth.h"
+#include "gameplay/weapons/AutoAim.h"
+#include "gameplay/weapons/SetCrossHair.h"
 #include "gameplay/weapons/weaponselector.h"
 #include "gameplay/weapons_package/WeaponLauncher.h"
 #include "tests/gameplay/gameplay_world.h"
@@ -208,5 +218,249 @@ INSTANTIATE_TEST_SUITE_P(Shipped, WeaponTable,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
                          });
+
+// ---------------------------------------------------------------- enemies find an idle player
+
+struct IdleCase {
+    const char* name;
+    const char* templateName;  // null: a soldier from a spawn point, as the task levels place them
+    bool closesIn;
+};
+
+class IdlePlayer : public ShippedCombat, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(IdlePlayer, IsFoundAndAttacked) {
+    const IdleCase& c = GetParam();
+    Enter(1);
+    // Ahead of the player and turned away from it.
+    const Vector3 at{6, 0, 35};
+    GameObject* enemy = nullptr;
+    if (c.templateName) {
+        enemy = Spawn(c.templateName, at, 0);
+    } else {
+        GameObject* point = Make("SpawnPoint");
+        point->transform().position(at);
+        auto* spawn = point->AddComponent<item_enemy>();
+        Step();
+        enemy = spawn->refEnemy;
+    }
+    ASSERT_NE(enemy, nullptr);
+    auto distance = [&] {
+        return engine::Distance(enemy->transform().position(), player->transform().position());
+    };
+    const float before = distance();
+
+    ASSERT_TRUE(RunUntil([&] { return player->hitpoints < player->maxhitpoints; }, 60))
+        << "a player who keeps still is never attacked";
+    if (c.closesIn) {
+        EXPECT_LT(distance(), before - 5);
+    }
+    EXPECT_EQ(log().Texts(engine::LogLevel::Error), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, IdlePlayer,
+                         ::testing::Values(IdleCase{"gunman", "gunman", false},
+                                           IdleCase{"walker", "walker", true},
+                                           IdleCase{"soldier", nullptr, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- what aiming reads off an enemy
+
+class AimingAt : public ShippedCombat, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AimingAt, TheCrosshairAutoFireAndAutoAimAllSeeTheEnemy) {
+    Enter(1);
+    GameObject* enemy = Spawn(GetParam(), {0, 0, 12});
+    // A still target: its shots would kick the player's view off it.
+    for (engine::Component* brain : std::initializer_list<engine::Component*>{
+             enemy->GetComponent<EnemyAi>(), enemy->GetComponent<EnemyAgentAIScript>(),
+             enemy->GetComponent<SoldierAgent>()})
+        if (brain) brain->enabled(false);
+    auto* aim = E().FindObjectOfType<AutoAim>();
+    auto* crosshair = SetCrossHair::Instance();
+    ASSERT_NE(aim, nullptr);
+    ASSERT_NE(crosshair, nullptr);
+    const Vector3 rest = aim->transform().forward();
+    Step(3);
+
+    EXPECT_EQ(aim->ObjectEnemy.get(), enemy);
+    const Vector3 toChest =
+        glm::normalize(enemy->transform().position() + engine::kUp - aim->transform().position());
+    EXPECT_NEAR(glm::dot(aim->transform().forward(), toChest), 1, 1e-3f) << "the guns turn to it";
+    EXPECT_EQ(crosshair->Crosshair->color, crosshair->onEnemycolor);
+    EXPECT_FALSE(GameManager::Instance().isFire) << "auto-fire is off";
+    E().store().SetInt("IsAutoFire", 1);
+    Step();
+    EXPECT_TRUE(GameManager::Instance().isFire) << "the sight line lies on one of its hit boxes";
+    E().store().SetInt("IsAutoFire", 0);
+
+    enemy->SetActive(false);
+    Step(2);
+    EXPECT_EQ(aim->ObjectEnemy.get(), nullptr);
+    EXPECT_NEAR(glm::dot(aim->transform().forward(), rest), 1, 1e-4f)
+        << "the guns point where the player looks";
+    EXPECT_NE(crosshair->Crosshair->color, crosshair->onEnemycolor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, AimingAt,
+                         ::testing::Values("gunman", "walker", "soldier_rifle", "soldier_smg",
+                                           "soldier_shotgun", "soldier_heavy", "soldier_officer"));
+
+// ---------------------------------------------------------------- pick-ups
+
+struct PickupCase {
+    const char* name;
+    const char* templateName;
+    float hurt;  // damage taken before walking over it
+    int reserveGain;
+    float healthGain;
+    bool usedUp;
+};
+
+class Pickups : public ShippedCombat, public ::testing::WithParamInterface<PickupCase> {};
+
+TEST_P(Pickups, WalkingOverOneRefillsTheGunOrHeals) {
+    const PickupCase& c = GetParam();
+    Enter(1);
+    if (c.hurt > 0) player->gameObject().SendMessageUpwards("Damage", c.hurt);
+    auto* sel = weaponselector::instance();
+    const int reserve = *sel->CurrentReserve();
+    const float health = player->hitpoints;
+    GameObject* drop = Spawn(c.templateName, {0, 0, 4}, 0);
+    engine::Ref<GameObject> alive(drop);
+
+    E().input().SetAxis("Vertical", 1);
+    RunFor(2.0);
+    E().input().SetAxis("Vertical", 0);
+    Step();
+
+    EXPECT_EQ(*sel->CurrentReserve(), reserve + c.reserveGain);
+    EXPECT_FLOAT_EQ(player->hitpoints, health + c.healthGain);
+    EXPECT_EQ(!alive, c.usedUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, Pickups,
+                         ::testing::Values(PickupCase{"ammo", "pickup_ammo", 0, 60, 0, true},
+                                           PickupCase{"health", "pickup_health", 400, 0, 250, true},
+                                           PickupCase{"health_near_full", "pickup_health", 100, 0, 100, true},
+                                           PickupCase{"health_when_full", "pickup_health", 0, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShippedCombat, AKilledSoldierDropsOneOfItsPickUps) {
+    Enter(1);
+    GameObject* soldier = Spawn("soldier_rifle", {0, 0, 6});
+    auto* health = soldier->GetComponent<SoldierHealth>();
+    E().input().SetButton("Fire1", true);
+    ASSERT_TRUE(RunUntil([&] { return health->isDead(); }, 5));
+    E().input().SetButton("Fire1", false);
+    Step();
+    const size_t drops =
+        E().FindObjectsOfType<AmmoPickup>().size() + E().FindObjectsOfType<HealthPickup>().size();
+    EXPECT_EQ(drops, 1u);
+}
+
+// ---------------------------------------------------------------- the outcome stands
+
+struct WinCase {
+    const char* name;
+    std::function<void(LevelManager&)> win;  // the way an objective reports the level done
+};
+
+void PrintTo(const WinCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DeathAfterTheWin : public ShippedCombat, public ::testing::WithParamInterface<WinCase> {};
+
+TEST_P(DeathAfterTheWin, KeepsTheWinWithItsAnalyticsAndProgress) {
+    std::vector<std::string> events;
+    gameplay_world::InstallFacade(E(), events);
+    auto count = [&](const std::string& name) { return std::count(events.begin(), events.end(), name); };
+    Preferences::Instance().Level(3);
+    Enter(1);
+    LevelManager* m = LevelManager::Instance();
+    GetParam().win(*m);
+    RunFor(0.5);
+    // An enemy's shot: "Damage" sent up from the player's collider.
+    player->gameObject().SendMessageUpwards("Damage", 2000.0f);
+    RunFor(2.0);
+
+    EXPECT_TRUE(m->levelWon());
+    EXPECT_FALSE(GameManager::Instance().IsLost());
+    EXPECT_TRUE(m->Game_Elements.LevelComplete->activeSelf());
+    EXPECT_FALSE(m->Game_Elements.LevelFailed->activeSelf());
+    EXPECT_EQ(count("Level_Complete_Survival_Level__3"), 1);
+    EXPECT_EQ(count("Level_Fail_Survival_Level_3"), 0);
+    EXPECT_EQ(log().Count("GamePlay_LevelComplete_Survival"), 1u);
+    EXPECT_EQ(log().Count("GamePlay_LevelFail_Survival"), 0u);
+    EXPECT_EQ(Preferences::Instance().Level(), 4);
+    EXPECT_EQ(Preferences::Instance().Coins(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, DeathAfterTheWin,
+                         ::testing::Values(WinCase{"objectives_done",
+                                                   [](LevelManager& m) {
+                                                       m.currentLevel->ObjectiveCompleted(
+                                                           ObjectiveTypes::EnemiesManager, nullptr);
+                                                   }},
+                                           WinCase{"last_wave",
+                                                   [](LevelManager& m) {
+                                                       m.Objectives = 0;
+                                                       m.OnLevelCheck();
+                                                   }},
+                                           WinCase{"last_soldier",
+                                                   [](LevelManager& m) {
+                                                       m.Objectives -= 1;
+                                                       m.LevelCheck();
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- leaving from the pause panel
+
+struct LeaveCase {
+    const char* name;
+    int level;
+    const char* button;  // on the pause panel; null: the next level, as the complete panel asks for it
+    int landsIn;         // build index
+    int levelAfter;
+};
+
+class LeaveWhilePaused : public ShippedCombat, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveWhilePaused, RestoresTheTimeScaleAndTheNextSceneRuns) {
+    const LeaveCase& c = GetParam();
+    Enter(1, GameManager::GameModes::Survival, 4, c.level);
+    ASSERT_TRUE(ClickWidget(E(), "PauseBtn"));
+    Step();
+    ASSERT_EQ(E().time().timeScale(), 0);
+    RunFor(1.0);
+
+    const size_t activated = log().Count("GamePlay_ActiveLevel_Survival");
+    if (c.button)
+        ASSERT_TRUE(ClickWidget(E(), c.button));
+    else
+        LevelManager::Instance()->NextLevel();
+    EXPECT_EQ(E().time().timeScale(), 1) << "at once, however long the loading takes";
+    RunFor(3.5);
+    ASSERT_EQ(E().scenes().GetActiveScene().buildIndex, c.landsIn);
+    EXPECT_EQ(E().time().timeScale(), 1);
+    if (c.landsIn != 4) return;
+    EXPECT_EQ(GameManager::Instance().CurrentLevel, c.levelAfter);
+    // The reloaded level plays: level 1 through its opening cutscene, level 2 with its timer running.
+    RunFor(6.0);
+    EXPECT_EQ(log().Count("GamePlay_ActiveLevel_Survival"), activated + 1);
+    if (c.levelAfter == 2) {
+        EXPECT_LT(LevelManager::Instance()->LevelTime, 60) << "the timer counts down";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LeaveWhilePaused,
+                         ::testing::Values(LeaveCase{"retry_level_1", 1, "PauseRetryBtn", 4, 1},
+                                           LeaveCase{"retry_level_2", 2, "PauseRetryBtn", 4, 2},
+                                           LeaveCase{"next_from_level_1", 1, nullptr, 4, 2},
+                                           LeaveCase{"next_from_level_2", 2, nullptr, 4, 3},
+                                           LeaveCase{"menu_from_level_1", 1, "PauseMenuBtn", 1, 1},
+                                           LeaveCase{"menu_from_level_2", 2, "PauseMenuBtn", 1, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
