@@ -179,7 +179,12 @@ void SoldierAgent::Update() {
 }
 
 void SoldierAgent::Patrol() {
-    if (!agent_ || patrolPoints.empty()) return;
+    // Without a route of its own it turns on the spot, watching all round.
+    if (patrolPoints.empty()) {
+        transform().Rotate({0, lookAroundSpeed * engine().time().deltaTime(), 0});
+        return;
+    }
+    if (!agent_) return;
     if (agent_->pathPending() || (agent_->hasPath() && agent_->remainingDistance() > 1.0f)) return;
     engine::Transform* point = patrolPoints[nextPoint_ % patrolPoints.size()];
     nextPoint_ += 1;
@@ -254,5 +259,6 @@ IRONVALE_COMPONENT(SoldierAgent) {
         .Field("shotDamage", &SoldierAgent::shotDamage)
         .Field("eyeHeight", &SoldierAgent::eyeHeight)
         .Field("coverSearchRadius", &SoldierAgent::coverSearchRadius)
-        .Field("forgetAfter", &SoldierAgent::forgetAfter);
+        .Field("forgetAfter", &SoldierAgent::forgetAfter)
+        .Field("lookAroundSpeed", &SoldierAgent::lookAroundSpeed);
 }

@@ -59,7 +59,8 @@ class SoldierAgent : public engine::Component {
     float shotDamage = 10;
     float eyeHeight = 1.6f;
     float coverSearchRadius = 15;
-    float forgetAfter = 6;  // seconds without sight before it goes back to patrol
+    float forgetAfter = 6;       // seconds without sight before it goes back to patrol
+    float lookAroundSpeed = 45;  // degrees per second, turning on the spot when it has no route
 
     State state() const { return state_; }
     // The hit reaction: the soldier knows where the player is and looks for cover.

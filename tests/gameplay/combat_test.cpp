@@ -261,7 +261,8 @@ TEST_P(IdlePlayer, IsFoundAndAttacked) {
 INSTANTIATE_TEST_SUITE_P(Shipped, IdlePlayer,
                          ::testing::Values(IdleCase{"gunman", "gunman", false},
                                            IdleCase{"walker", "walker", true},
-                                           IdleCase{"soldier", nullptr, true}),
+                                           IdleCase{"soldier", nullptr, true},
+                                           IdleCase{"soldier_without_route", "soldier_rifle", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- what aiming reads off an enemy
