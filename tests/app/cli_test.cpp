@@ -145,8 +145,7 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string log = Read(Path("log.txt"));
     size_t downs = 0;
-    for (size_t p = log.find("Enemy down: Gunman"); p != std::string::npos;
-         p = log.find("Enemy down: Gunman", p + 1))
+    for (size_t p = log.find("Enemy down: W"); p != std::string::npos; p = log.find("Enemy down: W", p + 1))
         ++downs;
     EXPECT_EQ(downs, 5u);
     EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
