@@ -64,16 +64,15 @@ class ShippedCombat : public testing_harness::EngineFixture {
         engine::RegisterScenes(E(), IRONVALE_CONTENT_DIR);
     }
 
-    // The gameplay scene on a level with nothing in it, holding gun `gun` (1-based, as the gun screen
+    // The Survival scene on `level` (3 holds nothing), holding gun `gun` (1-based, as the gun screen
     // leaves it), on a navigation mesh of the scene's ground.
-    void Enter(int gun, GameManager::GameModes mode = GameManager::GameModes::Survival, int buildIndex = 4,
-               int level = 3) {
+    void Enter(int gun, int level = 3) {
         auto& gm = GameManager::Instance();
-        gm.gameMode = mode;
+        gm.gameMode = GameManager::GameModes::Survival;
         gm.CurrentLevel = level;
         gm.SessionStatus = 1;
         gm.CurrentGun = gun;
-        E().scenes().LoadImmediately(buildIndex);
+        E().scenes().LoadImmediately(4);
         Step();
         ASSERT_TRUE(engine::Navigation::Build(E()));
         player = E().FindObjectOfType<playercontroller>();
@@ -97,10 +96,11 @@ class ShippedCombat : public testing_harness::EngineFixture {
         return logs;
     }
 
-    int ShotsFired() {
+    // Shots of the gun in hand, from all its muzzles.
+    static int ShotsFired() {
+        const weaponselector* sel = weaponselector::instance();
         int n = 0;
-        for (auto* l : weaponselector::instance()
-                           ->Weapons[static_cast<size_t>(weaponselector::instance()->currentweapon)]
+        for (auto* l : sel->Weapons[static_cast<size_t>(sel->currentweapon)]
                            ->gameObject()
                            .GetComponentsInChildren<WeaponLauncher>())
             n += l->shotsFired();
@@ -430,7 +430,7 @@ class LeaveWhilePaused : public ShippedCombat, public ::testing::WithParamInterf
 
 TEST_P(LeaveWhilePaused, RestoresTheTimeScaleAndTheNextSceneRuns) {
     const LeaveCase& c = GetParam();
-    Enter(1, GameManager::GameModes::Survival, 4, c.level);
+    Enter(1, c.level);
     ASSERT_TRUE(ClickWidget(E(), "PauseBtn"));
     Step();
     ASSERT_EQ(E().time().timeScale(), 0);
