@@ -139,8 +139,8 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
 
 TEST_F(CliTest, WavesLevelIsWonByShooting) {
     const std::string data = Path("data");
-    const Result run = Ironvale("run --scene 4 --mode Survival --level 4 --seconds 28 --input '" +
-                                std::string(IRONVALE_CONTENT_DIR) + "/input/s04_waves.json' --data-dir '" +
+    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 28 --input '" +
+                                std::string(IRONVALE_CONTENT_DIR) + "/input/s03_waves.json' --data-dir '" +
                                 data + "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string log = Read(Path("log.txt"));
