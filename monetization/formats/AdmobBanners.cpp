@@ -49,9 +49,10 @@ admob::AdSize ToAdmobSize(const AdSize& size) {
                                                          : admob::AdSize::Type::Standard};
 }
 
-admob::AdRequest Request() {
+// Non-personalised for a child user.
+admob::AdRequest Request(bool child) {
     admob::AdRequest request;
-    if (Vardenix* v = Vardenix::Instance(); v && v->UserTypeChild) request.extras["npa"] = "1";
+    if (child) request.extras.emplace("npa", "1");
     return request;
 }
 
@@ -207,7 +208,7 @@ bool AdmobBanners::ShowBanner(AdSize adSize, AdPosition bannerPosition, bool Can
     }
     auto view = NewView(Slot::Simple, v->AdmobBannerID, v->AdmobBannerSize, bannerPosition);
     if (!view) return false;
-    SimpleBannerRequest = Request();
+    SimpleBannerRequest = Request(v->UserTypeChild);
     if (CanBannerBeCollapseAble && AreExpandableBanner) {
         Log("Banners are Collapseable");
         if (const char* edge = CollapsibleEdge(bannerPosition))
@@ -240,7 +241,7 @@ void AdmobBanners::showDoubleBanner(AdSize adSize, AdPosition bannerPosition) {
     }
     auto view = NewView(Slot::Double, v->AdmobDoubleBannerID, size, bannerPosition);
     if (!view) return;
-    DoubleBannerRequest = Request();
+    DoubleBannerRequest = Request(v->UserTypeChild);
     DoubleBannerStatus = BannerStatus::Loading;
     view->loadAd(DoubleBannerRequest);
 }
@@ -258,7 +259,7 @@ void AdmobBanners::showBigBanner(AdPosition bigBannerPosition) {
     v->AdmobMRECPosition = bigBannerPosition;
     auto view = NewView(Slot::Big, v->AdmobMrectID, AdSize::MediumRectangle(), bigBannerPosition);
     if (!view) return;
-    BigBannerRequest = Request();
+    BigBannerRequest = Request(v->UserTypeChild);
     BigBannerStatus = BannerStatus::Loading;
     view->loadAd(BigBannerRequest);
     AdReports::Current().logAdmobData(AdStatus::AdRequest, AdFormats::MedRect, v->Placeholder_BigBanner,
