@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "engine/application.h"
-#include "monetization/formats/AdmobRVInter.h"
 #include "tests/monetization/formats_fixture.h"
 
 namespace formats_test {
 namespace {
 
 constexpr auto kMenu = VardenixPlaceholders::Menu;
-const std::string kAdmobRVInter = "admob-rv-inter";
 constexpr const char* kToastNoInternet = "Rewarded Videos are Not Available. Check your Internet Connection.";
 constexpr const char* kToastNothingReady =
     "Rewarded Videos are Not Available. Check your internet connection.";
@@ -28,16 +26,8 @@ class RewardRequests : public FormatsFixture {
   public:
     void SetUp() override {
         FormatsFixture::SetUp();
-        v->AdmobRVInterID = kAdmobRVInter;
-        rvInter = Make("RVInterObj", &v->gameObject())->AddComponent<AdmobRVInter>();
-        ::Root root;
-        root.Menu.Inter.Enabled = true;
-        root.Menu.Inter.Network = kNetworkAdmob;
-        root.Menu.RV.Enabled = true;
-        root.Menu.RV.Network = kNetworkAdmob;
-        root.RVInters.RVInter.Enabled = true;
-        root.RVInters.RVInter.Network = kNetworkAdmob;
-        Install(root);
+        Configure(kNetworkAdmob, kNetworkAdmob);
+        rvInter = AddRVInter();
     }
 
     // Loads every format the request may reach; those scripted never to load stay missing.
