@@ -1,6 +1,7 @@
 // The rewarded-interstitial manager on the simulated AdMob: loads and their back-off, expiry, the
 // outcome of a show and what it reports.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/monetization/formats_fixture.h"
@@ -132,6 +133,32 @@ TEST_F(RVInter, RewardTooLateForItsShowPaysNeitherThatShowNorTheNext) {
     RunFor(4);
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(failed, 2);
+}
+
+TEST_F(RVInter, LoadAndShowEventsFromAnotherThreadCompleteOnTheMainThread) {
+    admob->loads().setDefault(AdKind::RewardedInterstitial,
+                              LoadOutcome::Loaded(services::sim::Delivery::OnThread(0.2)));
+    m->loadAdmobRVInter();
+    RunFor(0.5);
+    context->scheduler().joinThreads();
+    ASSERT_TRUE(RunUntil([&] { return m->isRewardedIntertitialAvailable(); }, 2));
+    admob->shows().push(AdKind::RewardedInterstitial,
+                        ShowScript().opened(0.1).paid(0.002).closed(0.5).reward(0.3).onThread());
+    std::thread::id on;
+    ASSERT_TRUE(m->showAdmobRVInter(
+        kMenu,
+        [&] {
+            on = std::this_thread::get_id();
+            ++completed;
+        },
+        [&] { ++failed; }));
+    RunFor(2);
+    context->scheduler().joinThreads();
+    RunFor(1);
+    EXPECT_EQ(completed, 1) << "the late reward from the thread still counts";
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(on, std::this_thread::get_id());
+    EXPECT_EQ(reports->Of("logAdmobData", AdStatus::AdPaid).size(), 1u);
 }
 
 TEST_F(RVInter, ChildRequestsAreNonPersonalised) {

@@ -360,6 +360,34 @@ TEST_F(Banners, AdmobLoadFailureIsReportedOnceNotRetriedAndTheNextShowBuildsANew
     EXPECT_TRUE(Visible(Slot::Simple, Net::Admob));
 }
 
+TEST_F(Banners, NetworkEventsFromOtherThreadsAreHandledOnTheMainThread) {
+    using services::sim::Delivery;
+    OnNetwork(Net::Max, true);
+    v->initVardenix(AdPosition::Top, MaxAdViewPosition::TopCenter);
+    LoadOutcome failed = LoadOutcome::Error(204, "No fill", 0);
+    failed.delivery = Delivery::OnThread(0.2);
+    max->loads().setDefault(AdKind::Banner, failed);
+    max->loads().setDefault(AdKind::MRec, LoadOutcome::Loaded(Delivery::OnThread(0.2)));
+    admob->loads().setDefault(AdKind::Banner, LoadOutcome::Loaded(Delivery::OnThread(0.2)));
+    Show(Slot::Simple);
+    Show(Slot::Big);
+    RunFor(1.5);
+    context->scheduler().joinThreads();
+    RunFor(0.5);
+    EXPECT_EQ(Status(Slot::Simple, Net::Max), BannerStatus::None);
+    EXPECT_EQ(Status(Slot::Simple, Net::Admob), BannerStatus::Shown) << "failed over from a thread's event";
+    EXPECT_EQ(Status(Slot::Big, Net::Max), BannerStatus::Shown);
+    services::sim::ShowStep paid;
+    paid.kind = services::sim::ShowStep::Kind::Paid;
+    paid.value = 0.0007;
+    max->injectAdViewSteps(AdKind::MRec, v->MaxMrectUnitID, {paid}, Delivery::Mode::Thread);
+    RunFor(0.5);
+    context->scheduler().joinThreads();
+    RunFor(0.5);
+    EXPECT_EQ(reports->Of("logMaxAdData", AdStatus::AdPaid).size(), 1u);
+    EXPECT_EQ(Sent("ad_impression").size(), 1u);
+}
+
 // ---------------------------------------------------------------- clicks
 
 struct ClickCase {
