@@ -271,14 +271,16 @@ void AdmobBanners::showBigBanner(AdPosition bigBannerPosition) {
 void AdmobBanners::Hide(Slot slot, int callingPlace) {
     BannerStatus& status = StatusOf(slot);
     // A banner that failed to load shows nothing; the next show request builds a new one.
-    if (status == BannerStatus::None || status == BannerStatus::Failed) return;
+    if (status == BannerStatus::Failed) return;
     if (auto& view = ViewOf(slot)) {
         view->hide();
         status = callingPlace != 0 ? BannerStatus::HiddenbyOpenAds : BannerStatus::Hidden;
     }
 }
 
+// A slot that was never asked for has nothing to hide and says nothing.
 void AdmobBanners::hideBanner(int callingPlace) {
+    if (SimpleBannerStatus == BannerStatus::None) return;
     VardenixLog::log("AdmoBanner", "Hiding Admob BannerAds");
     Log("Hiding Simple BannerAds");
     Hide(Slot::Simple, callingPlace);
@@ -286,11 +288,13 @@ void AdmobBanners::hideBanner(int callingPlace) {
 }
 
 void AdmobBanners::hideDoubleBanner(int callingPlace) {
+    if (DoubleBannerStatus == BannerStatus::None) return;
     Log("Hiding Admob Double Banner");
     Hide(Slot::Double, callingPlace);
 }
 
 void AdmobBanners::hideBigBanner(int callingPlace) {
+    if (BigBannerStatus == BannerStatus::None) return;
     Log("Hiding BigBannerAds: ");
     Hide(Slot::Big, callingPlace);
 }

@@ -1,20 +1,15 @@
 // Banners, rewarded interstitials and the chained app-open ads in the shipped game: the scenes and
 // configuration from content/, the default simulator scenario, requests made the way the game makes
 // them and the return to the app as the platform reports it.
-#include <gtest/gtest.h>
-
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "frontend/session/Session.h"
 #include "monetization/Vardenix.h"
 #include "monetization/formats/AdmobBanners.h"
 #include "monetization/formats/MaxBanners.h"
-#include "services/sim/simulated_services.h"
+#include "tests/frontend/shipped_game.h"
 
 namespace {
 
@@ -22,34 +17,17 @@ using services::sim::AdKind;
 using services::sim::ShowScript;
 constexpr auto kReward = VardenixPlaceholders::Reward;
 
-class ShippedAds : public ::testing::Test {
+class ShippedAds : public frontend_test::ShippedGame {
   protected:
     void SetUp() override {
-        engine::ProcessStatics::ResetAll();
-        engine::Log::ClearSinks();
-        log = std::make_shared<engine::CaptureSink>();
-        engine::Log::AddSink(log);
-        SessionOptions o;
-        o.contentDir = IRONVALE_CONTENT_DIR;
-        o.memoryStore = true;
-        o.consoleWarnings = false;
-        session = std::make_unique<Session>(o);
-        session->Boot();
-        ASSERT_TRUE(session->RunUntil(
-            [&] { return session->engine().scenes().GetActiveScene().buildIndex == 1; }, 30));
+        ShippedGame::SetUp();
+        BootToMenu();
         // The chained app-open ads play over the menu.
-        session->RunFor(15);
+        RunFor(15);
         v = Vardenix::Instance();
         ASSERT_TRUE(v && v->isSDKInitialized());
     }
-    void TearDown() override {
-        if (session) session->Finish();
-        session.reset();
-        engine::Log::ClearSinks();
-        engine::ProcessStatics::ResetAll();
-    }
 
-    services::sim::SimulatedServices& Sims() { return session->sims(); }
     // The banners the menu and the pause screen ask for: the simple banner on AdMob, the big one on MAX.
     void ShowBanners() {
         v->ShowBanner(VardenixPlaceholders::Menu, "Menu", AdSize::Banner(), AdPosition::Top,
@@ -58,48 +36,46 @@ class ShippedAds : public ::testing::Test {
                          MaxAdViewPosition::BottomRight);
     }
     bool BannersOnScreen() {
-        auto view = Sims().admob().lastBannerView();
-        auto mrec = Sims().max().adView(AdKind::MRec, v->MaxMrectUnitID);
+        auto view = sims().admob().lastBannerView();
+        auto mrec = sims().max().adView(AdKind::MRec, v->MaxMrectUnitID);
         return AdmobBanners::Instance()->SimpleBannerStatus == BannerStatus::Shown &&
                MaxBanners::Instance()->BigBannerStatus == BannerStatus::Shown && view && view->visible() &&
                view->loaded() && mrec && mrec->visible && mrec->loaded && !mrec->destroyed;
     }
     bool BannersHiddenForTheAd() {
-        auto view = Sims().admob().lastBannerView();
-        auto mrec = Sims().max().adView(AdKind::MRec, v->MaxMrectUnitID);
+        auto view = sims().admob().lastBannerView();
+        auto mrec = sims().max().adView(AdKind::MRec, v->MaxMrectUnitID);
         return AdmobBanners::Instance()->SimpleBannerStatus == BannerStatus::HiddenbyOpenAds &&
                MaxBanners::Instance()->BigBannerStatus == BannerStatus::HiddenbyOpenAds && view &&
                !view->visible() && (!mrec || !mrec->visible);
     }
     // The player leaves the app and comes back.
     void LeaveAndReturn() {
-        session->engine().SetApplicationFocus(false);
-        session->Step();
-        session->engine().SetApplicationFocus(true);
+        E().SetApplicationFocus(false);
+        Step();
+        E().SetApplicationFocus(true);
     }
     std::vector<std::string> AppOpenShows() {
         std::vector<std::string> out;
-        for (const auto& c : Sims().calls().calls("admob", "show"))
+        for (const auto& c : sims().calls().calls("admob", "show"))
             if (c.args.value("kind", "") == "appOpen") out.push_back(c.args.value("adUnitId", ""));
         return out;
     }
     // Firebase "AdPaid" events per ad format.
     std::map<std::string, int> PaidByFormat() {
         std::map<std::string, int> out;
-        for (const auto& e : Sims().analyticsLog().events("firebase", "AdPaid"))
+        for (const auto& e : sims().analyticsLog().events("firebase", "AdPaid"))
             if (const auto* p = e.param("AdFormat")) ++out[p->value.get<std::string>()];
         return out;
     }
 
-    std::shared_ptr<engine::CaptureSink> log;
-    std::unique_ptr<Session> session;
     Vardenix* v = nullptr;
 };
 
 TEST_F(ShippedAds, TwoAppOpenAdsFollowTheLaunchAdEachShownOnce) {
     EXPECT_EQ(AppOpenShows(), (std::vector<std::string>{"ironvale-admob-appopen", "ironvale-admob-appopen-1",
                                                         "ironvale-admob-appopen-2"}));
-    for (const auto& a : Sims().admob().ads(AdKind::AppOpen)) EXPECT_LE(a->showCalls(), 1) << a->adUnitId();
+    for (const auto& a : sims().admob().ads(AdKind::AppOpen)) EXPECT_LE(a->showCalls(), 1) << a->adUnitId();
     EXPECT_EQ(PaidByFormat()["OpenAd"], 3);
 }
 
@@ -107,15 +83,15 @@ TEST_F(ShippedAds, RevenueOfBannersAndRewardedInterstitialsReachesTheAnalyticsLo
     ShowBanners();
     int rewarded = 0;
     v->showRVInter(kReward, "DailyReward", [&] { ++rewarded; });
-    session->RunFor(10);
+    RunFor(10);
     EXPECT_EQ(rewarded, 1);
     const auto paid = PaidByFormat();
     EXPECT_EQ(paid.count("Banner") ? paid.at("Banner") : 0, 1) << "the AdMob simple banner";
     EXPECT_EQ(paid.count("MedRect") ? paid.at("MedRect") : 0, 1) << "the MAX big banner";
     EXPECT_EQ(paid.count("RewardedInterestitial") ? paid.at("RewardedInterestitial") : 0, 1);
-    EXPECT_EQ(Sims().analyticsLog().count("firebase", "ad_impression"), 1u) << "MAX impressions only";
+    EXPECT_EQ(sims().analyticsLog().count("firebase", "ad_impression"), 1u) << "MAX impressions only";
     // Launch ad, two chained ads, two banners and the rewarded interstitial.
-    EXPECT_EQ(Sims().analyticsLog().count("solarengine", "trackAdImpression"), 6u);
+    EXPECT_EQ(sims().analyticsLog().count("solarengine", "trackAdImpression"), 6u);
 }
 
 struct ReturnCase {
@@ -137,12 +113,12 @@ TEST_P(ReturnAd, BannersHiddenForItComeBackWhenItEnds) {
         ASSERT_TRUE(session->RunUntil([&] { return BannersOnScreen(); }, 3));
     }
     const size_t shows = AppOpenShows().size();
-    Sims().admob().shows().push(AdKind::AppOpen, c.show);
+    sims().admob().shows().push(AdKind::AppOpen, c.show);
     LeaveAndReturn();
     ASSERT_TRUE(session->RunUntil([&] { return BannersHiddenForTheAd(); }, 2));
     ASSERT_TRUE(session->RunUntil([&] { return AppOpenShows().size() > shows; }, 2)) << "the return ad shows";
     if (c.staysUp) {
-        session->RunFor(0.3);
+        RunFor(0.3);
         EXPECT_TRUE(BannersHiddenForTheAd()) << "nothing comes back while the ad is up";
     }
     ASSERT_TRUE(session->RunUntil([&] { return BannersOnScreen(); }, 6));
