@@ -173,6 +173,21 @@ TEST_F(CliTest, AutoplayBootsTapsPlayAndStopsWhenNoSceneFollows) {
     EXPECT_EQ(LastLine(r.out).rfind("autoplay: ended after ", 0), 0u) << r.out;
 }
 
+TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
+    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") +
+                              "' --sim '" + std::string(IRONVALE_CONTENT_DIR) + "/sim/banner_failover.json'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string log = Read(Path("log.txt"));
+    for (const char* line : {
+             " warning Vardenix: MultipleOpenAds : App open 1 ad full screen content closed.\n",
+             " warning Vardenix: MultipleOpenAds : App open 2 ad full screen content closed.\n",
+             " debug Vardenix: MaxBanner : Creating and Showing New Max Big Banner\n",
+             " warning Vardenix: MaxBanner : Big Banner Ads Failed to Show for Max Trying Admob.\n",
+             " debug Vardenix: AdmobBanner : BigBannerHandleAdLoaded event received Network: AB\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
 TEST_F(CliTest, MainMenuInputOpensTheDialogsAndTheLinks) {
     const Result r =
         Ironvale("run --scene 1 --input '" + std::string(IRONVALE_CONTENT_DIR) +
