@@ -144,21 +144,22 @@ SceneView CollectScene(engine::Engine& engine, const Palette& palette, float asp
             if (g == &go) return true;
         return false;
     };
-    // An object with a mesh renderer shows that (or nothing, while it is disabled); its collider is
-    // only drawn where nothing renders the object.
+    // A collider gives the shape; a mesh renderer on the same object decides whether it shows and in
+    // which material. A mesh renderer alone shows its mesh at the object's scale.
+    for (const engine::Collider* c : engine.FindObjectsOfType<engine::Collider>()) {
+        const auto* mr = c->gameObject().GetComponent<engine::MeshRenderer>();
+        if (!c->enabled() || c->isTrigger() || (mr && !mr->enabled()) || carriesCamera(c->gameObject()))
+            continue;
+        AddCollider(view, *c, palette);
+    }
     for (const engine::MeshRenderer* mr : engine.FindObjectsOfType<engine::MeshRenderer>()) {
-        if (!mr->enabled()) continue;
         const engine::GameObject& go = mr->gameObject();
+        const auto* c = go.GetComponent<engine::Collider>();
+        if (!mr->enabled() || (c && c->enabled() && !c->isTrigger())) continue;
         const auto kind = mr->mesh ? mr->mesh->kind : std::string("box");
         view.solids.push_back({FromMeshKind(kind),
                                Pose(go.transform()) * glm::scale(glm::mat4(1), go.transform().lossyScale()),
                                palette.ObjectColor(go), &go});
-    }
-    for (const engine::Collider* c : engine.FindObjectsOfType<engine::Collider>()) {
-        if (!c->enabled() || c->isTrigger() || c->gameObject().GetComponent<engine::MeshRenderer>() ||
-            carriesCamera(c->gameObject()))
-            continue;
-        AddCollider(view, *c, palette);
     }
     const float now = engine.time().unscaledTime();
     for (const engine::ParticleSystem* p : engine.FindObjectsOfType<engine::ParticleSystem>()) {

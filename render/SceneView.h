@@ -1,8 +1,8 @@
 #pragma once
 // What the 3D view shows, gathered from the engine without drawing anything: every active object with an
-// enabled collider (triggers, and the body carrying the camera, aside) or an enabled mesh renderer as a
-// unit primitive placed in the world, in its content colour, the playing particle systems, and the main
-// camera's matrices.
+// enabled collider (triggers, and the body carrying the camera, aside) in the collider's shape, or with
+// only a mesh renderer in its mesh's, as unit primitives placed in the world in their content colour (a
+// disabled mesh renderer hides its object); the playing particle systems; the main camera's matrices.
 #include <glm/glm.hpp>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -49,6 +50,12 @@ GameWindow::GameWindow(WindowOptions options)
       palette_(render::Palette::Load(options_.contentDir)),
       keys_(KeyMap::Load(options_.contentDir)) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("cannot open a window");
+    // Without a display SDL falls back to drawing off screen; unless asked for, that is no window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_Quit();
+        throw WindowError("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+    }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
