@@ -166,7 +166,7 @@ bool GameWindow::Frame(engine::Engine& engine, services::sim::SimulatedServices*
         if (help_)
             DrawHelp();
         else
-            ImGui::GetForegroundDrawList()->AddText(font_, 18, {view_.x + 8, view_.y + 6},
+            ImGui::GetForegroundDrawList()->AddText(font_, 18, {view_.x + 8, view_.y + view_.h - 26},
                                                     render::PackColor({1, 1, 1, 0.6f}), "F1  keys");
     }
     ImGui::Render();
