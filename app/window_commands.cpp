@@ -1,6 +1,7 @@
 #include "app/window_commands.h"
 
 #include <cstdio>
+#include <iostream>
 #include <limits>
 #include <stdexcept>
 
@@ -52,6 +53,7 @@ struct WindowFront::Impl {
     WindowArgs args;
     bool interactive = false;
     bool started = false;
+    bool shotTaken = false;
 };
 
 WindowFront::WindowFront(SessionOptions& options, const WindowArgs& w, bool interactive) {
@@ -74,7 +76,14 @@ WindowFront::WindowFront(SessionOptions& options, const WindowArgs& w, bool inte
         const bool shot = !impl->args.screenshot.empty() && s.seconds() >= impl->args.at - 1e-9;
         if (!impl->window->Frame(s.engine(), &s.sims(), shot ? impl->args.screenshot : std::string()) || shot)
             s.engine().Quit();
+        impl->shotTaken = impl->shotTaken || shot;
     };
+}
+
+WindowFront::~WindowFront() {
+    if (impl_ && !impl_->args.screenshot.empty() && !impl_->shotTaken)
+        std::cerr << "ironvale: the run ended before --at " << impl_->args.at
+                  << " s; no screenshot written\n";
 }
 
 #else
@@ -88,9 +97,9 @@ WindowFront::WindowFront(SessionOptions&, const WindowArgs& w, bool) {
             "rebuild)");
 }
 
-#endif
-
 WindowFront::~WindowFront() = default;
+
+#endif
 
 int Play(SessionOptions options, const RunArgs& args, const WindowArgs& w, std::ostream& out) {
     options.realTime = true;
