@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "services/native_helpers.h"
 
 namespace services::sim {
@@ -55,14 +56,18 @@ PlatformSim::PlatformSim(std::shared_ptr<SimContext> context) : context_(std::mo
     for (const char* c :
          {native::kAgeSignalsHelper, native::kWifiHelper, native::kQAdjuster, native::kMemoryInfo})
         Register(c);
+    if (auto* e = context_->engine())
+        e->application().urlOpener([this](const std::string& url) { OpenURL(url); });
 }
 
 PlatformSim::~PlatformSim() {
     context_->scheduler().cancel(this);
-    if (auto* e = context_->engine())
+    if (auto* e = context_->engine()) {
+        e->application().urlOpener(nullptr);
         for (const char* c :
              {native::kAgeSignalsHelper, native::kWifiHelper, native::kQAdjuster, native::kMemoryInfo})
             e->nativeBridge().Unregister(c);
+    }
 }
 
 void PlatformSim::Register(const std::string& className) {
@@ -144,6 +149,17 @@ int PlatformSim::wifiSettingsOpened() const {
 int PlatformSim::ignitions() const {
     std::lock_guard lock(mutex_);
     return ignitions_;
+}
+std::vector<std::string> PlatformSim::openedUrls() const {
+    std::lock_guard lock(mutex_);
+    return openedUrls_;
+}
+
+void PlatformSim::OpenURL(const std::string& url) {
+    context_->record("platform", "openURL", Json{{"url", url}});
+    engine::Log::Debug("Platform: opened URL " + url);
+    std::lock_guard lock(mutex_);
+    openedUrls_.push_back(url);
 }
 
 engine::NativeValue PlatformSim::CheckAgeSignals(const engine::NativeArgs& args) {

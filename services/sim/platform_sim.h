@@ -1,12 +1,14 @@
 #pragma once
-// The simulated platform around the services: network reachability switched at given times, and the
+// The simulated platform around the services: network reachability switched at given times, the
 // native helper classes registered on the engine's bridge (age signals, Wi-Fi settings, the quality
-// helper, the free-memory probe). A helper can be made to throw or to be missing altogether.
+// helper, the free-memory probe) and the addresses the game opens. A helper can be made to throw or to
+// be missing altogether.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/platform.h"
 #include "services/sim/recorder.h"
@@ -53,7 +55,11 @@ class PlatformSim {
     int wifiSettingsOpened() const;
     int ignitions() const;
 
+    // --- addresses opened (browser, store app), in order; each is also a debug log line
+    std::vector<std::string> openedUrls() const;
+
   private:
+    void OpenURL(const std::string& url);
     void Register(const std::string& className);
     engine::NativeValue CheckAgeSignals(const engine::NativeArgs& args);
     engine::NativeValue OpenWifiSettings(const engine::NativeArgs& args);
@@ -70,6 +76,7 @@ class PlatformSim {
     int ageChecks_ = 0;
     int wifi_ = 0;
     int ignitions_ = 0;
+    std::vector<std::string> openedUrls_;
 };
 
 }  // namespace services::sim
