@@ -222,13 +222,15 @@ void Notices::Gather(engine::Engine& engine, services::sim::SimulatedServices* s
     while (!shown_.empty() && shown_.front().until <= now) shown_.pop_front();
     const auto& app = engine.application();
     for (; toasts_ < app.toasts().size(); ++toasts_) Add("", app.toasts()[toasts_], now);
-    for (; urls_ < app.openedUrls().size(); ++urls_) Add("Opening a page", app.openedUrls()[urls_], now);
     if (!sims) return;
     const auto calls = sims->calls().since(calls_);
     calls_ += calls.size();
-    for (const auto& call : calls)
+    for (const auto& call : calls) {
+        if (call.service == "platform" && call.method == "openURL")
+            Add("Opening a page", call.args.value("url", std::string()), now);
         for (const Dialog& d : kDialogs)
             if (call.service == d.service && call.method == d.method) Add(d.title, d.text, now);
+    }
 }
 
 void Notices::Draw(const ScreenRect& view, double now, float pixelsPerUnit) const {

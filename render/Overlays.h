@@ -70,7 +70,7 @@ class Notices {
 
   private:
     void Add(std::string title, std::string text, double now);
-    size_t toasts_ = 0, urls_ = 0, calls_ = 0;
+    size_t toasts_ = 0, calls_ = 0;
     std::deque<Notice> shown_;
 };
 

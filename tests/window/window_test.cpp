@@ -150,13 +150,8 @@ TEST_F(WindowTest, AClickOnAMenuButtonFiresItsBinding) {
 }
 
 TEST_F(WindowTest, PlayGoesToLevelSelectThroughAnInterstitial) {
+    E().store().SetInt("SDKsessionNumber", 1);  // interstitials start in the second session
     MenuWithoutAds();
-    engine::Button* play = nullptr;
-    for (auto* b : E().FindObjectsOfType<engine::Button>())
-        if (b->gameObject().name() == "PlayBtn") play = b;
-    ASSERT_TRUE(play);
-    if (play->onClick.GetPersistentEventCount() + play->onClick.listenerCount() == 0)
-        GTEST_SKIP() << "the main menu's Play button does nothing yet";
     const UiElement* face = Element("PlayBtn", UiElement::Kind::Image);
     ASSERT_TRUE(face);
     Click(face->rect.x + 10, face->rect.y + 10);
@@ -167,6 +162,7 @@ TEST_F(WindowTest, PlayGoesToLevelSelectThroughAnInterstitial) {
             return ad && ad->kind == services::sim::AdKind::Interstitial;
         },
         15));
+    EXPECT_EQ(render::GatherAds(E(), sims()).placement, "Menu / PlayBtn");
     const auto shot = Shot("play-interstitial");
     const render::ScreenRect view = window->View(E());
     EXPECT_TRUE(Near(shot.At(view.x + 4, view.y + view.h - 4), Expected(render::kAdBackdrop)));
