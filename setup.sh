@@ -73,7 +73,8 @@ case "$mode" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
     # Callbacks from background threads: the services and monetization tests again under ThreadSanitizer.
-    build build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_TSAN=ON -DIRONVALE_BENCH=OFF
+    build build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_TSAN=ON -DIRONVALE_BENCH=OFF \
+      -DIRONVALE_WINDOW=OFF
     TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L tsan --output-on-failure -j "$jobs" --timeout 300
     ;;
   bench)

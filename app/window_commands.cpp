@@ -20,7 +20,7 @@ void AddSizeAndShot(CLI::App& cmd, WindowArgs& w) {
         ->capture_default_str()
         ->check(CLI::Range(200, 4320));
     auto* shot = cmd.add_option("--screenshot", w.screenshot, "Write a PNG of the window to FILE, then end");
-    cmd.add_option("--at", w.at, "Seconds into the run for --screenshot")
+    cmd.add_option("--at", w.at, "Seconds since start-up for --screenshot")
         ->check(CLI::NonNegativeNumber)
         ->needs(shot);
 }

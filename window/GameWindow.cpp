@@ -102,8 +102,8 @@ GameWindow::~GameWindow() {
     SDL_Quit();
 }
 
-render::ScreenRect GameWindow::View(const engine::Engine& engine) const {
-    const engine::Device& d = const_cast<engine::Engine&>(engine).device();
+render::ScreenRect GameWindow::View(engine::Engine& engine) const {
+    const engine::Device& d = engine.device();
     const float aspect = d.screenHeight() > 0
                              ? static_cast<float>(d.screenWidth()) / static_cast<float>(d.screenHeight())
                              : 16.0f / 9.0f;
@@ -153,13 +153,17 @@ bool GameWindow::Frame(engine::Engine& engine, services::sim::SimulatedServices*
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    // Only a window that takes input lights what the pointer is on.
     const engine::Selectable* hovered = nullptr;
-    if (const auto* hit = ui_.Hit(pointerX_, pointerY_); hit && !adOnScreen_) hovered = hit->target;
+    if (const auto* hit = ui_.Hit(pointerX_, pointerY_); hit && !adOnScreen_ && options_.interactive)
+        hovered = hit->target;
     render::DrawUi(ui_, *ImGui::GetBackgroundDrawList(), font_, palette_, {hovered, pressed_.get()});
     if (sims) {
         const render::AdsView ads = render::GatherAds(engine, *sims);
         render::DrawAds(ads, view_, ui_.pixelsPerUnit,
-                        render::AdCloseRect(view_, ui_.pixelsPerUnit).Contains(pointerX_, pointerY_), font_);
+                        options_.interactive &&
+                            render::AdCloseRect(view_, ui_.pixelsPerUnit).Contains(pointerX_, pointerY_),
+                        font_);
     }
     notices_.Draw(view_, engine.time().realtimeAsDouble(), ui_.pixelsPerUnit);
     if (options_.interactive) {

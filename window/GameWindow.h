@@ -62,7 +62,7 @@ class GameWindow {
                const std::string& screenshot = {});
 
     // Where the engine's screen shows in the window, in window pixels.
-    render::ScreenRect View(const engine::Engine& engine) const;
+    render::ScreenRect View(engine::Engine& engine) const;
     // The UI as the last frame laid it out.
     const render::UiFrame& ui() const { return ui_; }
     int width() const { return width_; }

@@ -35,11 +35,6 @@ std::optional<CallRecord> CallRecorder::last(std::string_view service, std::stri
     return std::nullopt;
 }
 
-size_t CallRecorder::size() const {
-    std::lock_guard lock(mutex_);
-    return calls_.size();
-}
-
 std::vector<CallRecord> CallRecorder::since(size_t index) const {
     std::lock_guard lock(mutex_);
     if (index >= calls_.size()) return {};

@@ -63,7 +63,6 @@ TEST_F(RecorderTest, EveryCallIsRecordedWithItsArgumentsInOrder) {
             R"({"service":"max","method":"setDoNotSell","args":{"doNotSell":false},"frame":1,"time":0.1})"),
         std::string::npos);
     // A reader following along gets only what came after the calls it has seen.
-    EXPECT_EQ(sims->calls().size(), 2u);
     sims->max().setCreativeDebuggerEnabled(true);
     const auto later = sims->calls().since(2);
     ASSERT_EQ(later.size(), 1u);

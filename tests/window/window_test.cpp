@@ -52,7 +52,7 @@ TEST_F(WindowTest, TheMainMenuShowsItsButtonsWhereTheyAreLaidOutInTheirColours) 
 TEST_F(WindowTest, AGameplayFrameShowsTheGroundAnEnemyAndTheCrosshair) {
     PlayLevel(4, GameManager::GameModes::Survival, 4);
     session->RunFor(1);
-    const auto shot = Shot("gameplay");
+    const auto shot = Shot("screenshot");  // the README's picture
     const render::ScreenRect view = window->View(E());
     const render::Palette palette = render::Palette::Load(IRONVALE_CONTENT_DIR);
 
