@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
@@ -49,7 +50,7 @@ void BootToMainMenu(Session& s) {
 }
 
 // The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
-// while after the scene came up.
+// while after the scene came up and no full-screen ad covered it.
 struct AutoTap {
     int buildIndex;
     double afterSeconds;
@@ -57,17 +58,27 @@ struct AutoTap {
 };
 constexpr AutoTap kAutoTaps[] = {{1, 1.0, "PlayBtn"}};
 
-// Taps the current scene's button when it is due; `tappedVisits` counts the visits already served.
-void TapDueButton(Session& s, size_t& tappedVisits) {
-    if (s.visits().empty() || tappedVisits == s.visits().size()) return;
-    const SceneVisit& visit = s.visits().back();
-    for (const AutoTap& tap : kAutoTaps) {
-        if (tap.buildIndex != visit.buildIndex || s.seconds() - visit.atSeconds < tap.afterSeconds) continue;
-        tappedVisits = s.visits().size();
-        if (!ClickWidget(s.engine(), tap.button))
-            engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
+struct AutoTapper {
+    size_t tappedVisits = 0;  // visits already served
+    double clearSince = 0;    // when the screen was last uncovered by a full-screen ad
+
+    // Taps the current scene's button when it is due.
+    void Step(Session& s) {
+        if (s.sims().adOnScreen()) {
+            clearSince = s.seconds();
+            return;
+        }
+        if (s.visits().empty() || tappedVisits == s.visits().size()) return;
+        const SceneVisit& visit = s.visits().back();
+        const double since = std::max(visit.atSeconds, clearSince);
+        for (const AutoTap& tap : kAutoTaps) {
+            if (tap.buildIndex != visit.buildIndex || s.seconds() - since < tap.afterSeconds) continue;
+            tappedVisits = s.visits().size();
+            if (!ClickWidget(s.engine(), tap.button))
+                engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
+        }
     }
-}
+};
 
 engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text) {
     int index = -1;
@@ -92,9 +103,9 @@ int Autoplay(const SessionOptions& options, std::ostream& out) {
     };
     flush();
     std::string reason;
-    size_t tappedVisits = 0;
+    AutoTapper tapper;
     while (reason.empty()) {
-        TapDueButton(s, tappedVisits);
+        tapper.Step(s);
         s.Step();
         flush();
         if (s.engine().quitRequested())

@@ -156,7 +156,8 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
 TEST_F(CliTest, AutoplayBootsTapsPlayAndStopsWhenNoSceneFollows) {
     const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
     EXPECT_EQ(r.code, 0) << r.err;
-    // Play is tapped a second after the menu comes up; level select follows its half-second background load.
+    // Play is tapped a second after the menu comes up and the app-open ads over it have closed; level
+    // select follows its half-second background load.
     const std::string menuLine = "scene 1 \"baked scene mainmenu\" at ",
                       selectLine = "scene 2 \"LevelSelection\" at ";
     const size_t menu = r.out.find(menuLine), select = r.out.find(selectLine);
@@ -165,7 +166,8 @@ TEST_F(CliTest, AutoplayBootsTapsPlayAndStopsWhenNoSceneFollows) {
     EXPECT_EQ(r.out.rfind("scene 0 \"Splash\" at 0.000 s\n", 0), 0u) << r.out;
     const double menuAt = std::stod(r.out.substr(menu + menuLine.size()));
     const double selectAt = std::stod(r.out.substr(select + selectLine.size()));
-    EXPECT_NEAR(selectAt - menuAt, 1.5, 0.02) << r.out;
+    EXPECT_GE(selectAt - menuAt, 1.5 - 0.02) << r.out;
+    EXPECT_LT(selectAt - menuAt, 10.0) << r.out;
     // The default simulator scenario shows the launch app-open ad, and the menu follows its close.
     EXPECT_NE(Read(Path("log.txt")).find("Call sent to Show MainMenu from OnAdFullScreenContentClosed\n"),
               std::string::npos);

@@ -55,9 +55,11 @@ TEST_F(OverlaysTest, TheLaunchAdShowsItsFormatNetworkPlacementAndWhenItCloses) {
     EXPECT_EQ(ads.placement, PlaceholderName(v->Placeholder_OpenAd));
     ASSERT_TRUE(ads.fullScreen->closesAt);
     EXPECT_GT(*ads.fullScreen->closesAt, ads.now);
-    // Once its script closes it, nothing covers the menu.
-    session->RunFor(*ads.fullScreen->closesAt - ads.now + 0.1);
-    EXPECT_FALSE(render::GatherAds(E(), sims()).fullScreen);
+    // Once its script closes it, it is gone (a chained app-open ad may follow it).
+    const auto launchCloses = *ads.fullScreen->closesAt;
+    session->RunFor(launchCloses - ads.now + 0.05);
+    const AdsView after = render::GatherAds(E(), sims());
+    EXPECT_TRUE(!after.fullScreen || after.fullScreen->closesAt != launchCloses);
 }
 
 TEST_F(OverlaysTest, BannerViewsShowWhileLoadedAndVisible) {

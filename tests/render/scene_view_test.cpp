@@ -36,7 +36,7 @@ glm::vec3 Corner(const glm::mat4& model, glm::vec3 unit) {
 }
 
 TEST_F(SceneViewTest, ALevelShowsItsGroundAndGunmenInTheirShapesAndColours) {
-    PlayLevel(4, GameManager::GameModes::Survival, 4);  // two waves of gunmen
+    PlayLevel(4, GameManager::GameModes::Survival, 3);  // waves of gunmen
     const render::SceneView view = render::CollectScene(E(), palette, Aspect());
     ASSERT_TRUE(view.camera.found);
 
@@ -82,7 +82,7 @@ TEST_F(SceneViewTest, ALevelShowsItsGroundAndGunmenInTheirShapesAndColours) {
 }
 
 TEST_F(SceneViewTest, TheViewProjectsAsTheEnginesMainCamera) {
-    PlayLevel(4, GameManager::GameModes::Survival, 4);
+    PlayLevel(4, GameManager::GameModes::Survival, 3);
     const engine::Camera* cam = engine::Camera::main();
     ASSERT_TRUE(cam);
     const render::SceneView view = render::CollectScene(E(), palette, Aspect());

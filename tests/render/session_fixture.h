@@ -38,9 +38,20 @@ class SessionFixture : public ::testing::Test {
         session->Boot();
         ASSERT_TRUE(session->RunUntil([&] { return ActiveScene() == 1; }, 60)) << "no main menu";
     }
+    // The menu once the launch ad and the chained app-open ads after it are gone, as a player
+    // would wait for them before tapping on.
+    void MenuWithoutAds() {
+        BootToMenu();
+        for (int ads = 0; ads < 4; ++ads) {
+            ASSERT_TRUE(session->RunUntil([&] { return !sims().adOnScreen(); }, 30));
+            session->RunFor(1.0);
+            if (!sims().adOnScreen()) return;
+        }
+        FAIL() << "full-screen ads keep covering the menu";
+    }
     // A gameplay scene with the chosen mode and level, as level select leaves them.
     void PlayLevel(int scene, GameManager::GameModes mode, int level) {
-        BootToMenu();
+        MenuWithoutAds();
         auto& gm = GameManager::Instance();
         gm.gameMode = mode;
         gm.CurrentLevel = level;

@@ -61,9 +61,9 @@ TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
 
 TEST_F(WindowCliTest, AScreenshotIsTakenAtItsTimeAndEndsTheRun) {
     const Result r = Ironvale("autoplay --window --screenshot '" + Path("menu.png") +
-                              "' --at 7 --data-dir '" + Path("d") + "'");
+                              "' --at 10.8 --data-dir '" + Path("d") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("autoplay: ended after 7.000 s (the game quit)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("autoplay: ended after 10.800 s (the game quit)"), std::string::npos) << r.out;
     int w = 0, h = 0, comps = 0;
     unsigned char* png = stbi_load(Path("menu.png").c_str(), &w, &h, &comps, 3);
     ASSERT_TRUE(png);

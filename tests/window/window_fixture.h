@@ -118,11 +118,6 @@ class WindowFixture : public render_test::SessionFixture {
         return nullptr;
     }
     // The boot to the main menu, and the launch ad out of the way.
-    void MenuWithoutAds() {
-        BootToMenu();
-        ASSERT_TRUE(session->RunUntil([&] { return !sims().adOnScreen(); }, 30));
-        session->RunFor(0.5);
-    }
 
     std::unique_ptr<window::GameWindow> window;
 

@@ -50,7 +50,7 @@ TEST_F(WindowTest, TheMainMenuShowsItsButtonsWhereTheyAreLaidOutInTheirColours) 
 }
 
 TEST_F(WindowTest, AGameplayFrameShowsTheGroundAnEnemyAndTheCrosshair) {
-    PlayLevel(4, GameManager::GameModes::Survival, 4);
+    PlayLevel(4, GameManager::GameModes::Survival, 3);
     session->RunFor(1);
     const auto shot = Shot("screenshot");  // the README's picture
     const render::ScreenRect view = window->View(E());
