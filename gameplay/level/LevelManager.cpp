@@ -13,22 +13,13 @@
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/minimap/MiniMap.h"
 #include "gameplay/player/SetPlayer.h"
 #include "gameplay/vehicles/BikesPlayer.h"
 #include "gameplay/vehicles/Helicopter.h"
 #include "monetization/Vardenix.h"
-
-int32_t BusSelectionState::vehcileNumber = 1;
-int32_t BusSelectionState::NumberOfGuns = 0;
-
-namespace {
-const bool kGunCountReset = [] {
-    engine::ProcessStatics::Register([] { BusSelectionState::NumberOfGuns = 0; });
-    return true;
-}();
-}  // namespace
 
 namespace {
 engine::Ref<LevelManager> gInstance;
@@ -103,7 +94,7 @@ void LevelManager::Awake() {
                                               GameModes::CityMode};
         if (Modenumber >= 1 && Modenumber <= 4) gm.gameMode = kByNumber[Modenumber - 1];
         gm.CurrentLevel = StartLevel;
-        BusSelectionState::vehcileNumber = VehicalNo;
+        BusSelection::vehcileNumber = VehicalNo;
         gm.gameMode = ModeOfGame;
     }
     if (Levels.empty()) {

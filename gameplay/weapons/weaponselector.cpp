@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelManager.h"
 #include "gameplay/player/playercontroller.h"
 
@@ -182,7 +183,7 @@ void weaponselector::PickedGunTick() {
 
 void weaponselector::NextWeapons() {
     // Guns past the gun screen's count are not for sale; a scene opened without it uses every gun.
-    const int32_t screen = BusSelectionState::NumberOfGuns;
+    const int32_t screen = BusSelection::NumberOfGuns;
     const int32_t limit = screen > 0 ? std::min(screen, count()) : count();
     for (int32_t i = currentweapon + 1; i < limit; ++i)
         if (IsOwned(i)) {

@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "engine/physics/rigidbody.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/weapons/AutoAim.h"
 #include "gameplay/weapons/AutoShoot.h"
 #include "gameplay/weapons/CheckEnemy.h"
@@ -468,11 +469,11 @@ TEST_F(WeaponsTest, NextWeaponStaysWithinTheGunScreensCount) {
     Armed a = ArmedPlayer(4);
     RunFor(0.6);
     Own(4);
-    BusSelectionState::NumberOfGuns = 3;
+    BusSelection::NumberOfGuns = 3;
     a.sel->NextWeapons();
     RunFor(0.6);
     EXPECT_EQ(a.sel->currentweapon, 0);
-    BusSelectionState::NumberOfGuns = 0;
+    BusSelection::NumberOfGuns = 0;
     a.sel->NextWeapons();
     RunFor(0.6);
     EXPECT_EQ(a.sel->currentweapon, 3);

@@ -1,0 +1,27 @@
+#include "frontend/levelselect/SkipLevel.h"
+
+#include "engine/log.h"
+#include "engine/scenedata/registry.h"
+#include "frontend/glue/RewardedChain.h"
+#include "gameplay/level/LevelManager.h"
+#include "monetization/Vardenix.h"
+
+void SkipLevel::WatchRewardedVideo() {
+    // The level is won only for a video that paid, like every other reward.
+    ShowRewardedWithFallback(Vardenix::Placeholders::SkipLevel, "skiplevel",
+                             Guard(this, [](SkipLevel& s) { s.RewardedVideoComplete(); }));
+}
+
+void SkipLevel::RewardedVideoComplete() {
+    LevelManager* level = LevelManager::Instance();
+    if (!level) {
+        engine::Log::Warning("SkipLevel: there is no level to complete");
+        return;
+    }
+    level->LevelComplete();
+    gameObject().SetActive(false);
+}
+
+IRONVALE_COMPONENT(SkipLevel) {
+    type.Operation("WatchRewardedVideo", &SkipLevel::WatchRewardedVideo);
+}
