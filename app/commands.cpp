@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 #include "core/GameManager.h"
@@ -49,21 +50,33 @@ void BootToMainMenu(Session& s) {
 }
 
 // The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
-// while after the scene came up.
+// while after the scene came up, in this order. From the menu it plays Survival level 1 with the first
+// character and gun.
 struct AutoTap {
     int buildIndex;
     double afterSeconds;
     const char* button;
 };
-constexpr AutoTap kAutoTaps[] = {{1, 1.0, "PlayBtn"}};
+constexpr AutoTap kAutoTaps[] = {
+    {1, 1.0, "PlayBtn"}, {2, 1.0, "ModeSurvival"}, {2, 1.5, "Level1"},
+    {2, 2.0, "PlayBtn"}, {5, 1.0, "SelectBtn"},    {3, 1.0, "SelectBtn"},
+};
 
-// Taps the current scene's button when it is due; `tappedVisits` counts the visits already served.
-void TapDueButton(Session& s, size_t& tappedVisits) {
-    if (s.visits().empty() || tappedVisits == s.visits().size()) return;
+// Where autoplay is in the taps of the current scene visit.
+struct AutoTapState {
+    size_t visit = 0;  // number of visits when the current one began
+    size_t next = 0;   // index into kAutoTaps of the next tap to consider
+};
+
+// Taps the current scene's next button when it is due.
+void TapDueButton(Session& s, AutoTapState& state) {
+    if (s.visits().empty()) return;
+    if (state.visit != s.visits().size()) state = {s.visits().size(), 0};
     const SceneVisit& visit = s.visits().back();
-    for (const AutoTap& tap : kAutoTaps) {
-        if (tap.buildIndex != visit.buildIndex || s.seconds() - visit.atSeconds < tap.afterSeconds) continue;
-        tappedVisits = s.visits().size();
+    for (; state.next < std::size(kAutoTaps); ++state.next) {
+        const AutoTap& tap = kAutoTaps[state.next];
+        if (tap.buildIndex != visit.buildIndex) continue;
+        if (s.seconds() - visit.atSeconds < tap.afterSeconds) return;
         if (!ClickWidget(s.engine(), tap.button))
             engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
     }
@@ -92,9 +105,9 @@ int Autoplay(const SessionOptions& options, std::ostream& out) {
     };
     flush();
     std::string reason;
-    size_t tappedVisits = 0;
+    AutoTapState taps;
     while (reason.empty()) {
-        TapDueButton(s, tappedVisits);
+        TapDueButton(s, taps);
         s.Step();
         flush();
         if (s.engine().quitRequested())

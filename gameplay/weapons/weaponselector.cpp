@@ -38,6 +38,7 @@ void weaponselector::Awake() {
     if (currentweapon != wanted)
         engine::Log::Warning("CurrentGun " + std::to_string(wanted + 1) + " is outside 1.." +
                              std::to_string(count()) + "; holding gun " + std::to_string(currentweapon + 1));
+    engine::Log::Debug("gun: " + std::to_string(currentweapon + 1));
     canswitch = true;
     HaveWeapons.assign(Weapons.size(), true);
     if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
