@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ui.h"
+#include "frontend/boot/LoadingBar.h"
 #include "frontend/boot/SceneMap.h"
 #include "frontend/glue/RewardedChain.h"
 #include "monetization/Vardenix.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using GameModes = GameManager::GameModes;
-
-constexpr float kProgressPoll = 0.1f;
 
 void SetChildActive(engine::Image* image, int child, bool active) {
     if (!image) return;
@@ -258,15 +257,7 @@ void LevelSelect::PlayLevel() {
         v->ShowInterestitial(Vardenix::Placeholders::Selection, "PlayLevel");
     async = engine().scenes().LoadSceneAsync(scene_map::kCharacterSelection);
     if (Load_Screen) Load_Screen->SetActive(true);
-    StartCoroutine(LoadingProgress());
-}
-
-engine::Routine LevelSelect::LoadingProgress() {
-    // Ends with the scene, when character selection replaces it.
-    while (true) {
-        co_await engine::WaitForSecondsRealtime(kProgressPoll);
-        if (FillBar && async) FillBar->fillAmount(async->progress());
-    }
+    StartCoroutine(FollowSceneLoad(FillBar, async));
 }
 
 void LevelSelect::BackBtn() {

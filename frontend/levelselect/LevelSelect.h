@@ -70,7 +70,6 @@ class LevelSelect : public engine::Component {
     void Update() override;
 
   private:
-    engine::Routine LoadingProgress();
     engine::Button* ButtonOf(size_t index) const;
     // Marks of every level button off, then those of the button at `index` on (when there is one).
     void MarkOnly(int32_t index);

@@ -10,6 +10,7 @@
 #include "engine/scenedata/registry.h"
 #include "engine/tween/tween.h"
 #include "engine/ui.h"
+#include "frontend/boot/LoadingBar.h"
 #include "frontend/boot/SceneMap.h"
 #include "frontend/glue/RewardedChain.h"
 #include "gameplay/weapons/WeaponDetails.h"
@@ -29,7 +30,6 @@ const bool kReset = [] {
 
 constexpr float kOfferDelay = 1.5f;
 constexpr float kRewardDelay = 0.3f;
-constexpr float kProgressPoll = 0.1f;
 constexpr float kFadeSeconds = 0.5f;
 constexpr float kCameraDistance = 15;
 constexpr float kCameraFollow = 10;
@@ -285,15 +285,7 @@ engine::Routine BusSelection::LoadAfter(float seconds) {
 void BusSelection::StartLoadingBar() {
     if (loadingBar_) return;
     loadingBar_ = true;
-    StartCoroutine(LoadingBar());
-}
-
-engine::Routine BusSelection::LoadingBar() {
-    // Ends with the scene, when the next one replaces it.
-    while (true) {
-        co_await engine::WaitForSecondsRealtime(kProgressPoll);
-        if (fillbar && async) fillbar->fillAmount(async->progress());
-    }
+    StartCoroutine(FollowSceneLoad(fillbar, async));
 }
 
 void BusSelection::BackButton() {

@@ -88,7 +88,6 @@ class BusSelection : public engine::Component {
     engine::Routine Offer(int32_t item);
     engine::Routine ConsumeReward(int32_t item);
     engine::Routine LoadAfter(float seconds);
-    engine::Routine LoadingBar();
     void StartLoadingBar();
 
     static engine::Ref<BusSelection> instance_;

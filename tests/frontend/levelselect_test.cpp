@@ -86,6 +86,15 @@ TEST_F(LevelSelectTest, FreshInstallOpensLevelOneWithTheSkipButtonOnLevelTwo) {
     EXPECT_EQ(Level(3)->GetComponent<LevelImageSet>()->LevelImage->name, "level_03");
 }
 
+TEST_F(LevelSelectTest, TheGridHoldsEverySurvivalLevel) {
+    Open();
+    const size_t buttons = Screen()->LevelButtons.size();
+    EXPECT_GE(buttons, 10u);
+    Enter(4);
+    EXPECT_LE(LevelManager::Instance()->Levels.size(), buttons)
+        << "the skip can reach the last level, no further";
+}
+
 struct ProgressCase {
     const char* name;
     const char* tab;  // null: stay on the opening Survival view
