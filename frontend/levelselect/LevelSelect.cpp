@@ -206,8 +206,16 @@ void LevelSelect::LevelStatus() {
 // ---------------------------------------------------------------- skipping a level
 
 void LevelSelect::rewardVideotoSkiplevel() {
+    // A second tap while the first is being served would ask again over the ad on screen.
+    if (videoRequested_) return;
+    videoRequested_ = true;
     ShowRewardedWithFallback(Vardenix::Placeholders::SkipLevel, "skiplevel",
-                             Guard(this, [](LevelSelect& s) { s.RewardedInterstatialComplete(); }));
+                             Guard(this,
+                                   [](LevelSelect& s) {
+                                       s.videoRequested_ = false;
+                                       s.RewardedInterstatialComplete();
+                                   }),
+                             Guard(this, [](LevelSelect& s) { s.videoRequested_ = false; }));
 }
 
 void LevelSelect::UnlockNext(bool survivalOnly) {

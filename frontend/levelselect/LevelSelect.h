@@ -79,6 +79,8 @@ class LevelSelect : public engine::Component {
     int32_t LevelCount() const;
     // Adds one level to the Survival counter, or to the current mode's; never past its last level.
     void UnlockNext(bool survivalOnly);
+
+    bool videoRequested_ = false;  // a skip request has not been answered yet
 };
 
 // On a level thumbnail: keeps the sprite its image was made with.

@@ -7,9 +7,16 @@
 #include "monetization/Vardenix.h"
 
 void SkipLevel::WatchRewardedVideo() {
-    // The level is won only for a video that paid, like every other reward.
+    // The level is won only for a video that paid, like every other reward; one request at a time.
+    if (videoRequested_) return;
+    videoRequested_ = true;
     ShowRewardedWithFallback(Vardenix::Placeholders::SkipLevel, "skiplevel",
-                             Guard(this, [](SkipLevel& s) { s.RewardedVideoComplete(); }));
+                             Guard(this,
+                                   [](SkipLevel& s) {
+                                       s.videoRequested_ = false;
+                                       s.RewardedVideoComplete();
+                                   }),
+                             Guard(this, [](SkipLevel& s) { s.videoRequested_ = false; }));
 }
 
 void SkipLevel::RewardedVideoComplete() {

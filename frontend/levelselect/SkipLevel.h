@@ -8,4 +8,6 @@ class SkipLevel : public engine::Component {
 
   private:
     void RewardedVideoComplete();
+
+    bool videoRequested_ = false;  // a request has not been answered yet
 };

@@ -199,13 +199,20 @@ void BusSelection::CancelOffer() {
 }
 
 void BusSelection::WatchRewardedVideoToUnlock() {
+    // One request at a time: the countdown running out while the player's own tap is still being served
+    // would ask again over the ad on screen.
+    if (videoRequested_) return;
+    videoRequested_ = true;
     // The video is for the offered item, whatever is shown when it ends.
     const int32_t item = offeredItem() != 0 ? offeredItem() : vehcileNumber;
     ShowRewardedWithFallback(Vardenix::Placeholders::Reward, "selection",
-                             Guard(this, [item](BusSelection& s) {
-                                 s.isrewardedvideoComplete = true;
-                                 s.StartCoroutine(s.ConsumeReward(item));
-                             }));
+                             Guard(this,
+                                   [item](BusSelection& s) {
+                                       s.videoRequested_ = false;
+                                       s.isrewardedvideoComplete = true;
+                                       s.StartCoroutine(s.ConsumeReward(item));
+                                   }),
+                             Guard(this, [](BusSelection& s) { s.videoRequested_ = false; }));
 }
 
 engine::Routine BusSelection::ConsumeReward(int32_t item) {

@@ -92,9 +92,10 @@ class BusSelection : public engine::Component {
 
     static engine::Ref<BusSelection> instance_;
     engine::RoutineHandle offerRoutine_;
-    int32_t offerFor_ = 0;     // item of the pending offer
-    int32_t offeredItem_ = 0;  // item of the panel opened by the offer
-    int32_t unlockItem_ = 0;   // item the consumed reward unlocks
+    int32_t offerFor_ = 0;         // item of the pending offer
+    int32_t offeredItem_ = 0;      // item of the panel opened by the offer
+    int32_t unlockItem_ = 0;       // item the consumed reward unlocks
+    bool videoRequested_ = false;  // a rewarded request has not been answered yet
     bool leaving_ = false;
     bool loadingBar_ = false;
 };

@@ -301,6 +301,7 @@ void LevelManager::Decide(bool win, bool rewardPanel, bool hideBanner) {
     // and lowers the count; a death after the last objective would turn a win into a loss).
     if (outcomeDecided_) return;
     outcomeDecided_ = true;
+    won_ = win;
     SetActive(SFX_Elements.Background_SFX, false);
     SoundStop();
     if (SFX_Elements.FXAudioSource)
@@ -324,7 +325,9 @@ engine::Routine LevelManager::EndOfLevel(bool rewardPanel) {
     CancelInvoke();
     SetActive(SFX_Elements.CoundDownSFX, false);
     auto& gm = GameManager::Instance();
-    if (gm.IsLost()) {
+    // The outcome decided two seconds ago stands: the player's death in between writes "Loose" to
+    // the status before its check, which the decision has already turned away.
+    if (!won_) {
         if (gm.gameMode == GameModes::Sniper && waypointCanvas) waypointCanvas->alpha(0);
         Diag("GamePlay_LevelFail_");
         SetActive(Game_Elements.LevelFailed, true);
@@ -426,6 +429,8 @@ void LevelManager::ResumeGame() {
 }
 
 void LevelManager::StartLeaving() {
+    // At once, too: the repeating call counts game time, which stands still while the game is paused.
+    engine().time().timeScale(1);
     InvokeRepeating("TimeScaleOne", 0.1f, 0.1f, [this] { engine().time().timeScale(1); });
     SetActive(LoadingScreen, true);
 }

@@ -1,6 +1,7 @@
 #include "services/sim/platform_sim.h"
 
 #include "engine/application.h"
+#include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "services/native_helpers.h"
@@ -45,6 +46,29 @@ Json ValuesJson(const engine::NativeArgs& args) {
 }
 
 }  // namespace
+
+const char* BatteryStatusName(engine::BatteryStatus status) {
+    switch (status) {
+        case engine::BatteryStatus::Unknown:
+            return "Unknown";
+        case engine::BatteryStatus::Charging:
+            return "Charging";
+        case engine::BatteryStatus::Discharging:
+            return "Discharging";
+        case engine::BatteryStatus::NotCharging:
+            return "NotCharging";
+        case engine::BatteryStatus::Full:
+            return "Full";
+    }
+    return "Unknown";
+}
+
+std::optional<engine::BatteryStatus> BatteryStatusOf(const std::string& name) {
+    using BS = engine::BatteryStatus;
+    for (BS s : {BS::Unknown, BS::Charging, BS::Discharging, BS::NotCharging, BS::Full})
+        if (name == BatteryStatusName(s)) return s;
+    return std::nullopt;
+}
 
 std::string AgeAnswer::Text(const std::string& status, std::optional<bool> isChild) {
     Json j{{"status", status}};
@@ -92,17 +116,57 @@ void PlatformSim::setReachability(engine::NetworkReachability reachability) {
 }
 
 void PlatformSim::setReachabilityAt(double seconds, engine::NetworkReachability reachability) {
-    setReachabilityAfter(seconds - context_->scheduler().now().seconds(), reachability);
+    At(seconds, [this, reachability] { setReachability(reachability); });
 }
 
 void PlatformSim::setReachabilityAfter(double seconds, engine::NetworkReachability reachability) {
-    if (seconds <= 0) {
-        setReachability(reachability);
+    setReachabilityAt(context_->scheduler().now().seconds() + seconds, reachability);
+}
+
+void PlatformSim::At(double seconds, std::function<void()> change) {
+    const double after = seconds - context_->scheduler().now().seconds();
+    if (after <= 0) {
+        change();
         return;
     }
-    context_->scheduler().schedule(this, Delivery::AfterSeconds(seconds), [this, reachability]() {
-        setReachability(reachability);
+    context_->scheduler().schedule(this, Delivery::AfterSeconds(after), [change = std::move(change)]() {
+        change();
         return std::function<void()>();
+    });
+}
+
+void PlatformSim::setDeviceMemoryMB(int mb) {
+    context_->record("platform", "setDeviceMemory", Json{{"MB", mb}});
+    if (auto* e = context_->engine()) e->device().systemMemorySize(mb);
+}
+
+void PlatformSim::setBattery(float level, engine::BatteryStatus status) {
+    context_->record("platform", "setBattery", Json{{"level", level}, {"status", BatteryStatusName(status)}});
+    if (auto* e = context_->engine()) {
+        e->device().batteryLevel(level);
+        e->device().batteryStatus(status);
+    }
+}
+
+void PlatformSim::setBatteryAt(double seconds, float level, engine::BatteryStatus status) {
+    At(seconds, [this, level, status] { setBattery(level, status); });
+}
+
+void PlatformSim::setBatteryTemperatureTenths(int tenths) {
+    if (auto* e = context_->engine()) e->device().batteryTemperatureTenths(tenths);
+}
+
+void PlatformSim::setFreeMemoryBytesAt(double seconds, int64_t bytes) {
+    At(seconds, [this, bytes] {
+        context_->record("platform", "setFreeMemory", Json{{"MB", bytes / 1048576}});
+        setFreeMemoryBytes(bytes);
+    });
+}
+
+void PlatformSim::raiseLowMemoryAt(double seconds) {
+    At(seconds, [this] {
+        context_->record("platform", "lowMemory", Json::object());
+        if (auto* e = context_->engine()) e->device().RaiseLowMemory();
     });
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // The simulated platform around the services: network reachability switched at given times, the
-// native helper classes registered on the engine's bridge (age signals, Wi-Fi settings, the quality
-// helper, the free-memory probe) and the addresses the game opens. A helper can be made to throw or to
-// be missing altogether.
+// device's memory and battery and its low-memory warnings, the native helper classes registered on the
+// engine's bridge (age signals, Wi-Fi settings, the quality helper, the free-memory probe) and the
+// addresses the game opens. A helper can be made to throw or to be missing altogether.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/device.h"
 #include "engine/platform.h"
 #include "services/sim/recorder.h"
 #include "services/sim/script.h"
@@ -25,6 +27,10 @@ struct AgeAnswer {
 
     static std::string Text(const std::string& status, std::optional<bool> isChild = std::nullopt);
 };
+
+// "Unknown", "Charging", "Discharging", "NotCharging", "Full".
+const char* BatteryStatusName(engine::BatteryStatus status);
+std::optional<engine::BatteryStatus> BatteryStatusOf(const std::string& name);
 
 class PlatformSim {
   public:
@@ -43,6 +49,17 @@ class PlatformSim {
     void setReachabilityAt(double seconds, engine::NetworkReachability reachability);
     void setReachabilityAfter(double seconds, engine::NetworkReachability reachability);
 
+    // --- the device. Changes "At" a time happen at `seconds` of real time since start, on the main thread
+    // (at once when that has passed).
+    void setDeviceMemoryMB(int mb);
+    void setBattery(float level, engine::BatteryStatus status);
+    void setBatteryAt(double seconds, float level, engine::BatteryStatus status);
+    // Raw Android figure: tenths of a degree Celsius.
+    void setBatteryTemperatureTenths(int tenths);
+    // What the free-memory probe answers from then on.
+    void setFreeMemoryBytesAt(double seconds, int64_t bytes);
+    void raiseLowMemoryAt(double seconds);
+
     // --- native helpers
     void setAgeAnswer(AgeAnswer answer);    // every check from now on
     void queueAgeAnswer(AgeAnswer answer);  // the next check
@@ -59,6 +76,7 @@ class PlatformSim {
     std::vector<std::string> openedUrls() const;
 
   private:
+    void At(double seconds, std::function<void()> change);
     void OpenURL(const std::string& url);
     void Register(const std::string& className);
     engine::NativeValue CheckAgeSignals(const engine::NativeArgs& args);

@@ -118,29 +118,41 @@ TEST_F(CliTest, RunsAGameplaySceneByIndex) {
     EXPECT_EQ(r.out, "run: scene 4 \"GamePlay\" for 1.000 s\n");
 }
 
-TEST_F(CliTest, SurvivalFlowWinsLosesRetriesAndRecordsProgress) {
+TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     const std::string data = Path("data");
-    const Result run =
-        Ironvale("run --scene 4 --mode Survival --level 1 --seconds 105 --input '" +
-                 std::string(IRONVALE_CONTENT_DIR) + "/input/survival_flow.json' --data-dir '" + data +
-                 "' --log '" + Path("log.txt") + "'");
+    const Result run = Ironvale(
+        "run --scene 4 --mode Survival --level 1 --seconds 25 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+        "/input/survival_flow.json' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(run.code, 0) << run.err;
-    // Next level, retry after the timeout, next level, then the main menu. The times follow the start-up on
-    // the default simulator scenario, which opens the main menu after its launch app-open ad.
+    // The retry from the pause panel, then the main menu. The times follow the start-up on the default
+    // simulator scenario, which opens the main menu after its launch app-open ad.
     EXPECT_EQ(run.out,
-              "scene 4 \"GamePlay\" at 17.700 s\n"
-              "scene 4 \"GamePlay\" at 89.718 s\n"
-              "scene 4 \"GamePlay\" at 97.702 s\n"
-              "scene 1 \"baked scene mainmenu\" at 105.702 s\n"
-              "run: scene 4 \"GamePlay\" for 105.002 s\n");
+              "scene 4 \"GamePlay\" at 17.717 s\n"
+              "scene 1 \"baked scene mainmenu\" at 28.701 s\n"
+              "run: scene 4 \"GamePlay\" for 25.000 s\n");
     const std::string log = Read(Path("log.txt"));
-    for (const char* line :
-         {"GamePlay_LevelComplete_Survival", "GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
-          "GamePlay_LevelFail_Survival", "GamePlay_Retry_Survival", "GamePlay_MainMenu_Survival"})
+    for (const char* line : {"GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
+                             "GamePlay_Retry_Survival", "GamePlay_MainMenu_Survival"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    // The level retried while paused plays its opening cutscene to the end again.
+    const size_t retry = log.find("GamePlay_Retry_Survival");
+    EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", retry), std::string::npos);
+}
+
+TEST_F(CliTest, WavesLevelIsWonByShooting) {
+    const std::string data = Path("data");
+    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 28 --input '" +
+                                std::string(IRONVALE_CONTENT_DIR) + "/input/s03_waves.json' --data-dir '" +
+                                data + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string log = Read(Path("log.txt"));
+    size_t downs = 0;
+    for (size_t p = log.find("Enemy down: W"); p != std::string::npos; p = log.find("Enemy down: W", p + 1))
+        ++downs;
+    EXPECT_EQ(downs, 5u);
+    EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
     const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
-    EXPECT_NE(prefs.out.find("level\tint\t3\n"), std::string::npos) << prefs.out;
-    EXPECT_NE(prefs.out.find("coins\tint\t200\n"), std::string::npos) << prefs.out;
+    EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
 }
 
 TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
@@ -169,6 +181,21 @@ TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
               std::string::npos);
     EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
     EXPECT_EQ(LastLine(r.out).rfind("autoplay: ended after ", 0), 0u) << r.out;
+}
+
+TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
+    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") +
+                              "' --sim '" + std::string(IRONVALE_CONTENT_DIR) + "/sim/banner_failover.json'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string log = Read(Path("log.txt"));
+    for (const char* line : {
+             " warning Vardenix: MultipleOpenAds : App open 1 ad full screen content closed.\n",
+             " warning Vardenix: MultipleOpenAds : App open 2 ad full screen content closed.\n",
+             " debug Vardenix: MaxBanner : Creating and Showing New Max Big Banner\n",
+             " warning Vardenix: MaxBanner : Big Banner Ads Failed to Show for Max Trying Admob.\n",
+             " debug Vardenix: AdmobBanner : BigBannerHandleAdLoaded event received Network: AB\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 TEST_F(CliTest, MainMenuInputOpensTheDialogsAndTheLinks) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/GameManager.h"
@@ -57,11 +58,17 @@ class LevelSelectTest : public ShippedGame {
         for (int n = 1; n <= kButtons; ++n) marked += Marked(n) ? 1 : 0;
         return marked;
     }
-    void NoRewardedAdsAnywhere() {
+    void NoRewardedVideos() {
         sims().max().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
         sims().admob().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
     }
     int Level() { return Preferences::Instance().Level(); }
+    size_t RewardedShows() {
+        size_t n = 0;
+        for (const auto& call : sims().calls().calls("admob", "show"))
+            n += call.args.value("kind", "") == "rewarded";
+        return n;
+    }
 };
 
 TEST_F(LevelSelectTest, FreshInstallOpensLevelOneWithTheSkipButtonOnLevelTwo) {
@@ -260,20 +267,25 @@ TEST_F(LevelSelectTest, EachCompletedVideoOpensOneLevelAndMovesTheSkipButtonUp) 
     Vardenix* v = Vardenix::Instance();
     EXPECT_EQ(v->Placeholder_RV, Vardenix::Placeholders::SkipLevel);
     EXPECT_EQ(v->RV_subPlaceholder, "skiplevel");
+    RunFor(1);
+    ASSERT_TRUE(Click("UnlockNextLevel"));
+    ASSERT_TRUE(Click("UnlockNextLevel")) << "a second tap while the video is asked for asks nothing more";
+    ASSERT_TRUE(session->RunUntil([&] { return Level() == 4; }, 20));
     RunFor(10);
-    EXPECT_EQ(Level(), 3) << "two videos, two levels";
-    EXPECT_EQ(E().store().GetInt("level", 0), 3);
+    EXPECT_EQ(RewardedShows(), 3u);
+    EXPECT_EQ(Level(), 4) << "three videos, three levels";
+    EXPECT_EQ(E().store().GetInt("level", 0), 4);
 
     // The paid videos leave nothing pending; a video reported complete pays once.
     Screen()->RewardedVideoSkip();
     Screen()->RewardedInterstatiaSkip();
-    EXPECT_EQ(Level(), 3);
+    EXPECT_EQ(Level(), 4);
     Screen()->RewardedVideoComplete();
     Screen()->RewardedVideoSkip();
     Screen()->RewardedVideoSkip();
-    EXPECT_EQ(Level(), 4);
+    EXPECT_EQ(Level(), 5);
     Step();
-    EXPECT_EQ(SkipButtonLevel(), 5);
+    EXPECT_EQ(SkipButtonLevel(), 6);
 }
 
 TEST_F(LevelSelectTest, SkipNeverOpensPastTheLastLevel) {
@@ -296,19 +308,39 @@ TEST_F(LevelSelectTest, SkipNeverOpensPastTheLastLevel) {
     EXPECT_EQ(Preferences::Instance().Level3(), 10);
 }
 
+// What both rewarded formats do in a case where no reward is earned.
 struct FailedVideoCase {
     const char* name;
-    void (*arrange)(services::sim::SimulatedServices&);
+    bool noFill;                     // nothing loads
+    std::optional<ShowScript> show;  // otherwise: how a show goes
 };
 
 void PrintTo(const FailedVideoCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+void NoReward(services::sim::SimulatedServices& s, const FailedVideoCase& c) {
+    for (AdKind kind : {AdKind::Rewarded, AdKind::RewardedInterstitial}) {
+        if (c.noFill) {
+            s.max().loads().setDefault(kind, LoadOutcome::NoFill(0.2));
+            s.admob().loads().setDefault(kind, LoadOutcome::NoFill(0.2));
+        } else {
+            s.max().shows().setDefault(kind, *c.show);
+            s.admob().shows().setDefault(kind, *c.show);
+        }
+    }
+}
+
+const FailedVideoCase kNoReward[] = {
+    {"NoAdOnEitherNetwork", true, std::nullopt},
+    {"ClosedBeforeTheReward", false, ShowScript().opened(0.1).closed(2)},
+    {"FailsToShow", false, ShowScript::FailToShow()},
+};
+
 class FailedVideoTest : public LevelSelectTest, public ::testing::WithParamInterface<FailedVideoCase> {};
 
 TEST_P(FailedVideoTest, LeavesTheLevelLocked) {
-    GetParam().arrange(sims());
+    NoReward(sims(), GetParam());
     Open();
     RunFor(2);  // the networks' first loads answer
     ASSERT_TRUE(Click("UnlockNextLevel"));
@@ -319,35 +351,20 @@ TEST_P(FailedVideoTest, LeavesTheLevelLocked) {
     EXPECT_EQ(Active(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Videos, FailedVideoTest,
-    ::testing::Values(
-        FailedVideoCase{"NoVideoOnEitherNetwork",
-                        [](services::sim::SimulatedServices& s) {
-                            s.max().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
-                            s.admob().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
-                        }},
-        FailedVideoCase{"ClosedBeforeTheReward",
-                        [](services::sim::SimulatedServices& s) {
-                            s.admob().shows().setDefault(AdKind::Rewarded,
-                                                         ShowScript().opened(0.1).closed(2));
-                            s.max().shows().setDefault(AdKind::Rewarded, ShowScript().opened(0.1).closed(2));
-                        }},
-        FailedVideoCase{"FailsToShow",
-                        [](services::sim::SimulatedServices& s) {
-                            s.admob().shows().setDefault(AdKind::Rewarded, ShowScript::FailToShow());
-                            s.max().shows().setDefault(AdKind::Rewarded, ShowScript::FailToShow());
-                        }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Videos, FailedVideoTest, ::testing::ValuesIn(kNoReward),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LevelSelectTest, NoVideoFallsBackToARewardedInterstitialAtTheSamePlace) {
-    NoRewardedAdsAnywhere();
+TEST_F(LevelSelectTest, NoVideoFallsBackToARewardedInterstitialThatPaysTheSkip) {
+    NoRewardedVideos();
     Open();
     RunFor(2);
     ASSERT_TRUE(Click("UnlockNextLevel"));
+    ASSERT_TRUE(session->RunUntil([&] { return Level() == 2; }, 20));
     Vardenix* v = Vardenix::Instance();
     EXPECT_EQ(v->Placeholder_RVInter, Vardenix::Placeholders::SkipLevel);
     EXPECT_EQ(v->RVInter_subPlaceholder, "skiplevel");
+    RunFor(5);
+    EXPECT_EQ(Level(), 2) << "one ad, one level";
 }
 
 // ---------------------------------------------------------------- leaving
@@ -443,8 +460,7 @@ TEST_F(InLevelSkipTest, ACompletedVideoWinsTheLevelAndHidesTheButton) {
 }
 
 TEST_F(InLevelSkipTest, NoVideoLeavesTheLevelRunning) {
-    sims().max().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
-    sims().admob().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
+    NoReward(sims(), kNoReward[0]);
     BootToMenu();
     SkipLevel* skip = PlaceSkipButton();
     RunFor(2);

@@ -249,6 +249,19 @@ TEST_F(SelectionTest, TheOfferUnlocksTheOfferedItemEvenAfterBrowsingDuringTheVid
     ExpectOwned();
 }
 
+TEST_F(SelectionTest, TappingWatchDuringTheCountdownAsksForOneVideo) {
+    OpenScreen(kCharacters);
+    ASSERT_TRUE(Click("RightArrow"));
+    RunFor(3);
+    ASSERT_TRUE(Click("RewardWatchBtn"));
+    ASSERT_TRUE(Click("RewardWatchBtn"));
+    RunFor(4);  // the countdown runs out while the video plays
+    ASSERT_TRUE(session->RunUntil([&] { return Owned(kCharacters, 2) == 1; }, 15));
+    RunFor(2);
+    EXPECT_EQ(RewardedShows(), 1u);
+    EXPECT_FALSE(PanelOpen());
+}
+
 TEST_F(SelectionTest, BrowsingAwayBeforeTheOfferCancelsIt) {
     Own(kCharacters, 3);
     OpenScreen(kCharacters);
@@ -290,7 +303,7 @@ TEST_F(SelectionTest, AVideoForAnItemOwnedMeanwhileGrantsNothingAndThePanelStays
 
 struct FailedUnlockCase {
     const char* name;
-    bool noFill;  // otherwise the video closes before its reward
+    bool noFill;  // nothing loads; otherwise both formats close before their reward
 };
 
 void PrintTo(const FailedUnlockCase& c, std::ostream* os) {
@@ -300,21 +313,19 @@ void PrintTo(const FailedUnlockCase& c, std::ostream* os) {
 class FailedUnlockTest : public SelectionTest, public ::testing::WithParamInterface<FailedUnlockCase> {};
 
 TEST_P(FailedUnlockTest, LeavesTheItemLocked) {
-    if (GetParam().noFill) {
-        sims().max().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
-        sims().admob().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
-    } else {
-        sims().max().shows().setDefault(AdKind::Rewarded, ShowScript().opened(0.1).closed(2));
-        sims().admob().shows().setDefault(AdKind::Rewarded, ShowScript().opened(0.1).closed(2));
+    for (AdKind kind : {AdKind::Rewarded, AdKind::RewardedInterstitial}) {
+        if (GetParam().noFill) {
+            sims().max().loads().setDefault(kind, LoadOutcome::NoFill(0.2));
+            sims().admob().loads().setDefault(kind, LoadOutcome::NoFill(0.2));
+        } else {
+            sims().max().shows().setDefault(kind, ShowScript().opened(0.1).closed(2));
+            sims().admob().shows().setDefault(kind, ShowScript().opened(0.1).closed(2));
+        }
     }
     OpenScreen(kCharacters);
     ASSERT_TRUE(Click("RightArrow"));
     RunFor(1.6);
     ASSERT_TRUE(Click("RewardWatchBtn"));
-    if (GetParam().noFill) {
-        EXPECT_EQ(Vardenix::Instance()->Placeholder_RVInter, Vardenix::Placeholders::Reward);
-        EXPECT_EQ(Vardenix::Instance()->RVInter_subPlaceholder, "selection");
-    }
     RunFor(10);
     EXPECT_EQ(Owned(kCharacters, 2), 0);
     EXPECT_FALSE(S()->isrewardedvideoComplete);
@@ -322,9 +333,22 @@ TEST_P(FailedUnlockTest, LeavesTheItemLocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Videos, FailedUnlockTest,
-                         ::testing::Values(FailedUnlockCase{"NoVideoOnEitherNetwork", true},
+                         ::testing::Values(FailedUnlockCase{"NoAdOnEitherNetwork", true},
                                            FailedUnlockCase{"ClosedBeforeTheReward", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectionTest, NoVideoFallsBackToARewardedInterstitialThatUnlocks) {
+    sims().max().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
+    sims().admob().loads().setDefault(AdKind::Rewarded, LoadOutcome::NoFill(0.2));
+    OpenScreen(kCharacters);
+    ASSERT_TRUE(Click("RightArrow"));
+    RunFor(1.6);
+    ASSERT_TRUE(Click("RewardWatchBtn"));
+    ASSERT_TRUE(session->RunUntil([&] { return Owned(kCharacters, 2) == 1; }, 15));
+    EXPECT_EQ(Vardenix::Instance()->Placeholder_RVInter, Vardenix::Placeholders::Reward);
+    EXPECT_EQ(Vardenix::Instance()->RVInter_subPlaceholder, "selection");
+    EXPECT_FALSE(PanelOpen());
+}
 
 // ---------------------------------------------------------------- Select
 
