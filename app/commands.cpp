@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 #include "core/GameManager.h"
@@ -50,30 +51,38 @@ void BootToMainMenu(Session& s) {
 }
 
 // The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
-// while after the scene came up and no full-screen ad covered it.
+// while after the scene came up and no full-screen ad covered it, in this order. From the menu it plays
+// Survival level 1 with the first character and gun.
 struct AutoTap {
     int buildIndex;
     double afterSeconds;
     const char* button;
 };
-constexpr AutoTap kAutoTaps[] = {{1, 1.0, "PlayBtn"}};
+constexpr AutoTap kAutoTaps[] = {
+    {1, 1.0, "PlayBtn"}, {2, 1.0, "ModeSurvival"}, {2, 1.5, "Level1"},
+    {2, 2.0, "PlayBtn"}, {5, 1.0, "SelectBtn"},    {3, 1.0, "SelectBtn"},
+};
 
+// Where autoplay is in the taps of the current scene visit.
 struct AutoTapper {
-    size_t tappedVisits = 0;  // visits already served
-    double clearSince = 0;    // when the screen was last uncovered by a full-screen ad
+    size_t visit = 0;       // number of visits when the current one began
+    size_t next = 0;        // index into kAutoTaps of the next tap to consider
+    double clearSince = 0;  // when the screen was last uncovered by a full-screen ad
 
-    // Taps the current scene's button when it is due.
+    // Taps the current scene's next button when it is due.
     void Step(Session& s) {
         if (s.sims().adOnScreen()) {
             clearSince = s.seconds();
             return;
         }
-        if (s.visits().empty() || tappedVisits == s.visits().size()) return;
-        const SceneVisit& visit = s.visits().back();
-        const double since = std::max(visit.atSeconds, clearSince);
-        for (const AutoTap& tap : kAutoTaps) {
-            if (tap.buildIndex != visit.buildIndex || s.seconds() - since < tap.afterSeconds) continue;
-            tappedVisits = s.visits().size();
+        if (s.visits().empty()) return;
+        if (visit != s.visits().size()) visit = s.visits().size(), next = 0;
+        const SceneVisit& current = s.visits().back();
+        const double since = std::max(current.atSeconds, clearSince);
+        for (; next < std::size(kAutoTaps); ++next) {
+            const AutoTap& tap = kAutoTaps[next];
+            if (tap.buildIndex != current.buildIndex) continue;
+            if (s.seconds() - since < tap.afterSeconds) return;
             if (!ClickWidget(s.engine(), tap.button))
                 engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
         }
