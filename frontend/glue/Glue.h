@@ -21,6 +21,10 @@ class TriggerRelay : public engine::Component {
     void Enter(engine::GameObject& other);
     void Exit(engine::GameObject& other);
 
+  protected:
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
   private:
     bool Matches(const engine::GameObject& other) const;
     bool entered_ = false;
