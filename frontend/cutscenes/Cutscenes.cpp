@@ -138,6 +138,8 @@ engine::Routine CutScneTextWriter::Write() {
         textObjKid->text = newstringkid;
         if (index < charArr.size()) co_await engine::NextFrame();
     }
+    // The story as it was shown, for the run's log.
+    engine::Log::Debug(name() + ": " + fullText_);
 }
 
 // ---------------------------------------------------------------- enableDialogue
@@ -163,7 +165,8 @@ void BgVoiceOvers::OnDisable() {
 }
 
 void BgVoiceOvers::PlayRandom() {
-    if (!m_Source || audioClips.empty()) return;
+    // The end of a level silences the scene by disabling its sources; the chatter stays quiet then.
+    if (!m_Source || !m_Source->isActiveAndEnabled() || audioClips.empty()) return;
     const int pick = engine().random().Range(0, static_cast<int>(audioClips.size()));
     m_Source->clip = audioClips[static_cast<size_t>(pick)];
     m_Source->Play();
