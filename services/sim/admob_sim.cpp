@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kService = "admob";
 constexpr const char* kDomain = "com.google.android.gms.ads";
 constexpr const char* kAdapter = "com.google.ads.mediation.admob.AdMobAdapter";
+constexpr const char* kNoNetwork = "Network error.";
 
 // Calls an event member of `owner`. For a background thread the member is copied now, on the main
 // thread, so that the simulator never reads the app's handlers while the app may be writing them.
@@ -367,6 +368,8 @@ void AdmobSim::Load(AdKind kind, const std::string& unit, const admob::AdRequest
                     admob::LoadCallback<Ad> cb, const char* method) {
     context_->record(kService, method, Json{{"adUnitId", unit}, {"extras", ExtrasJson(request)}});
     LoadOutcome outcome = loads_.take(kind, unit);
+    if (!context_->online())
+        outcome = LoadOutcome::Offline(outcome, admob::LoadError::NetworkError, kNoNetwork);
     if (outcome.kind == LoadOutcome::Kind::Never) return;
     context_->scheduler().schedule(
         this, Effective(outcome.delivery), [this, kind, unit, request, outcome, cb = std::move(cb)]() {
@@ -441,12 +444,15 @@ void AdmobSim::Show(const std::shared_ptr<AdmobAdRecord>& ad) {
         destroyed = ad->destroyed_;
         if (!destroyed) ad->shown_ = true;
     }
-    if (reused || destroyed) {
+    const bool offline = !context_->online();
+    if (reused || destroyed || offline) {
         ShowScript fail;
         if (reused)
             fail.failed(admob::FullScreenError::AdReused, "The ad has already been shown.");
-        else
+        else if (destroyed)
             fail.failed(admob::FullScreenError::AdNotReady, "The ad is not ready.");
+        else
+            fail.failed(admob::FullScreenError::InternalError, kNoNetwork);
         PlaySteps(ad, fail.steps, Delivery::Mode::Frame);
         return;
     }
@@ -552,6 +558,8 @@ void AdmobSim::LoadBanner(const std::shared_ptr<SimBannerView>& view, const admo
         view->loads_.push_back(request);
     }
     LoadOutcome outcome = loads_.take(view->kind(), view->adUnitId());
+    if (!context_->online())
+        outcome = LoadOutcome::Offline(outcome, admob::LoadError::NetworkError, kNoNetwork);
     if (outcome.kind == LoadOutcome::Kind::Never) return;
     const Delivery d = Effective(outcome.delivery);
     const bool copyNow = d.mode == Delivery::Mode::Thread;

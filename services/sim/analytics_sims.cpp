@@ -40,6 +40,8 @@ void ByteBrewSim::initializeByteBrew() {
         outcome = init_.take();
         pending_ = true;  // one that never finishes keeps later calls from starting another
     }
+    // ByteBrew needs its server to start; a later call tries again.
+    if (!context_->online()) outcome.kind = InitOutcome::Kind::Failure;
     context_->scheduler().schedule(this, outcome.delivery, [this, outcome]() -> std::function<void()> {
         std::lock_guard lock(mutex_);
         pending_ = false;
@@ -62,6 +64,7 @@ void ByteBrewSim::remoteConfigsUpdated(std::function<void()> done) {
         if (!initialized_) return;
         delivery = remoteDelivery_;
     }
+    if (!context_->online()) return;  // never answered without a network
     context_->scheduler().schedule(this, delivery, [this, done = std::move(done)]() {
         {
             std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@ namespace services::sim {
 namespace {
 
 constexpr const char* kService = "max";
+constexpr const char* kNoNetwork = "No network connection.";
 
 // Raises an event later; for a background thread the subscribers are taken now, on the main thread.
 template <class... A, class... V>
@@ -149,6 +150,8 @@ void MaxSim::initializeSdk() {
         outcome = init_.take();
         initPending_ = true;
     }
+    // Without a network the SDK cannot fetch its configuration: the start fails.
+    if (!context_->online()) outcome = InitOutcome::Failure(outcome.delivery);
     const bool copyNow = outcome.delivery.mode == Delivery::Mode::Thread;
     context_->scheduler().schedule(this, outcome.delivery, [this, outcome, copyNow]() {
         max::SdkConfiguration config;
@@ -210,6 +213,8 @@ void MaxSim::Load(AdKind kind, const std::string& unit) {
             outcome.delivery = Delivery::NextFrame();
         } else {
             outcome = loads_.take(kind, unit);
+            if (!context_->online())
+                outcome = LoadOutcome::Offline(outcome, max::ErrorCode::NoNetwork, kNoNetwork);
         }
         u.state = UnitState::Loading;
         epoch = ++u.epoch;
@@ -261,6 +266,8 @@ void MaxSim::Show(AdKind kind, const std::string& unit, const std::string& place
         if (!initialized_ || u.state != UnitState::Ready) {
             refusal = max::ErrorInfo{max::ErrorCode::FullscreenAdNotReady,
                                      "Attempting to show ad that is not ready", 0, "", ""};
+        } else if (!context_->online()) {
+            refusal = max::ErrorInfo{max::ErrorCode::AdDisplayFailed, kNoNetwork, 0, "", ""};
         } else if (fullscreenShowing_) {
             refusal = max::ErrorInfo{max::ErrorCode::FullscreenAdAlreadyShowing,
                                      "Attempting to show ad when another fullscreen ad is already showing", 0,
@@ -386,6 +393,7 @@ void MaxSim::CreateView(AdKind kind, const std::string& unit, const max::AdViewC
     context_->record(kService, kind == AdKind::MRec ? "createMRec" : "createBanner", args);
     int epoch;
     LoadOutcome outcome = loads_.take(kind, unit);
+    if (!context_->online()) outcome = LoadOutcome::Offline(outcome, max::ErrorCode::NoNetwork, kNoNetwork);
     {
         std::lock_guard lock(mutex_);
         View& v = views_[{kind, unit}];

@@ -58,6 +58,8 @@ struct AnalyticsEvent {
     std::vector<AnalyticsParam> params;
     int64_t frame = 0;
     double time = 0;
+    // Taken while the device was offline: the service holds it until the network is back.
+    bool queued = false;
 
     const AnalyticsParam* param(std::string_view paramName) const;
     Json toJson() const;
@@ -92,6 +94,8 @@ class SimContext {
     AnalyticsLog& analytics() { return analytics_; }
 
     void record(std::string service, std::string method, Json args = Json::object());
+    // The device reaches the network (main thread: the services are called from there).
+    bool online() const;
     void logEvent(std::string service, std::string name, std::vector<AnalyticsParam> params);
 
   private:
