@@ -254,8 +254,11 @@ class BannersAroundOpenAds : public StartupFixture, public ::testing::WithParamI
             sims->max().shows().setDefault(AdKind::AppOpen, GetParam().show);
         else
             sims->admob().shows().setDefault(AdKind::AppOpen, GetParam().show);
-        addToSplash = [this](engine::Engine& e, engine::GameObject& root) {
-            spy = e.CreateGameObject("AdmobBanners", &root)->AddComponent<BannerSpy>();
+        // The spy takes the place of the scene's banner manager.
+        afterLoad = [this] {
+            engine::GameObject& layer = V()->gameObject();
+            E().Destroy(&layer.transform().Find("AdmobBanners")->gameObject());
+            spy = E().CreateGameObject("AdmobBannersSpy", &layer)->AddComponent<BannerSpy>();
             spy->SimpleBannerStatus = BannerStatus::Shown;
         };
     }

@@ -294,9 +294,7 @@ TEST_F(Startup, ChildSkipsConsentAndStartsAnalyticsWithConsentDenied) {
 }
 
 TEST_F(Startup, MissingSolarEngineKeyQuits) {
-    addToSplash = [](engine::Engine&, engine::GameObject& root) {
-        root.GetComponent<Vardenix>()->SolarEngineID.clear();
-    };
+    afterLoad = [this] { V()->SolarEngineID.clear(); };
     Boot();
     RunFor(1);
     EXPECT_TRUE(E().quitRequested());
@@ -314,9 +312,7 @@ TEST_F(Startup, SolarEngineStartsOnceFromItsChildObject) {
 }
 
 TEST_F(Startup, MainMenuNeedsTheBackgroundLoad) {
-    addToSplash = [](engine::Engine&, engine::GameObject& root) {
-        root.GetComponent<Vardenix>()->MainMenuSceneName = "NoSuchScene";
-    };
+    afterLoad = [this] { V()->MainMenuSceneName = "NoSuchScene"; };
     Boot();
     RunFor(8);
     EXPECT_FALSE(InMainMenu());
