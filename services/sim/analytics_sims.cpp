@@ -146,6 +146,18 @@ std::optional<solar::InitOptions> SolarEngineSim::lastOptions() const {
     std::lock_guard lock(mutex_);
     return options_;
 }
+std::optional<SolarEngineSim::Consent> SolarEngineSim::consent() const {
+    std::lock_guard lock(mutex_);
+    return consent_;
+}
+
+void SolarEngineSim::updateConsent(bool adPersonalizationEnabled, bool adUserDataEnabled) {
+    context_->record("solarengine", "updateConsent",
+                     Json{{"adPersonalizationEnabled", adPersonalizationEnabled},
+                          {"adUserDataEnabled", adUserDataEnabled}});
+    std::lock_guard lock(mutex_);
+    consent_ = Consent{adPersonalizationEnabled, adUserDataEnabled};
+}
 
 void SolarEngineSim::preInitialize(const std::string& appKey) {
     context_->record("solarengine", "preInitialize", Json{{"appKey", appKey}});
@@ -174,6 +186,7 @@ void SolarEngineSim::initialize(const std::string& appKey, const solar::InitOpti
     {
         std::lock_guard lock(mutex_);
         options_ = o;
+        consent_ = Consent{o.adPersonalizationEnabled, o.adUserDataEnabled};
         outcome = init_.take();
         attribution = attribution_;
         if (!preInitKey_)

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/culture.h"
 #include "tests/monetization/startup_fixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST_F(Startup, FirstRunCountsSessionOneDayZeroAndLaterRunsCountOn) {
     EXPECT_EQ(V()->SDKsessionNumber, 1);
     EXPECT_EQ(V()->UserDayPlayingTheGame, 0);
     EXPECT_EQ(E().store().GetInt("SDKsessionNumber"), 1);
-    EXPECT_EQ(E().store().GetString("FirstSessionDate"), "2026-01-05 12:00:00");
+    EXPECT_EQ(E().store().GetString("FirstSessionDate"), "1/5/2026 12:00:00 PM");
     EXPECT_TRUE(log().Contains("Vardenix: Vardenix : User Play Day is 0"));
     // No launch ad in this session: the menu follows a network's start.
     EXPECT_EQ(MenuReason(), "DelayedLoadMenu");
@@ -38,7 +39,7 @@ TEST_F(Startup, FirstRunCountsSessionOneDayZeroAndLaterRunsCountOn) {
     ASSERT_TRUE(RunToMainMenu());
     EXPECT_EQ(V()->SDKsessionNumber, 2);
     EXPECT_EQ(V()->UserDayPlayingTheGame, 2);
-    EXPECT_EQ(E().store().GetString("FirstSessionDate"), "2026-01-05 12:00:00");
+    EXPECT_EQ(E().store().GetString("FirstSessionDate"), "1/5/2026 12:00:00 PM");
     EXPECT_DOUBLE_EQ(V()->_baseTotalSeconds, firstRun);
     RunFor(1);
     E().SetApplicationPause(true);
@@ -58,6 +59,34 @@ TEST_F(Startup, UnreadablePlayTimeAndFirstDateCountAsNothing) {
     EXPECT_EQ(V()->UserDayPlayingTheGame, 0);
     EXPECT_TRUE(log().ContainsSubstring("Vardenix: Vardenix : Exception in Day Calculation : "));
 }
+
+// A first-session date written by another culture or an older version still counts the days.
+struct StoredDateCase {
+    const char* culture;
+    const char* stored;
+    int days;
+};
+
+class StoredFirstDate : public StartupFixture, public ::testing::WithParamInterface<StoredDateCase> {};
+
+TEST_P(StoredFirstDate, IsReadInTheDeviceCultureThenTheInvariantAndIsoForms) {
+    E().application().culture(*engine::Culture::Named(GetParam().culture));
+    E().store().SetString("FirstSessionDate", GetParam().stored);
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    EXPECT_EQ(V()->UserDayPlayingTheGame, GetParam().days);
+    EXPECT_EQ(E().store().GetString("FirstSessionDate"), GetParam().stored) << "written once only";
+    EXPECT_FALSE(log().ContainsSubstring("Exception in Day Calculation"));
+}
+
+// The clock reads 5 January 2026, 12:00 local time.
+INSTANTIATE_TEST_SUITE_P(Forms, StoredFirstDate,
+                         ::testing::Values(StoredDateCase{"de-DE", "02.01.2026 12:00:00", 3},
+                                           StoredDateCase{"en-US", "1/2/2026 11:59:59 PM", 2},
+                                           StoredDateCase{"de-DE", "12/25/2025 08:00:00", 11},  // invariant
+                                           StoredDateCase{"de-DE", "2025-12-25 08:00:00",
+                                                          11},  // the form an older version wrote
+                                           StoredDateCase{"ja-JP", "2025-12-25T08:00:00", 11}));
 
 struct TimeOfDayCase {
     int hour, minute;
