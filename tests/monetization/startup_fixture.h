@@ -107,17 +107,17 @@ class StartupFixture : public testing_harness::EngineFixture {
         config["OpenAds"]["OpenAd"]["Network"] = network;
     }
 
-    Vardenix* V() { return Vardenix::Instance(); }
-    OpenAdsManager* Ads() { return OpenAdsManager::Instance(); }
-    size_t Calls(std::string_view service, std::string_view method) {
-        return sims->calls().count(service, method);
-    }
-
     // Runs between the splash scene's load and its first frame.
     std::function<void()> afterLoad;
 
   public:
     // Reached by scripts of parameterised cases.
+    using testing_harness::EngineFixture::log;
+    Vardenix* V() { return Vardenix::Instance(); }
+    OpenAdsManager* Ads() { return OpenAdsManager::Instance(); }
+    size_t Calls(std::string_view service, std::string_view method) {
+        return sims->calls().count(service, method);
+    }
     nlohmann::json config;
     std::unique_ptr<services::sim::SimulatedServices> sims;
     services::Services registry;
