@@ -337,6 +337,7 @@ admob::RequestConfiguration AdmobSim::getRequestConfiguration() const {
 
 void AdmobSim::initialize(std::function<void(const std::optional<admob::InitializationStatus>&)> onComplete) {
     context_->record(kService, "initialize");
+    context_->logRequest(kService, "initialize");
     InitOutcome outcome;
     {
         std::lock_guard lock(mutex_);
@@ -367,6 +368,7 @@ template <class Ad, class Impl>
 void AdmobSim::Load(AdKind kind, const std::string& unit, const admob::AdRequest& request,
                     admob::LoadCallback<Ad> cb, const char* method) {
     context_->record(kService, method, Json{{"adUnitId", unit}, {"extras", ExtrasJson(request)}});
+    context_->logRequest(kService, method, unit);
     LoadOutcome outcome = loads_.take(kind, unit);
     if (!context_->online())
         outcome = LoadOutcome::Offline(outcome, admob::LoadError::NetworkError, kNoNetwork);
@@ -436,6 +438,7 @@ void AdmobSim::loadRewardedInterstitialAd(const std::string& adUnitId, const adm
 
 void AdmobSim::Show(const std::shared_ptr<AdmobAdRecord>& ad) {
     context_->record(kService, "show", Json{{"kind", AdKindName(ad->kind())}, {"adUnitId", ad->adUnitId()}});
+    context_->logRequest(kService, "show", ad->adUnitId());
     bool reused, destroyed;
     {
         std::lock_guard lock(ad->mutex_);
@@ -552,6 +555,7 @@ void AdmobSim::LoadBanner(const std::shared_ptr<SimBannerView>& view, const admo
                      Json{{"kind", AdKindName(view->kind())},
                           {"adUnitId", view->adUnitId()},
                           {"extras", ExtrasJson(request)}});
+    context_->logRequest(kService, "loadAd", view->adUnitId());
     {
         std::lock_guard lock(view->mutex_);
         if (view->destroyed_) return;

@@ -141,6 +141,7 @@ bool MaxSim::isInitialized() const {
 
 void MaxSim::initializeSdk() {
     context_->record(kService, "initializeSdk");
+    context_->logRequest(kService, "initializeSdk");
     InitOutcome outcome;
     {
         std::lock_guard lock(mutex_);
@@ -202,6 +203,7 @@ void MaxSim::Load(AdKind kind, const std::string& unit) {
                                                        {AdKind::Rewarded, "loadRewardedAd"},
                                                        {AdKind::AppOpen, "loadAppOpenAd"}};
     context_->record(kService, methods.at(kind), UnitJson(kind, unit));
+    context_->logRequest(kService, methods.at(kind), unit);
     int epoch;
     LoadOutcome outcome;
     {
@@ -257,6 +259,7 @@ void MaxSim::Show(AdKind kind, const std::string& unit, const std::string& place
     args["placement"] = placement;
     args["customData"] = customData;
     context_->record(kService, methods.at(kind), args);
+    context_->logRequest(kService, methods.at(kind), unit);
 
     std::optional<max::ErrorInfo> refusal;
     int epoch = 0;
@@ -391,6 +394,7 @@ void MaxSim::CreateView(AdKind kind, const std::string& unit, const max::AdViewC
     args["position"] = max::AdViewPositionName(configuration.position);
     args["adaptive"] = configuration.isAdaptive;
     context_->record(kService, kind == AdKind::MRec ? "createMRec" : "createBanner", args);
+    context_->logRequest(kService, kind == AdKind::MRec ? "createMRec" : "createBanner", unit);
     int epoch;
     LoadOutcome outcome = loads_.take(kind, unit);
     if (!context_->online()) outcome = LoadOutcome::Offline(outcome, max::ErrorCode::NoNetwork, kNoNetwork);

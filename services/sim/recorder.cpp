@@ -127,6 +127,13 @@ void SimContext::record(std::string service, std::string method, Json args) {
     calls_.record({std::move(service), std::move(method), std::move(args), now.frame, now.seconds()});
 }
 
+void SimContext::logRequest(std::string service, std::string request, std::string adUnitId) {
+    const auto now = scheduler_.now();
+    std::vector<AnalyticsParam> params;
+    if (!adUnitId.empty()) params.push_back({"adUnitId", "text", std::move(adUnitId)});
+    analytics_.add({std::move(service), std::move(request), std::move(params), now.frame, now.seconds()});
+}
+
 bool SimContext::online() const {
     engine::Engine* e = engine();
     return !e || e->application().internetReachability() != engine::NetworkReachability::NotReachable;

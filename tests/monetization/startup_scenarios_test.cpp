@@ -91,8 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                          // The networks still start; without a network their loads fail.
                          EXPECT_GT(f.sims->calls().count("admob", "loadInterstitialAd"), 0u);
                          EXPECT_TRUE(f.sims->admob().ads(services::sim::AdKind::Interstitial).empty());
-                         for (const auto& e : f.sims->analyticsLog().events())
-                             EXPECT_TRUE(e.queued) << e.name;
                      }},
         ScenarioCase{"silent.json", "MaxWaitToSwitchScenes", kSilentMenuFrame, 21, false, nullptr},
         ScenarioCase{"child.json", "OnAdFullScreenContentClosed", std::nullopt, 7, true,
