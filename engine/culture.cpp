@@ -59,41 +59,27 @@ std::string Culture::Format(const DateTime& t) const {
     std::string out;
     for (size_t i = 0; i < p.size();) {
         const char c = p[i];
-        const size_t n = IsField(c) ? Run(p, i) : 1;
-        char buf[16];
-        const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-        const int width = static_cast<int>(n);
-        switch (c) {
-            case 'y':
-                std::snprintf(buf, sizeof buf, "%0*d", width, t.year);
-                break;
-            case 'M':
-                std::snprintf(buf, sizeof buf, "%0*d", width, t.month);
-                break;
-            case 'd':
-                std::snprintf(buf, sizeof buf, "%0*d", width, t.day);
-                break;
-            case 'H':
-                std::snprintf(buf, sizeof buf, "%0*d", width, t.hour);
-                break;
-            case 'h':
-                std::snprintf(buf, sizeof buf, "%0*d", width, hour12);
-                break;
-            case 'm':
-                std::snprintf(buf, sizeof buf, "%0*d", width, t.minute);
-                break;
-            case 's':
-                std::snprintf(buf, sizeof buf, "%0*d", width, t.second);
-                break;
-            case 't':
-                std::snprintf(buf, sizeof buf, "%s", t.hour < 12 ? "AM" : "PM");
-                break;
-            default:
-                buf[0] = c;
-                buf[1] = '\0';
+        if (!IsField(c)) {
+            out += c;
+            ++i;
+            continue;
         }
-        out += buf;
+        const size_t n = Run(p, i);
         i += n;
+        if (c == 't') {
+            out += t.hour < 12 ? "AM" : "PM";
+            continue;
+        }
+        const int value = c == 'y'   ? t.year
+                          : c == 'M' ? t.month
+                          : c == 'd' ? t.day
+                          : c == 'H' ? t.hour
+                          : c == 'h' ? (t.hour % 12 == 0 ? 12 : t.hour % 12)
+                          : c == 'm' ? t.minute
+                                     : t.second;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(n), value);
+        out += buf;
     }
     return out;
 }

@@ -582,7 +582,6 @@ bool Vardenix::SendToSettledDestinations(AdData& entry, const BufferSinks& sinks
         fb.LogAdShowRequestedData(entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder, entry.network);
         return true;
     }
-    if (entry.AdmobData && entry.MaxAdData) return true;
     const bool solarDue = !entry.SentToSolarEngine && sinks.solar;
     const bool analyticsDue = !entry.SentToAnalytics && analytics;
     if (fromBuffer && (solarDue || analyticsDue)) {
@@ -591,9 +590,13 @@ bool Vardenix::SendToSettledDestinations(AdData& entry, const BufferSinks& sinks
                         ", Ad Format: " + AdFormatName(entry.AdFormat) +
                         ", Placeholder: " + std::string(PlaceholderName(entry.PlaceholderName)));
     }
+    // An entry that names both networks cannot be told apart: it is dropped.
+    if (entry.AdmobData && entry.MaxAdData) return true;
     if (solarDue) {
         entry.SentToSolarEngine = true;
-        if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance()) {
+        // Solar Engine switched off, or its bridge never started: there is no one to post to.
+        Vardenix_SolarEngine* se = EnableSolarEngine ? Vardenix_SolarEngine::Recorded() : nullptr;
+        if (se) {
             if (entry.AdmobData)
                 se->trackAdmobRevenue(*entry.AdmobData, entry.AdFormat);
             else if (entry.MaxAdData)
