@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/GameManager.h"
+#include "engine/log.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 #include "services/sim/simulated_services.h"
@@ -36,7 +37,8 @@ void PrintStartup(std::ostream& out, Session& s) {
     out << "start-up: the main menu was not reached\n";
 }
 
-// Boots scene 0 and runs until the main menu (build index 1) is the active scene.
+// Boots scene 0 and runs until the main menu (build index 1) is the active scene and has had its first
+// frame, in which it initialises the ads layer.
 void BootToMainMenu(Session& s) {
     s.Boot();
     auto& scenes = s.engine().scenes();
@@ -44,6 +46,28 @@ void BootToMainMenu(Session& s) {
         throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
                                                             : "the main menu was not reached within " +
                                                                   Seconds(kBootSeconds) + " s of start-up");
+    s.Step();
+}
+
+// The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
+// while after the scene came up.
+struct AutoTap {
+    int buildIndex;
+    double afterSeconds;
+    const char* button;
+};
+constexpr AutoTap kAutoTaps[] = {{1, 1.0, "PlayBtn"}};
+
+// Taps the current scene's button when it is due; `tappedVisits` counts the visits already served.
+void TapDueButton(Session& s, size_t& tappedVisits) {
+    if (s.visits().empty() || tappedVisits == s.visits().size()) return;
+    const SceneVisit& visit = s.visits().back();
+    for (const AutoTap& tap : kAutoTaps) {
+        if (tap.buildIndex != visit.buildIndex || s.seconds() - visit.atSeconds < tap.afterSeconds) continue;
+        tappedVisits = s.visits().size();
+        if (!ClickWidget(s.engine(), tap.button))
+            engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
+    }
 }
 
 engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text) {
@@ -69,7 +93,9 @@ int Autoplay(const SessionOptions& options, std::ostream& out) {
     };
     flush();
     std::string reason;
+    size_t tappedVisits = 0;
     while (reason.empty()) {
+        TapDueButton(s, tappedVisits);
         s.Step();
         flush();
         // The splash scene has time limits of its own, all within the boot allowance.
