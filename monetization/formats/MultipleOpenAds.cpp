@@ -53,6 +53,8 @@ int MultipleOpenAds::Counter() const {
 
 void MultipleOpenAds::startLoadingMultipleOpenAds() {
     log("startLoadingMultipleOpenAds. With Counter " + std::to_string(Counter()));
+    // The chained ads are app-open ads: a device rated poor loads none, as the launch ad.
+    if (FirebaseManager::Instance().isQualityPoor()) return;
     const OpenAdsManager* openAds = GetComponent<OpenAdsManager>();
     if (!openAds) openAds = OpenAdsManager::Instance();
     Vardenix* v = Vardenix::Instance();

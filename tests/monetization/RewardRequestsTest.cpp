@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "monetization/QualityAdjuster.h"
+#include "services/native_helpers.h"
 #include "tests/monetization/formats_fixture.h"
 
 namespace formats_test {
@@ -47,11 +49,15 @@ class RewardRequests : public FormatsFixture {
         E().application().internetReachability(engine::NetworkReachability::NotReachable);
         v->setEnableNoInternetCheck(true);
     }
+    // A switched-on quality adjuster that rates the device Poor (400 MB free), with the stop switch on.
     void PoorDevice() {
-        auto& fb = FirebaseManager::Instance();
-        fb.EnableQualityAdjuster = true;
-        fb.DisableSDKOnLowMemory = true;
-        fb.SetDeviceQualityPoorCheck([] { return true; });
+        E().nativeBridge().Register(
+            services::native::kMemoryInfo, services::native::kAvailMem,
+            [](const engine::NativeArgs&) { return engine::NativeValue{int64_t{400} << 20}; });
+        auto* q = Make("QualityAdjuster")->AddComponent<QualityAdjuster>();
+        q->EnableQualityAdjuster = true;
+        q->AdjustQualitySettings("test");
+        FirebaseManager::Instance().DisableSDKOnLowMemory = true;
     }
 
     std::vector<Answer> answers;
