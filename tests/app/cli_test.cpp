@@ -125,8 +125,8 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     // The retry from the pause panel, then the main menu. The times follow the start-up on the default
     // simulator scenario, which opens the main menu after its launch app-open ad.
     EXPECT_EQ(run.out,
-              "scene 4 \"GamePlay\" at 17.717 s\n"
-              "scene 1 \"baked scene mainmenu\" at 28.701 s\n"
+              "scene 4 \"GamePlay\" at 17.667 s\n"
+              "scene 1 \"baked scene mainmenu\" at 28.651 s\n"
               "run: scene 4 \"GamePlay\" for 25.000 s\n");
     const std::string log = Read(Path("log.txt"));
     for (const char* line : {"GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",

@@ -250,8 +250,11 @@ class BannersAroundOpenAds : public StartupFixture, public ::testing::WithParamI
 
 TEST_P(BannersAroundOpenAds, HiddenForTheAdAndShownAgainWhenItEnds) {
     Boot();
-    // Asked for as soon as the session counts, before the launch ad is up.
+    // Asked for as soon as the session counts, before the launch ad is up, by a layer already
+    // initialised: the menu's own initialisation would otherwise record the standard banner size over
+    // the adaptive one in the frame the banner is asked back, and a new banner would replace it.
     ASSERT_TRUE(RunUntil([&] { return V()->SDKsessionNumber >= 1; }, 5));
+    V()->initVardenix(AdPosition::Top, MaxAdViewPosition::TopCenter);
     V()->ShowBanner(VardenixPlaceholders::Menu, "Menu", AdSize::Banner(), AdPosition::Top,
                     MaxAdViewPosition::TopCenter, false);
     ASSERT_TRUE(RunUntil([&] { return Status() == BannerStatus::HiddenbyOpenAds; }, 10));
