@@ -409,7 +409,7 @@ class Vardenix : public engine::Component {
   public:
     // Oldest entries are dropped beyond this, so a service that never comes up cannot grow the buffer.
     static constexpr size_t kAdDataListCap = 256;
-    // Every service the entry goes to is up, or will not come up in this run.
+    // A service the entry still owes something to is up, or will not come up in this run.
     bool isBufferEntryReady(const AdData& entry) const;
 
   private:
