@@ -155,6 +155,25 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
     EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
 }
 
+TEST_F(CliTest, TrainingIsPlayedThroughToTheCharacterSelection) {
+    const Result run =
+        Ironvale("run --scene 8 --seconds 30 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+                 "/input/training.json' --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("scene 5 \"VehicleSelection\" at "), std::string::npos) << run.out;
+    EXPECT_NE(Read(Path("log.txt")).find(" debug Ammo Picked\n"), std::string::npos);
+}
+
+TEST_F(CliTest, OpeningCutsceneWritesItsSubtitleToTheLog) {
+    const Result run = Ironvale("run --scene 4 --level 1 --seconds 8 --data-dir '" + Path("data") +
+                                "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string log = Read(Path("log.txt"));
+    const size_t subtitle = log.find(" debug S01Subtitle: 0400 hours.");
+    ASSERT_NE(subtitle, std::string::npos) << log;
+    EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", subtitle), std::string::npos) << "the level follows";
+}
+
 TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
     const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
     EXPECT_EQ(r.code, 0) << r.err;
