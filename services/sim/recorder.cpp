@@ -73,6 +73,12 @@ Json AnalyticsEvent::toJson() const {
 void AnalyticsLog::add(AnalyticsEvent event) {
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
+    if (listener_) listener_(events_.back());
+}
+
+void AnalyticsLog::onEvent(std::function<void(const AnalyticsEvent&)> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
 }
 
 std::vector<AnalyticsEvent> AnalyticsLog::events() const {
