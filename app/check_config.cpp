@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 
 #include "monetization/AdsConfigReport.h"
@@ -20,10 +19,13 @@ int RunCheckConfig(const std::string& path) {
     const AdsConfigReport report = RenderAdsConfigReport(text.str());
     (report.ok ? std::cout : std::cerr) << report.text;
     if (!report.ok) {
-        // The reader's own tag says nothing to a user; the line and column do.
-        static const std::regex kTag(R"(\[json\.exception\.[a-z_]+\.[0-9]+\] )");
-        std::cerr << "ironvale: check-config: " << path << ": " << std::regex_replace(report.reason, kTag, "")
-                  << '\n';
+        // The reader's own tag ("[json.exception.parse_error.101] ") says nothing to a user; the line
+        // and column after it do.
+        std::string reason = report.reason;
+        if (const size_t tag = reason.find("[json.exception."); tag != std::string::npos)
+            if (const size_t end = reason.find("] ", tag); end != std::string::npos)
+                reason.erase(tag, end + 2 - tag);
+        std::cerr << "ironvale: check-config: " << path << ": " << reason << '\n';
     }
     return report.ok ? 0 : 1;
 }
