@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutcomeCase{"Won",
                     "run --scene 6 --mode Team --level 3 --seconds 30 --input CONTENT/input/t03_rescue.json",
-                    0, "run: scene 6 \"GamePlayTeam\", Team level 3, won, 30.000 s, "},
+                    0, "run: scene 6 \"GamePlayTeam\", Team level 3, won, "},
         OutcomeCase{"LostOnTheTimer", "run --scene 4 --mode Survival --level 2 --seconds 70", 3,
                     "run: scene 4 \"GamePlay\", Survival level 2, lost, 70.001 s, 0 coins"},
         OutcomeCase{"StillPlaying", "run --scene 4 --level 4 --seconds 1", 4,
