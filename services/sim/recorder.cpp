@@ -1,8 +1,6 @@
 #include "services/sim/recorder.h"
 
-#include <fstream>
 #include <ostream>
-#include <stdexcept>
 
 namespace services::sim {
 
@@ -112,14 +110,6 @@ void AnalyticsLog::clear() {
 
 void AnalyticsLog::writeJsonLines(std::ostream& out) const {
     for (const auto& e : events()) out << e.toJson().dump() << '\n';
-}
-
-void AnalyticsLog::save(const std::string& path) const {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write the events file " + path);
-    writeJsonLines(out);
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write the events file " + path);
 }
 
 SimContext::SimContext(engine::Engine& engine) : scheduler_(engine) {}

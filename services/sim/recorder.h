@@ -75,8 +75,6 @@ class AnalyticsLog {
     void clear();
     // One JSON object a line: {"service", "event", "params": [{"name", "type", "value"}], "frame", "time"}.
     void writeJsonLines(std::ostream& out) const;
-    // Throws std::runtime_error when the file cannot be written.
-    void save(const std::string& path) const;
     // Told of every event as it is added, in order, on the thread that adds it (under the log's lock,
     // so it must not call back into the log). An empty function removes it.
     void onEvent(std::function<void(const AnalyticsEvent&)> listener);
