@@ -15,12 +15,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string Joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 // Collects the names of objects with a Button or Toggle, through children and template instances.
 class ButtonFinder {
   public:
@@ -90,6 +84,12 @@ std::map<std::string, Json> ReadTemplates(const engine::ContentLibrary& lib) {
 
 }  // namespace
 
+std::string CommaList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
 Catalog Catalog::Read(const std::string& contentDir) {
     engine::Engine scratch;
     engine::ContentLibrary lib(scratch, contentDir);
@@ -152,7 +152,7 @@ bool Catalog::HasButton(const std::string& name) const {
 std::string Catalog::SceneList() const {
     std::vector<std::string> items;
     for (const auto& s : scenes_) items.push_back(std::to_string(s.buildIndex) + " " + s.name);
-    return Joined(items);
+    return CommaList(items);
 }
 
 void Catalog::PrintOverview(std::ostream& out) const {
@@ -179,5 +179,5 @@ void Catalog::PrintScene(const CatalogScene& s, std::ostream& out) const {
     out << "Clickable buttons:\n";
     for (const auto& b : s.buttons) out << "  " << b << '\n';
     for (const auto& l : s.levels)
-        if (!l.buttons.empty()) out << "  in level " << l.number << ": " << Joined(l.buttons) << '\n';
+        if (!l.buttons.empty()) out << "  in level " << l.number << ": " << CommaList(l.buttons) << '\n';
 }

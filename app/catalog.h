@@ -21,6 +21,9 @@ struct CatalogScene {
     std::vector<std::string> buttons;  // the scene's own (not its levels'), sorted
 };
 
+// "a, b, c"
+std::string CommaList(const std::vector<std::string>& names);
+
 class Catalog {
   public:
     // Throws engine::ContentError when a scene, level or template file cannot be read.

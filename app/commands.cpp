@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 // How long the splash scene took to open the main menu, and what the layer reported for it.
 void PrintStartup(std::ostream& out, Session& s) {
     for (const SceneVisit& v : s.visits()) {
@@ -40,7 +34,7 @@ bool BootToMainMenu(Session& s, Play& play) {
     s.Boot();
     auto& scenes = s.engine().scenes();
     if (play.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds)) return true;
-    if (!play.outputError().empty() || play.stopped().rfind("stopped by", 0) == 0) return false;
+    if (!play.outputError().empty() || play.stopSignal()) return false;
     throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
                                                         : "the main menu was not reached within " +
                                                               SecondsText(kBootSeconds) + " s of start-up");
@@ -86,7 +80,11 @@ Target ChooseTarget(const Catalog& catalog, const RunArgs& args, const InputScri
     const bool levelFromFile = args.level == 0;
     t.level = levelFromFile ? script.level() : args.level;
     if (t.level > 0) {
-        const std::string mode = !t.mode.empty() ? t.mode : t.scene->levelMode;
+        // Without a mode of its own a scene plays the run state's (Survival in a new process).
+        const std::string mode = !t.mode.empty() ? t.mode
+                                 : !t.scene->levelMode.empty()
+                                     ? t.scene->levelMode
+                                     : GameModeName(GameManager::Instance().gameMode);
         const CatalogScene* holder = !t.scene->levels.empty() ? t.scene : catalog.SceneOfMode(mode);
         if (holder && t.level > static_cast<int>(holder->levels.size()))
             throw UsageError((levelFromFile ? script.label() + ": level " : std::string("--level ")) +
@@ -109,7 +107,7 @@ void CheckClicks(const Catalog& catalog, const Target& target, const InputScript
         }
         throw UsageError(script.label() + ": entry " + std::to_string(entry) +
                          ": no scene has a clickable button '" + name + "' (scene " +
-                         std::to_string(target.scene->buildIndex) + "'s: " + Joined(here) + ")");
+                         std::to_string(target.scene->buildIndex) + "'s: " + CommaList(here) + ")");
     }
 }
 

@@ -40,6 +40,8 @@ class Play {
     const std::string& stopped() const { return stopped_; }
     // A failed write of the log or events file (also in stopped()).
     const std::string& outputError() const { return outputError_; }
+    // The signal that ended the run, or 0.
+    int stopSignal() const { return stopSignal_; }
 
     // Ends the session (quit hooks, store saved, files closed) and fills in what the closing line
     // reports. `reason` is used when the run did not end early.

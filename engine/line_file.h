@@ -23,7 +23,6 @@ class LineFile {
     void Close();
     // Empty while every write succeeded, else "cannot write <what> <path>: <reason>".
     std::string error() const;
-    const std::string& path() const { return path_; }
 
   private:
     void Fail(int err);

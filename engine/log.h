@@ -41,7 +41,6 @@ class FileSink : public LogSink {
     void Write(const LogLine& line) override;
     // Empty while every line reached the file, else what went wrong (the first failure).
     std::string error() const { return file_.error(); }
-    void Close() { file_.Close(); }
 
   private:
     LineFile file_;
