@@ -8,6 +8,7 @@
 #include "app/outcome.h"
 #include "app/play.h"
 #include "core/GameManager.h"
+#include "engine/log.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 #include "services/sim/simulated_services.h"
@@ -28,16 +29,39 @@ void PrintStartup(std::ostream& out, Session& s) {
     out << "start-up: the main menu was not reached" << std::endl;
 }
 
-// Boots scene 0 and plays until the main menu (build index 1) is the active scene. False when the run
-// had to end first (a signal, a failed write).
+// Boots scene 0 and plays until the main menu (build index 1) is the active scene and has had its first
+// frame, in which it initialises the ads layer. False when the run had to end first (a signal, a failed
+// write).
 bool BootToMainMenu(Session& s, Play& play) {
     s.Boot();
     auto& scenes = s.engine().scenes();
-    if (play.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds)) return true;
+    if (play.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds))
+        return play.Step();
     if (!play.outputError().empty() || play.stopSignal()) return false;
     throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
                                                         : "the main menu was not reached within " +
                                                               SecondsText(kBootSeconds) + " s of start-up");
+}
+
+// The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
+// while after the scene came up.
+struct AutoTap {
+    int buildIndex;
+    double afterSeconds;
+    const char* button;
+};
+constexpr AutoTap kAutoTaps[] = {{1, 1.0, "PlayBtn"}};
+
+// Taps the current scene's button when it is due; `tappedVisits` counts the visits already served.
+void TapDueButton(Session& s, size_t& tappedVisits) {
+    if (s.visits().empty() || tappedVisits == s.visits().size()) return;
+    const SceneVisit& visit = s.visits().back();
+    for (const AutoTap& tap : kAutoTaps) {
+        if (tap.buildIndex != visit.buildIndex || s.seconds() - visit.atSeconds < tap.afterSeconds) continue;
+        tappedVisits = s.visits().size();
+        if (!ClickWidget(s.engine(), tap.button))
+            engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
+    }
 }
 
 SessionOptions ForTheExecutable(SessionOptions o) {
@@ -123,7 +147,10 @@ int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, std::ostr
     double lastChange = s.seconds();
     size_t loads = s.sceneLoads();
     std::string reason;
-    while (reason.empty() && play.Step()) {
+    size_t tappedVisits = 0;
+    while (reason.empty()) {
+        TapDueButton(s, tappedVisits);
+        if (!play.Step()) break;
         if (s.sceneLoads() != loads) {
             loads = s.sceneLoads();
             lastChange = s.seconds();

@@ -38,8 +38,10 @@ const std::vector<std::string>& Statics::InputAxes() {
 }
 
 const std::vector<std::string>& Statics::InputButtons() {
-    static const std::vector<std::string> buttons{attackInput,    interactInput, Jump,    "Aim",
-                                                  "Crouch",       "Inventory",   "Melee", "Reload",
-                                                  "ThrowGrenade", "key:Escape"};
+    static const std::vector<std::string> buttons{
+        attackInput, interactInput, Jump, "Aim", "Crouch", "Inventory", "Melee", "Reload", "ThrowGrenade",
+        "key:Escape",
+        // the frame-rate display's toggle (EasyFramerateCounter::keyCode)
+        "key:F1"};
     return buttons;
 }

@@ -46,16 +46,17 @@ class Device {
             level = static_cast<int>(qualityNames_.size()) - 1;
         qualityLevel_ = level;
     }
-    float shadowDistance = 50;
-    int antiAliasing = 2;
-    float lodBias = 1;
-    int masterTextureLimit = 0;
+    // The rendering switches themselves are in engine/graphics.h.
 
     // Memory and processor.
     int systemMemorySize() const { return systemMemoryMB_; }  // MB
     void systemMemorySize(int mb) { systemMemoryMB_ = mb; }
     int processorCount() const { return processorCount_; }
     void processorCount(int n) { processorCount_ = n; }
+    const std::string& processorType() const { return processorType_; }
+    void processorType(std::string t) { processorType_ = std::move(t); }
+    const std::string& graphicsDeviceName() const { return graphicsDeviceName_; }
+    void graphicsDeviceName(std::string n) { graphicsDeviceName_ = std::move(n); }
     int graphicsMemorySize() const { return graphicsMemoryMB_; }
     void graphicsMemorySize(int mb) { graphicsMemoryMB_ = mb; }
     const std::string& deviceModel() const { return deviceModel_; }
@@ -106,6 +107,8 @@ class Device {
     int qualityLevel_ = 3;
     int systemMemoryMB_ = 4096;
     int processorCount_ = 8;
+    std::string processorType_ = "ARMv8 Simulated";
+    std::string graphicsDeviceName_ = "Simulated GPU";
     int graphicsMemoryMB_ = 1024;
     std::string deviceModel_ = "Simulated Phone";
     long long managedHeapBytes_ = 64ll << 20;

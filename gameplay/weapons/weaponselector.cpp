@@ -182,7 +182,7 @@ void weaponselector::PickedGunTick() {
 
 void weaponselector::NextWeapons() {
     // Guns past the gun screen's count are not for sale; a scene opened without it uses every gun.
-    const int32_t screen = BusSelectionState::NumberOfGuns;
+    const int32_t screen = BusSelection::NumberOfGuns;
     const int32_t limit = screen > 0 ? std::min(screen, count()) : count();
     for (int32_t i = currentweapon + 1; i < limit; ++i)
         if (IsOwned(i)) {

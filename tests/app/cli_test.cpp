@@ -96,7 +96,7 @@ TEST_F(CliTest, ShippedContentValidates) {
     const Result r = Ironvale("validate-content");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
-              "content OK: 9 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
+              "content OK: 11 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
 }
 
 TEST_F(CliTest, BrokenContentIsReportedWithTheFile) {
@@ -172,48 +172,89 @@ TEST_F(CliTest, VerboseShowsTheLogOnStderr) {
     EXPECT_NE(r.err.find("[debug] Scene 1 'baked scene mainmenu' loaded\n"), std::string::npos) << r.err;
 }
 
-TEST_F(CliTest, SurvivalFlowWinsLosesRetriesAndRecordsProgress) {
+TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     const std::string data = Path("data");
-    const Result run =
-        Ironvale("run --scene 4 --mode Survival --level 1 --seconds 105 --input '" +
-                 std::string(IRONVALE_CONTENT_DIR) + "/input/survival_flow.json' --data-dir '" + data +
-                 "' --log '" + Path("log.txt") + "'");
-    // Next level, retry after the timeout, next level, then the main menu: level 3 was left undecided.
-    // The times follow the start-up on the default simulator scenario, which opens the main menu after
-    // its launch app-open ad.
+    const Result run = Ironvale(
+        "run --scene 4 --mode Survival --level 1 --seconds 25 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+        "/input/survival_flow.json' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
+    // The retry from the pause panel, then the main menu: the level was left neither won nor lost. The
+    // times follow the start-up on the default simulator scenario, which opens the main menu after its
+    // launch app-open ad.
     EXPECT_EQ(run.code, 4) << run.err;
     EXPECT_EQ(run.out,
-              "Survival level 1 won at 11.700 s\n"
-              "scene 4 \"GamePlay\" at 17.684 s\n"
-              "Survival level 2 lost at 83.702 s\n"
-              "scene 4 \"GamePlay\" at 89.702 s\n"
-              "Survival level 2 won at 91.702 s\n"
-              "scene 4 \"GamePlay\" at 97.685 s\n"
-              "scene 1 \"baked scene mainmenu\" at 105.685 s\n"
-              "run: scene 4 \"GamePlay\", Survival level 3, none, 105.002 s, 200 coins\n");
+              "scene 4 \"GamePlay\" at 17.717 s\n"
+              "scene 1 \"baked scene mainmenu\" at 28.701 s\n"
+              "run: scene 4 \"GamePlay\", Survival level 1, none, 25.000 s, 0 coins\n");
     const std::string log = Read(Path("log.txt"));
-    for (const char* line :
-         {"GamePlay_LevelComplete_Survival", "GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
-          "GamePlay_LevelFail_Survival", "GamePlay_Retry_Survival", "GamePlay_MainMenu_Survival"})
+    for (const char* line : {"GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
+                             "GamePlay_Retry_Survival", "GamePlay_MainMenu_Survival"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
-    EXPECT_NE(prefs.out.find("level\tint\t3\n"), std::string::npos) << prefs.out;
-    EXPECT_NE(prefs.out.find("coins\tint\t200\n"), std::string::npos) << prefs.out;
+    // The level retried while paused plays its opening cutscene to the end again.
+    const size_t retry = log.find("GamePlay_Retry_Survival");
+    EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", retry), std::string::npos);
 }
 
-TEST_F(CliTest, AutoplayBootsAndStopsWhenNoSceneFollows) {
+TEST_F(CliTest, WavesLevelIsWonByShooting) {
+    const std::string data = Path("data");
+    const Result run = Ironvale("run --scene 4 --mode Survival --level 4 --seconds 28 --input '" +
+                                std::string(IRONVALE_CONTENT_DIR) + "/input/s04_waves.json' --data-dir '" +
+                                data + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string log = Read(Path("log.txt"));
+    size_t downs = 0;
+    for (size_t p = log.find("Enemy down: W"); p != std::string::npos; p = log.find("Enemy down: W", p + 1))
+        ++downs;
+    EXPECT_EQ(downs, 5u);
+    EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
+    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
+    EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
+}
+
+TEST_F(CliTest, AutoplayBootsTapsPlayAndStopsWhenNoSceneFollows) {
     const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("scene 0 \"Splash\" at 0.000 s\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("scene 1 \"baked scene mainmenu\" at "), std::string::npos) << r.out;
+    // Play is tapped a second after the menu comes up; level select follows its half-second background load.
+    const std::string menuLine = "scene 1 \"baked scene mainmenu\" at ",
+                      selectLine = "scene 2 \"LevelSelection\" at ";
+    const size_t menu = r.out.find(menuLine), select = r.out.find(selectLine);
+    ASSERT_NE(menu, std::string::npos) << r.out;
+    ASSERT_NE(select, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("scene 0 \"Splash\" at 0.000 s\n", 0), 0u) << r.out;
+    const double menuAt = std::stod(r.out.substr(menu + menuLine.size()));
+    const double selectAt = std::stod(r.out.substr(select + selectLine.size()));
+    EXPECT_NEAR(selectAt - menuAt, 1.5, 0.02) << r.out;
     // The default simulator scenario shows the launch app-open ad, and the menu follows its close.
     EXPECT_NE(Read(Path("log.txt")).find("Call sent to Show MainMenu from OnAdFullScreenContentClosed\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
-    EXPECT_EQ(LastLine(r.out).rfind("autoplay: scene 1 \"baked scene mainmenu\", no level, none, ", 0), 0u)
+    EXPECT_EQ(LastLine(r.out).rfind("autoplay: scene 2 \"LevelSelection\", no level, none, ", 0), 0u)
         << r.out;
     EXPECT_NE(LastLine(r.out).find(" coins (no scene change for 30.000 s)"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, MainMenuInputOpensTheDialogsAndTheLinks) {
+    const Result r =
+        Ironvale("run --scene 1 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+                 "/input/main_menu.json' --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "run: scene 1 \"baked scene mainmenu\", no level, none, 8.017 s, 0 coins (the game quit)\n")
+        << "the exit dialog's Yes quits";
+    const std::string log = Read(Path("log.txt"));
+    const std::string sdk = " debug Vardenix: Vardenix : SDK VERSION: Vardenix_7.20\n";
+    ASSERT_NE(log.find(sdk), std::string::npos) << log;
+    EXPECT_EQ(log.find(sdk, log.find(sdk) + 1), std::string::npos) << "the layer is initialised once";
+    size_t opened = 0;
+    for (size_t at = log.find("Platform: opened URL "); at != std::string::npos;
+         at = log.find("Platform: opened URL ", at + 1))
+        ++opened;
+    EXPECT_EQ(opened, 5u) << "three links and the promotion in each of two exit dialogs";
+    for (const char* url : {"https://play.google.com/store/apps/developer?id=Ironvale+Games",
+                            "https://play.google.com/store/apps/details?id=com.ironvale.game",
+                            "https://ironvale.example/privacy-policy"})
+        EXPECT_NE(log.find(std::string("Platform: opened URL ") + url + "\n"), std::string::npos) << url;
+    EXPECT_EQ(r.err, "") << "every click found its button";
 }
 
 TEST_F(CliTest, ScenesListsTheScenesTheLevelsAndAScenesButtons) {

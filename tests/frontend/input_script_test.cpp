@@ -41,7 +41,7 @@ TEST_F(InputScriptTest, BadFilesAreRefusedWithWhatIsExpected) {
         {R"([{"t": 0}, {"t": 1, "hold": ["Fire1", "Fire3"]}])",
          "f: entry 1: hold: unknown button 'Fire3' (known: Fire1, Fire2, Jump, Aim, Crouch, Inventory, "
          "Melee, "
-         "Reload, ThrowGrenade, key:Escape)"},
+         "Reload, ThrowGrenade, key:Escape, key:F1)"},
         {R"([{"t": 0, "axis": {"Mouse Z": 1}}])",
          "f: entry 0: unknown axis 'Mouse Z' (known: Horizontal, Vertical, Mouse X, Mouse Y, Fire1)"},
     };

@@ -273,12 +273,16 @@ TEST_F(ShowRules, RewardedServedAsInterstitialPassesTheTimerAndCompletesOnClose)
 
 TEST_F(ShowRules, QualityStopNeedsTheAdjusterTheSwitchAndAPoorRating) {
     auto& fb = FirebaseManager::Instance();
+    fb.DisableSDKOnLowMemory = true;
+    EXPECT_FALSE(fb.isQualityPoor()) << "no quality adjuster in the scene";
     for (int mask = 0; mask < 8; ++mask) {
         SCOPED_TRACE(mask);
-        fb.EnableQualityAdjuster = mask & 1;
+        QualityAdjuster* q = RateDevice(mask & 4 ? 400 : 2500);
+        q->EnableQualityAdjuster = mask & 1;
         fb.DisableSDKOnLowMemory = mask & 2;
-        fb.SetDeviceQualityPoorCheck([mask] { return (mask & 4) != 0; });
         EXPECT_EQ(fb.isQualityPoor(), mask == 7);
+        E().Destroy(&q->gameObject());
+        Step();
     }
 }
 
