@@ -1,7 +1,5 @@
 #include "app/play.h"
 
-#include <csignal>
-
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "engine/physics/navigation.h"
@@ -20,12 +18,13 @@ std::string SceneText(int index, const std::string& name) {
     return "scene " + std::to_string(index) + " \"" + name + "\"";
 }
 
-}  // namespace
-
+// The wall clock, read only through the engine's real-time clock adapter (progress and slow builds).
 int64_t WallMillis() {
     static const engine::SystemWallClock clock;
     return clock.UtcNow().ToUnixMillis();
 }
+
+}  // namespace
 
 Play::Play(Session& session, std::ostream& out, Console& console)
     : session_(session), out_(out), console_(console), printedVisits_(session.visits().size()) {

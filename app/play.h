@@ -2,8 +2,8 @@
 // The frame loop every playing command shares. After each frame it prints new scenes and decided
 // levels, shows progress, and stops early on SIGINT/SIGTERM, on a failed write of the log or events
 // file, or when the game quits. It keeps what the closing line reports.
+#include <cstdint>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 
@@ -72,6 +72,3 @@ class Play {
     int64_t lastProgressMillis_ = 0;
     int64_t framesSinceClock_ = 0;
 };
-
-// The wall clock's milliseconds, read through the engine's real-time clock adapter.
-int64_t WallMillis();
