@@ -28,6 +28,14 @@ CLI::Validator WholeNumberFrom(uint64_t lo, uint64_t hi, const std::string& rang
         "", "");
 }
 
+CLI::Validator ExistingFileCheck() {
+    return CLI::Validator(CLI::ExistingFile).description("");
+}
+
+CLI::Validator ExistingDirectoryCheck() {
+    return CLI::Validator(CLI::ExistingDirectory).description("");
+}
+
 void AddPlayFlags(CLI::App& cmd, SessionOptions& o, ConsoleFlags& console) {
     cmd.add_option("--data-dir", o.dataDir,
                    "Folder of the key-value store, created when missing (default: the user's data folder)")
@@ -43,7 +51,7 @@ void AddPlayFlags(CLI::App& cmd, SessionOptions& o, ConsoleFlags& console) {
     cmd.add_option("--sim", o.simFile,
                    "Scenario of the simulated services (default: CONTENT/sim/default.json)")
         ->type_name("FILE")
-        ->check(CLI::ExistingFile);
+        ->check(ExistingFileCheck());
     cmd.add_option("--seed", o.seed, "Seed of the random generator (default: 1)")
         ->type_name("N")
         ->check(WholeNumberFrom(0, UINT64_MAX, "a whole number from 0 to " + std::to_string(UINT64_MAX)));
@@ -52,7 +60,7 @@ void AddPlayFlags(CLI::App& cmd, SessionOptions& o, ConsoleFlags& console) {
         ->check(NumberFrom(0.0001, 1, "a frame delta in seconds from 0.0001 to 1"));
     cmd.add_option("--content", o.contentDir, "Content folder (default: " + o.contentDir + ")")
         ->type_name("DIR")
-        ->check(CLI::ExistingDirectory);
+        ->check(ExistingDirectoryCheck());
     cmd.add_flag("--progress", console.progress,
                  "Print a progress line on stderr about once a second even when it is not a terminal "
                  "(default: only on a terminal)");

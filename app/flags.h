@@ -19,5 +19,9 @@ CLI::Validator NumberFrom(double lo, double hi, const std::string& range);
 // A whole number in digits from `lo` to `hi` (no sign, no exponent).
 CLI::Validator WholeNumberFrom(uint64_t lo, uint64_t hi, const std::string& range);
 
+// An existing file or folder; the option's own type name (FILE, DIR) says which in --help.
+CLI::Validator ExistingFileCheck();
+CLI::Validator ExistingDirectoryCheck();
+
 // --data-dir, --log, --events, --sim, --seed, --dt, --content, --progress, --verbose.
 void AddPlayFlags(CLI::App& cmd, SessionOptions& options, ConsoleFlags& console);

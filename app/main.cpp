@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         ->add_option("--input", run.inputFile,
                      "Timed axis, button and click events, JSON (see content/README.md; default: none)")
         ->type_name("FILE")
-        ->check(CLI::ExistingFile);
+        ->check(ExistingFileCheck());
     AddPlayFlags(*runCmd, options, console);
 
     std::string sceneToList;
@@ -68,14 +68,14 @@ int main(int argc, char** argv) {
     scenes
         ->add_option("--content", options.contentDir, "Content folder (default: " + options.contentDir + ")")
         ->type_name("DIR")
-        ->check(CLI::ExistingDirectory);
+        ->check(ExistingDirectoryCheck());
 
     auto* validate =
         app.add_subcommand("validate-content", "Load every scene, level and template and report all errors");
     validate
         ->add_option("--content", options.contentDir, "Content folder (default: " + options.contentDir + ")")
         ->type_name("DIR")
-        ->check(CLI::ExistingDirectory);
+        ->check(ExistingDirectoryCheck());
 
     bool createStore = false;
     auto* prefs = app.add_subcommand("prefs", "Print every stored key and value");
