@@ -1,12 +1,14 @@
 #include "app/commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <iterator>
 
 #include "app/catalog.h"
 #include "app/console.h"
 #include "app/outcome.h"
-#include "app/play.h"
+#include "app/run_loop.h"
 #include "core/GameManager.h"
 #include "engine/log.h"
 #include "engine/scenedata/loader.h"
@@ -32,37 +34,55 @@ void PrintStartup(std::ostream& out, Session& s) {
 // Boots scene 0 and plays until the main menu (build index 1) is the active scene and has had its first
 // frame, in which it initialises the ads layer. False when the run had to end first (a signal, a failed
 // write).
-bool BootToMainMenu(Session& s, Play& play) {
+bool BootToMainMenu(Session& s, RunLoop& loop) {
     s.Boot();
     auto& scenes = s.engine().scenes();
-    if (play.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds))
-        return play.Step();
-    if (!play.outputError().empty() || play.stopSignal()) return false;
+    if (loop.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds))
+        return loop.Step();
+    if (!loop.outputError().empty() || loop.stopSignal()) return false;
     throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
                                                         : "the main menu was not reached within " +
                                                               SecondsText(kBootSeconds) + " s of start-up");
 }
 
 // The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
-// while after the scene came up.
+// while after the scene came up and no full-screen ad covered it, in this order. From the menu it plays
+// Survival level 1 with the first character and gun.
 struct AutoTap {
     int buildIndex;
     double afterSeconds;
     const char* button;
 };
-constexpr AutoTap kAutoTaps[] = {{1, 1.0, "PlayBtn"}};
+constexpr AutoTap kAutoTaps[] = {
+    {1, 1.0, "PlayBtn"}, {2, 1.0, "ModeSurvival"}, {2, 1.5, "Level1"},
+    {2, 2.0, "PlayBtn"}, {5, 1.0, "SelectBtn"},    {3, 1.0, "SelectBtn"},
+};
 
-// Taps the current scene's button when it is due; `tappedVisits` counts the visits already served.
-void TapDueButton(Session& s, size_t& tappedVisits) {
-    if (s.visits().empty() || tappedVisits == s.visits().size()) return;
-    const SceneVisit& visit = s.visits().back();
-    for (const AutoTap& tap : kAutoTaps) {
-        if (tap.buildIndex != visit.buildIndex || s.seconds() - visit.atSeconds < tap.afterSeconds) continue;
-        tappedVisits = s.visits().size();
-        if (!ClickWidget(s.engine(), tap.button))
-            engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
+// Where autoplay is in the taps of the current scene visit.
+struct AutoTapper {
+    size_t visit = 0;       // number of visits when the current one began
+    size_t next = 0;        // index into kAutoTaps of the next tap to consider
+    double clearSince = 0;  // when the screen was last uncovered by a full-screen ad
+
+    // Taps the current scene's next button when it is due.
+    void Step(Session& s) {
+        if (s.sims().adOnScreen()) {
+            clearSince = s.seconds();
+            return;
+        }
+        if (s.visits().empty()) return;
+        if (visit != s.visits().size()) visit = s.visits().size(), next = 0;
+        const SceneVisit& current = s.visits().back();
+        const double since = std::max(current.atSeconds, clearSince);
+        for (; next < std::size(kAutoTaps); ++next) {
+            const AutoTap& tap = kAutoTaps[next];
+            if (tap.buildIndex != current.buildIndex) continue;
+            if (s.seconds() - since < tap.afterSeconds) return;
+            if (!ClickWidget(s.engine(), tap.button))
+                engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
+        }
     }
-}
+};
 
 SessionOptions ForTheExecutable(SessionOptions o) {
     // The console shows game and layer log lines only with --verbose (Console::EchoLog).
@@ -73,12 +93,12 @@ SessionOptions ForTheExecutable(SessionOptions o) {
 // Prints the closing line and gives the exit status; a failed write of the log or events file is
 // reported as the error it is.
 // The simulated time reported counts from `since`.
-int Close(Play& play, const std::string& command, const std::string& reason, double since,
+int Close(RunLoop& loop, const std::string& command, const std::string& reason, double since,
           std::ostream& out) {
-    RunResult r = play.Finish(reason);
+    RunResult r = loop.Finish(reason);
     r.seconds -= since;
     out << r.ClosingLine(command) << std::endl;
-    if (!play.outputError().empty()) throw std::runtime_error(play.outputError());
+    if (!loop.outputError().empty()) throw std::runtime_error(loop.outputError());
     return r.ExitStatus();
 }
 
@@ -142,15 +162,15 @@ int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, std::ostr
     Console console(flags.progress || Console::StderrIsTerminal());
     if (flags.verbose) console.EchoLog();
     Session s(ForTheExecutable(options));
-    Play play(s, out, console);
+    RunLoop loop(s, out, console);
     s.Boot();
     double lastChange = s.seconds();
     size_t loads = s.sceneLoads();
     std::string reason;
-    size_t tappedVisits = 0;
+    AutoTapper tapper;
     while (reason.empty()) {
-        TapDueButton(s, tappedVisits);
-        if (!play.Step()) break;
+        tapper.Step(s);
+        if (!loop.Step()) break;
         if (s.sceneLoads() != loads) {
             loads = s.sceneLoads();
             lastChange = s.seconds();
@@ -161,7 +181,20 @@ int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, std::ostr
             reason = "time limit";
     }
     PrintStartup(out, s);
-    return Close(play, "autoplay", reason, 0, out);
+    return Close(loop, "autoplay", reason, 0, out);
+}
+
+int PlayUntilItEnds(const SessionOptions& options, const ConsoleFlags& flags, const std::string& command,
+                    std::ostream& out) {
+    InstallStopHandlers();
+    Console console(flags.progress || Console::StderrIsTerminal());
+    if (flags.verbose) console.EchoLog();
+    Session s(ForTheExecutable(options));
+    RunLoop loop(s, out, console);
+    s.Boot();
+    while (loop.Step()) {
+    }
+    return Close(loop, command, "", 0, out);
 }
 
 int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs& args, std::ostream& out) {
@@ -180,9 +213,9 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
     Console console(flags.progress || Console::StderrIsTerminal());
     if (flags.verbose) console.EchoLog();
     Session s(ForTheExecutable(options));
-    Play play(s, out, console);
-    play.PrintScenes(false);
-    if (!BootToMainMenu(s, play)) return Close(play, "run", "", 0, out);
+    RunLoop loop(s, out, console);
+    loop.PrintScenes(false);
+    if (!BootToMainMenu(s, loop)) return Close(loop, "run", "", 0, out);
 
     // The chosen mode and level go into the run state before the scene reads them, as level select
     // would leave them.
@@ -198,11 +231,11 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
         gm.SessionStatus = 1;
     }
     s.engine().scenes().LoadImmediately(target.scene->buildIndex);
-    play.PrintScenes(true);
+    loop.PrintScenes(true);
     const double start = s.seconds();
-    play.UseInput(script);
-    play.RunFor(args.seconds);
-    return Close(play, "run", "", start, out);
+    loop.UseInput(script);
+    loop.RunFor(args.seconds);
+    return Close(loop, "run", "", start, out);
 }
 
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err) {

@@ -30,6 +30,10 @@ inline constexpr double kAutoplayMaxSeconds = 4 * 3600;
 
 int Autoplay(const SessionOptions& options, const ConsoleFlags& console, std::ostream& out);
 int Run(const SessionOptions& options, const ConsoleFlags& console, const RunArgs& args, std::ostream& out);
+// Boots the splash scene and plays until the run ends (the game quits, a signal, a failed write), then
+// prints `command`'s closing line: for front-ends that decide the end themselves (the window).
+int PlayUntilItEnds(const SessionOptions& options, const ConsoleFlags& console, const std::string& command,
+                    std::ostream& out);
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err);
 // Without `create`, a data folder that does not exist is refused instead of getting an empty store.
 int PrintPrefs(const std::string& dataDir, bool create, std::ostream& out);

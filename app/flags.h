@@ -24,4 +24,4 @@ CLI::Validator ExistingFileCheck();
 CLI::Validator ExistingDirectoryCheck();
 
 // --data-dir, --log, --events, --sim, --seed, --dt, --content, --progress, --verbose.
-void AddPlayFlags(CLI::App& cmd, SessionOptions& options, ConsoleFlags& console);
+void AddRunFlags(CLI::App& cmd, SessionOptions& options, ConsoleFlags& console);

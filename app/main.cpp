@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/flags.h"
 #include "app/outcome.h"
+#include "app/window_commands.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 
@@ -30,7 +31,9 @@ int main(int argc, char** argv) {
 
     auto* autoplay = app.add_subcommand(
         "autoplay", "Boot the splash scene, run the start-up and play until no further scene is reached");
-    AddPlayFlags(*autoplay, options, console);
+    AddRunFlags(*autoplay, options, console);
+    WindowArgs windowArgs;
+    AddWindowFlags(*autoplay, windowArgs);
 
     RunArgs run;
     auto* runCmd =
@@ -57,7 +60,12 @@ int main(int argc, char** argv) {
                      "Timed axis, button and click events, JSON (see content/README.md; default: none)")
         ->type_name("FILE")
         ->check(ExistingFileCheck());
-    AddPlayFlags(*runCmd, options, console);
+    AddRunFlags(*runCmd, options, console);
+    AddWindowFlags(*runCmd, windowArgs);
+
+    RunArgs playRun;
+    auto* play = AddPlayCommand(app, playRun, windowArgs);
+    AddRunFlags(*play, options, console);
 
     std::string sceneToList;
     auto* scenes = app.add_subcommand(
@@ -98,6 +106,8 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (*play) return Play(options, console, playRun, windowArgs, std::cout);
+        const WindowFront window(options, windowArgs, false);
         if (*autoplay) return Autoplay(options, console, std::cout);
         if (*runCmd) return Run(options, console, run, std::cout);
         if (*scenes) return PrintScenes(options.contentDir, sceneToList, std::cout);

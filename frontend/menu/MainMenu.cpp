@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
+#include "frontend/boot/LoadingBar.h"
 #include "frontend/boot/SceneMap.h"
 #include "frontend/leaderboard/Leaderboard.h"
 #include "monetization/Vardenix.h"
@@ -23,8 +24,6 @@ const bool kReset = [] {
     engine::ProcessStatics::Register([] { MainMenu::IsMainMenuShow = false; });
     return true;
 }();
-
-constexpr float kProgressPoll = 0.1f;
 
 void HideBigBanner() {
     if (Vardenix* v = Vardenix::Instance()) v->hideBigBanner(0);
@@ -68,15 +67,7 @@ void MainMenu::PlayBtn() {
     if (Vardenix* v = Vardenix::Instance()) v->ShowInterestitial(Vardenix::Placeholders::Menu, "PlayBtn");
     if (Loading) Loading->SetActive(true);
     Async = engine().scenes().LoadSceneAsync(scene_map::kLevelSelection);
-    StartCoroutine(LoadingProgress());
-}
-
-engine::Routine MainMenu::LoadingProgress() {
-    // Ends with the scene, when level select replaces it.
-    while (true) {
-        if (filling && Async) filling->fillAmount(Async->progress());
-        co_await engine::WaitForSecondsRealtime(kProgressPoll);
-    }
+    StartCoroutine(FollowSceneLoad(filling, Async));
 }
 
 void MainMenu::OnShowLeaderBoard() {

@@ -52,7 +52,6 @@ class MainMenu : public engine::Component {
     void Update() override;
 
   private:
-    engine::Routine LoadingProgress();
     void Open(const std::string& url, const char* what);
 
     static engine::Ref<MainMenu> instance_;

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/line_file.h"
 #include "engine/log.h"
+#include "engine/real_time_clock.h"
 #include "frontend/session/InputScript.h"
 
 namespace services {
@@ -19,6 +20,8 @@ namespace sim {
 class SimulatedServices;
 }
 }  // namespace services
+
+class Session;
 
 struct SessionOptions {
     std::string contentDir;
@@ -30,7 +33,15 @@ struct SessionOptions {
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;       // seconds of simulated time per frame
     bool consoleWarnings = true;  // warnings and errors also to stderr
+    // A window in front: every frame lasts the real time since the last one (at most kMaxRealFrame)
+    // and dates come from the system clock, instead of `dt` and a simulated clock.
+    bool realTime = false;
+    // Called after every frame (a window draws and reads its input here).
+    std::function<void(Session&)> onFrame;
 };
+
+// The longest real-time frame: a stall (a dragged window, a breakpoint) does not jump the game ahead.
+inline constexpr double kMaxRealFrame = 0.1;
 
 struct SceneVisit {
     int buildIndex;
@@ -83,5 +94,6 @@ class Session {
     std::unique_ptr<services::sim::SimulatedServices> sims_;
     std::unique_ptr<services::Services> registry_;
     std::vector<SceneVisit> visits_;
+    std::unique_ptr<engine::RealTimeClock> realClock_;
     bool finished_ = false;
 };

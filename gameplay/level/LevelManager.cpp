@@ -13,22 +13,13 @@
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/minimap/MiniMap.h"
 #include "gameplay/player/SetPlayer.h"
 #include "gameplay/vehicles/BikesPlayer.h"
 #include "gameplay/vehicles/Helicopter.h"
 #include "monetization/Vardenix.h"
-
-int32_t BusSelection::vehcileNumber = 1;
-int32_t BusSelection::NumberOfGuns = 0;
-
-namespace {
-const bool kGunCountReset = [] {
-    engine::ProcessStatics::Register([] { BusSelection::NumberOfGuns = 0; });
-    return true;
-}();
-}  // namespace
 
 namespace {
 engine::Ref<LevelManager> gInstance;

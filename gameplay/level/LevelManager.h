@@ -167,10 +167,3 @@ class LevelManager : public engine::Component {
     bool outcomeDecided_ = false;
     bool won_ = false;
 };
-
-// The selection screen's static choice of character, set by a directly opened gameplay scene.
-struct BusSelection {
-    static int32_t vehcileNumber;
-    // Number of guns on the gun screen, published when it starts; 0 until it has been shown.
-    static int32_t NumberOfGuns;
-};

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelManager.h"
 #include "gameplay/player/playercontroller.h"
 
@@ -37,6 +38,7 @@ void weaponselector::Awake() {
     if (currentweapon != wanted)
         engine::Log::Warning("CurrentGun " + std::to_string(wanted + 1) + " is outside 1.." +
                              std::to_string(count()) + "; holding gun " + std::to_string(currentweapon + 1));
+    engine::Log::Debug("gun: " + std::to_string(currentweapon + 1));
     canswitch = true;
     HaveWeapons.assign(Weapons.size(), true);
     if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);

@@ -50,6 +50,15 @@ Services SimulatedServices::services() const {
     return s;
 }
 
+std::optional<ScreenAd> SimulatedServices::adOnScreen() const {
+    if (auto ad = admob_->adOnScreen()) return ad;
+    return max_->adOnScreen();
+}
+
+bool SimulatedServices::closeAdOnScreen() {
+    return admob_->closeAdOnScreen() || max_->closeAdOnScreen();
+}
+
 // ---------------------------------------------------------------- scenario reading
 
 namespace {

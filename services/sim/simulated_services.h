@@ -98,6 +98,10 @@ class SimulatedServices {
     NotificationsSim& notifications() { return *notifications_; }
     PlatformSim& platform() { return *platform_; }
 
+    // The full-screen ad on screen on either network, and the user closing it early.
+    std::optional<ScreenAd> adOnScreen() const;
+    bool closeAdOnScreen();
+
     // Throws ScenarioError.
     void applyScenario(const nlohmann::json& scenario);
     void loadScenarioFile(const std::string& path);

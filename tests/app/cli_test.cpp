@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/store.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,8 +198,8 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
 
 TEST_F(CliTest, WavesLevelIsWonByShooting) {
     const std::string data = Path("data");
-    const Result run = Ironvale("run --scene 4 --mode Survival --level 4 --seconds 28 --input '" +
-                                std::string(IRONVALE_CONTENT_DIR) + "/input/s04_waves.json' --data-dir '" +
+    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 28 --input '" +
+                                std::string(IRONVALE_CONTENT_DIR) + "/input/s03_waves.json' --data-dir '" +
                                 data + "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string log = Read(Path("log.txt"));
@@ -210,11 +212,12 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
     EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
 }
 
-TEST_F(CliTest, AutoplayBootsTapsPlayAndStopsWhenNoSceneFollows) {
+TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
     const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 4) << "autoplay does not play the level yet\n" << r.err;
     EXPECT_EQ(r.err, "");
-    // Play is tapped a second after the menu comes up; level select follows its half-second background load.
+    // Play is tapped a second after the menu comes up and the app-open ads over it have closed; level
+    // select follows its half-second background load.
     const std::string menuLine = "scene 1 \"baked scene mainmenu\" at ",
                       selectLine = "scene 2 \"LevelSelection\" at ";
     const size_t menu = r.out.find(menuLine), select = r.out.find(selectLine);
@@ -223,14 +226,38 @@ TEST_F(CliTest, AutoplayBootsTapsPlayAndStopsWhenNoSceneFollows) {
     EXPECT_EQ(r.out.rfind("scene 0 \"Splash\" at 0.000 s\n", 0), 0u) << r.out;
     const double menuAt = std::stod(r.out.substr(menu + menuLine.size()));
     const double selectAt = std::stod(r.out.substr(select + selectLine.size()));
-    EXPECT_NEAR(selectAt - menuAt, 1.5, 0.02) << r.out;
+    EXPECT_GE(selectAt - menuAt, 1.5 - 0.02) << r.out;
+    EXPECT_LT(selectAt - menuAt, 10.0) << r.out;
+    // Then Survival level 1 with the first character and gun, through both selection screens.
+    const size_t characters = r.out.find("scene 5 \"VehicleSelection\" at ", select),
+                 guns = r.out.find("scene 3 \"GunSelection\" at ", characters),
+                 level = r.out.find("scene 4 \"GamePlay\" at ", guns);
+    EXPECT_NE(characters, std::string::npos) << r.out;
+    EXPECT_NE(guns, std::string::npos) << r.out;
+    EXPECT_NE(level, std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("autoplay: no button"), std::string::npos) << r.err;
     // The default simulator scenario shows the launch app-open ad, and the menu follows its close.
     EXPECT_NE(Read(Path("log.txt")).find("Call sent to Show MainMenu from OnAdFullScreenContentClosed\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
-    EXPECT_EQ(LastLine(r.out).rfind("autoplay: scene 2 \"LevelSelection\", no level, none, ", 0), 0u)
+    EXPECT_EQ(LastLine(r.out).rfind("autoplay: scene 4 \"GamePlay\", Survival level 1, none, ", 0), 0u)
         << r.out;
     EXPECT_NE(LastLine(r.out).find(" coins (no scene change for 30.000 s)"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
+    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") +
+                              "' --sim '" + std::string(IRONVALE_CONTENT_DIR) + "/sim/banner_failover.json'");
+    ASSERT_EQ(r.code, 4) << "it ends in a level it does not play\n" << r.err;
+    const std::string log = Read(Path("log.txt"));
+    for (const char* line : {
+             " warning Vardenix: MultipleOpenAds : App open 1 ad full screen content closed.\n",
+             " warning Vardenix: MultipleOpenAds : App open 2 ad full screen content closed.\n",
+             " debug Vardenix: MaxBanner : Creating and Showing New Max Big Banner\n",
+             " warning Vardenix: MaxBanner : Big Banner Ads Failed to Show for Max Trying Admob.\n",
+             " debug Vardenix: AdmobBanner : BigBannerHandleAdLoaded event received Network: AB\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 TEST_F(CliTest, MainMenuInputOpensTheDialogsAndTheLinks) {
@@ -256,6 +283,67 @@ TEST_F(CliTest, MainMenuInputOpensTheDialogsAndTheLinks) {
         EXPECT_NE(log.find(std::string("Platform: opened URL ") + url + "\n"), std::string::npos) << url;
     EXPECT_EQ(r.err, "") << "every click found its button";
 }
+
+struct SelectRun {
+    const char* mode;
+    const char* file;
+    const char* scene;  // the gameplay scene's line
+    int gun;
+};
+
+void PrintTo(const SelectRun& c, std::ostream* os) {
+    *os << c.mode;
+}
+
+class SelectRunTest : public CliTest, public ::testing::WithParamInterface<SelectRun> {};
+
+// A player with 1500 coins picks the mode and level 1, unlocks the second character with the offered
+// video, buys the second gun (Sniper has no gun screen) and lands in the mode's gameplay scene.
+TEST_P(SelectRunTest, PicksTheModeUnlocksBuysAndLandsInItsLevel) {
+    const SelectRun& c = GetParam();
+    const std::string data = Path("data");
+    fs::create_directories(data);
+    {
+        engine::KeyValueStore store(engine::KeyValueStore::PathInDir(data));
+        store.SetInt("coins", 1500);
+        store.Save();
+    }
+    const Result run =
+        Ironvale("run --scene 2 --seconds 30 --input '" + std::string(IRONVALE_CONTENT_DIR) + "/input/" +
+                 c.file + "' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
+    // The run ends while level 1 is still being played.
+    ASSERT_EQ(run.code, 4) << run.err;
+    const bool sniper = c.gun == 1;
+    const size_t characters = run.out.find("scene 5 \"VehicleSelection\" at ");
+    const size_t guns = run.out.find("scene 3 \"GunSelection\" at ");
+    const size_t level = run.out.find(c.scene);
+    ASSERT_NE(characters, std::string::npos) << run.out;
+    ASSERT_NE(level, std::string::npos) << run.out;
+    if (sniper) {
+        EXPECT_EQ(guns, std::string::npos) << run.out;
+    } else {
+        EXPECT_LT(characters, guns) << run.out;
+        EXPECT_LT(guns, level) << run.out;
+    }
+    EXPECT_EQ(run.err.find("no clickable button"), std::string::npos) << run.err;
+    const std::string log = Read(Path("log.txt"));
+    EXPECT_NE(log.find(" debug level select: 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" debug character: 2\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" debug gun: " + std::to_string(c.gun) + "\n"), std::string::npos) << log;
+
+    const std::string prefs = Ironvale("prefs --data-dir '" + data + "'").out;
+    EXPECT_NE(prefs.find("Chractor2\tint\t1\n"), std::string::npos) << "unlocked by the video\n" << prefs;
+    EXPECT_EQ(prefs.find("Gun2\tint\t1\n") != std::string::npos, !sniper) << prefs;
+    EXPECT_NE(prefs.find(sniper ? "coins\tint\t1500\n" : "coins\tint\t0\n"), std::string::npos) << prefs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SelectRunTest,
+    ::testing::Values(SelectRun{"Survival", "select_survival.json", "scene 4 \"GamePlay\" at ", 2},
+                      SelectRun{"Team", "select_team.json", "scene 6 \"GamePlayTeam\" at ", 2},
+                      SelectRun{"Sniper", "select_sniper.json", "scene 7 \"GamePlaySniper\" at ", 1},
+                      SelectRun{"CityMode", "select_citymode.json", "scene 4 \"GamePlay\" at ", 2}),
+    [](const auto& info) { return std::string(info.param.mode); });
 
 TEST_F(CliTest, ScenesListsTheScenesTheLevelsAndAScenesButtons) {
     const Result all = Ironvale("scenes");

@@ -4,6 +4,8 @@
 // main menu and drive the screens through their buttons.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,17 +23,35 @@ class ShippedGame : public ::testing::Test {
         engine::Log::ClearSinks();
         log = std::make_shared<engine::CaptureSink>();
         engine::Log::AddSink(log);
-        SessionOptions o;
-        o.contentDir = IRONVALE_CONTENT_DIR;
-        o.memoryStore = true;
-        o.consoleWarnings = false;
-        session = std::make_unique<Session>(o);
+        options.contentDir = IRONVALE_CONTENT_DIR;
+        options.memoryStore = true;
+        options.consoleWarnings = false;
+        session = std::make_unique<Session>(options);
     }
     void TearDown() override {
         session->Finish();
         session.reset();
         engine::Log::ClearSinks();
         engine::ProcessStatics::ResetAll();
+        if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
+    }
+
+    // Keeps the store in a file of a fresh folder, so that NewProcess() starts the game again on it.
+    // Call before booting.
+    void UseStoreOnDisk() {
+        char folder[] = "/tmp/ironvale-game-XXXXXX";
+        dataDir_ = mkdtemp(folder);
+        options.memoryStore = false;
+        options.dataDir = dataDir_;
+        session.reset();
+        session = std::make_unique<Session>(options);
+    }
+    // Ends this run of the game and starts a new process that keeps only what the store saved.
+    void NewProcess() {
+        session->Finish();
+        session.reset();
+        engine::ProcessStatics::ResetAll();
+        session = std::make_unique<Session>(options);
     }
 
     engine::Engine& E() { return session->engine(); }
@@ -59,8 +79,12 @@ class ShippedGame : public ::testing::Test {
     bool Click(const std::string& nameOrPath) { return ClickWidget(E(), nameOrPath); }
     engine::GameObject* Find(const std::string& name) { return E().Find(name); }
 
+    SessionOptions options;
     std::shared_ptr<engine::CaptureSink> log;
     std::unique_ptr<Session> session;
+
+  private:
+    std::string dataDir_;
 };
 
 }  // namespace frontend_test

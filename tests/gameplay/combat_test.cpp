@@ -62,9 +62,10 @@ class ShippedCombat : public testing_harness::EngineFixture {
     void SetUp() override {
         EngineFixture::SetUp();
         engine::RegisterScenes(E(), IRONVALE_CONTENT_DIR);
+        engine::ContentLibrary::Of(E())->Substitute("levels/survival/s03.json", "levels/test/arena_s03.json");
     }
 
-    // The Survival scene on `level` (3 holds nothing), holding gun `gun` (1-based, as the gun screen
+    // The Survival scene on `level` (3 is an empty arena), holding gun `gun` (1-based, as the gun screen
     // leaves it), on a navigation mesh of the scene's ground.
     void Enter(int gun, int level = 3) {
         auto& gm = GameManager::Instance();

@@ -3,6 +3,7 @@
 #include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/ui.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/level/LevelManager.h"
 #include "monetization/FirebaseManager.h"

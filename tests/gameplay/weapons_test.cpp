@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "engine/physics/rigidbody.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/weapons/AutoAim.h"
 #include "gameplay/weapons/AutoShoot.h"
 #include "gameplay/weapons/CheckEnemy.h"

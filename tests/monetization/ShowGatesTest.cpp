@@ -268,6 +268,8 @@ TEST_F(ShowRules, RewardedServedAsInterstitialPassesTheTimerAndCompletesOnClose)
     EXPECT_EQ(rv->shows, 0);
     EXPECT_EQ(completed, 0);
     inter->closed();
+    EXPECT_EQ(completed, 0) << "the answer comes on a later frame";
+    Step();
     EXPECT_EQ(completed, 1);
 }
 

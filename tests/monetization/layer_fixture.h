@@ -28,7 +28,7 @@ struct FakeInter : InterestitialsManager {
     bool answer = true;
     bool timeCheckAtShow = false;  // what the time check said when the show was asked for
     std::function<void()> closed;
-    bool ShowInterestitial(std::function<void()> interAdClosed) override {
+    bool ShowInterestitial(std::function<void()> interAdClosed, std::function<void()>) override {
         ++shows;
         closed = std::move(interAdClosed);
         if (Vardenix* v = Vardenix::Instance()) timeCheckAtShow = v->canShowInterBecauseOfTimeCheck();

@@ -10,16 +10,17 @@
 #include "app/console.h"
 #include "app/outcome.h"
 #include "engine/object.h"
+#include "engine/real_time_clock.h"
 #include "frontend/session/Session.h"
 
 class LevelManager;
 
-class Play {
+class RunLoop {
   public:
-    Play(Session& session, std::ostream& out, Console& console);
-    ~Play();
-    Play(const Play&) = delete;
-    Play& operator=(const Play&) = delete;
+    RunLoop(Session& session, std::ostream& out, Console& console);
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
 
     // Whether scene loads are printed (from the next frame on; loads so far are skipped).
     void PrintScenes(bool on) {
@@ -51,6 +52,9 @@ class Play {
     void AfterFrame();
     void WatchLevel();
     void ShowProgress();
+    // Real time since the loop began, read only through the engine's real-time clock (progress and
+    // slow builds; the game never sees it).
+    int64_t WallMillis();
 
     Session& session_;
     std::ostream& out_;
@@ -69,6 +73,8 @@ class Play {
     bool levelReported_ = false;
     RunResult last_;  // the last level played, or nothing
 
+    engine::RealTimeClock clock_;
+    int64_t wallMicros_ = 0;
     int64_t lastProgressMillis_ = 0;
     int64_t framesSinceClock_ = 0;
 };

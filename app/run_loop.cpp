@@ -1,9 +1,8 @@
-#include "app/play.h"
+#include "app/run_loop.h"
 
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "engine/physics/navigation.h"
-#include "engine/platform.h"
 #include "gameplay/level/LevelManager.h"
 
 namespace {
@@ -18,17 +17,15 @@ std::string SceneText(int index, const std::string& name) {
     return "scene " + std::to_string(index) + " \"" + name + "\"";
 }
 
-// The wall clock, read only through the engine's real-time clock adapter (progress and slow builds).
-int64_t WallMillis() {
-    static const engine::SystemWallClock clock;
-    return clock.UtcNow().ToUnixMillis();
-}
-
 }  // namespace
 
-Play::Play(Session& session, std::ostream& out, Console& console)
+int64_t RunLoop::WallMillis() {
+    wallMicros_ += clock_.Lap();
+    return wallMicros_ / 1000;
+}
+
+RunLoop::RunLoop(Session& session, std::ostream& out, Console& console)
     : session_(session), out_(out), console_(console), printedVisits_(session.visits().size()) {
-    lastProgressMillis_ = WallMillis();
     // A large level's navigation mesh takes a while on the first frame; the user is told why.
     engine::NavigationWorld::SetBuildObserver([this, started = int64_t{0}](bool finished) mutable {
         if (!finished) {
@@ -42,16 +39,16 @@ Play::Play(Session& session, std::ostream& out, Console& console)
     });
 }
 
-Play::~Play() {
+RunLoop::~RunLoop() {
     engine::NavigationWorld::SetBuildObserver({});
 }
 
-void Play::UseInput(InputScript& script) {
+void RunLoop::UseInput(InputScript& script) {
     input_ = &script;
     inputStart_ = session_.seconds();
 }
 
-bool Play::Step() {
+bool RunLoop::Step() {
     if (!stopped_.empty()) return false;
     if (input_) input_->Apply(session_.engine(), session_.seconds() - inputStart_);
     session_.Step();
@@ -59,7 +56,7 @@ bool Play::Step() {
     return stopped_.empty();
 }
 
-bool Play::RunUntil(const std::function<bool()>& condition, double maxSeconds) {
+bool RunLoop::RunUntil(const std::function<bool()>& condition, double maxSeconds) {
     const double end = session_.seconds() + maxSeconds;
     while (!condition()) {
         if (session_.seconds() >= end || !Step()) return false;
@@ -67,14 +64,14 @@ bool Play::RunUntil(const std::function<bool()>& condition, double maxSeconds) {
     return true;
 }
 
-bool Play::RunFor(double seconds) {
+bool RunLoop::RunFor(double seconds) {
     const double end = session_.seconds() + seconds - session_.options().dt * 0.5;
     while (session_.seconds() < end)
         if (!Step()) return false;
     return true;
 }
 
-void Play::AfterFrame() {
+void RunLoop::AfterFrame() {
     if (input_)
         for (const auto& miss : input_->TakeMissedClicks()) console_.Note("ironvale: " + miss);
     const auto& visits = session_.visits();
@@ -98,7 +95,7 @@ void Play::AfterFrame() {
     }
 }
 
-void Play::WatchLevel() {
+void RunLoop::WatchLevel() {
     const size_t loads = session_.sceneLoads();
     if (loads != levelLookedAt_) {
         // A scene load replaces the level; the new scene's level is looked for once.
@@ -123,7 +120,7 @@ void Play::WatchLevel() {
          << SecondsText(session_.seconds()) << " s" << std::endl;
 }
 
-void Play::ShowProgress() {
+void RunLoop::ShowProgress() {
     if (!console_.progressShown() || ++framesSinceClock_ < kFramesPerClockRead) return;
     framesSinceClock_ = 0;
     const int64_t now = WallMillis();
@@ -135,7 +132,7 @@ void Play::ShowProgress() {
     console_.Progress(line);
 }
 
-RunResult Play::Finish(const std::string& reason) {
+RunResult RunLoop::Finish(const std::string& reason) {
     if (!finished_) {
         finished_ = true;
         session_.Finish();
