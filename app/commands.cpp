@@ -175,8 +175,12 @@ int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, std::ostr
             loads = s.sceneLoads();
             lastChange = s.seconds();
         }
-        if (s.seconds() - lastChange >= kAutoplayIdleSeconds)
-            reason = "no scene change for " + SecondsText(kAutoplayIdleSeconds) + " s";
+        // The splash scene has time limits of its own, all within the boot allowance.
+        const bool menuReached = std::any_of(s.visits().begin(), s.visits().end(),
+                                             [](const SceneVisit& v) { return v.buildIndex == 1; });
+        const double idleLimit = menuReached ? kAutoplayIdleSeconds : kBootSeconds;
+        if (s.seconds() - lastChange >= idleLimit)
+            reason = "no scene change for " + SecondsText(idleLimit) + " s";
         else if (s.seconds() >= kAutoplayMaxSeconds)
             reason = "time limit";
     }

@@ -44,12 +44,14 @@ void AddRunFlags(CLI::App& cmd, SessionOptions& o, ConsoleFlags& console) {
                    "Write every game and layer log line, with its frame and level, to FILE as it happens "
                    "(default: none)")
         ->type_name("FILE");
-    cmd.add_option("--events", o.eventsFile,
-                   "Write the simulated services' analytics events (JSON lines) to FILE as they happen "
-                   "(default: none)")
+    cmd.add_option(
+           "--events", o.eventsFile,
+           "Write the simulated services' analytics log, with the ad networks' requests (JSON lines), "
+           "to FILE as it happens (default: none)")
         ->type_name("FILE");
     cmd.add_option("--sim", o.simFile,
-                   "Scenario of the simulated services (default: CONTENT/sim/default.json)")
+                   "Scenario of the simulated services, such as CONTENT/sim/offline.json (default: "
+                   "CONTENT/sim/default.json)")
         ->type_name("FILE")
         ->check(ExistingFileCheck());
     cmd.add_option("--seed", o.seed, "Seed of the random generator (default: 1)")

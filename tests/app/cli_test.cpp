@@ -184,8 +184,8 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     // launch app-open ad.
     EXPECT_EQ(run.code, 4) << run.err;
     EXPECT_EQ(run.out,
-              "scene 4 \"GamePlay\" at 17.717 s\n"
-              "scene 1 \"baked scene mainmenu\" at 28.701 s\n"
+              "scene 4 \"GamePlay\" at 17.667 s\n"
+              "scene 1 \"baked scene mainmenu\" at 28.651 s\n"
               "run: scene 4 \"GamePlay\", Survival level 1, none, 25.000 s, 0 coins\n");
     const std::string log = Read(Path("log.txt"));
     for (const char* line : {"GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
@@ -243,6 +243,32 @@ TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
     EXPECT_EQ(LastLine(r.out).rfind("autoplay: scene 4 \"GamePlay\", Survival level 1, none, ", 0), 0u)
         << r.out;
     EXPECT_NE(LastLine(r.out).find(" coins (no scene change for 30.000 s)"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, AutoplayReachesTheMenuOnEveryShippedScenario) {
+    for (const auto& entry : fs::directory_iterator(std::string(IRONVALE_CONTENT_DIR) + "/sim")) {
+        const std::string name = entry.path().stem().string();
+        const Result r = Ironvale("autoplay --sim '" + entry.path().string() + "' --data-dir '" + Path(name) +
+                                  "' --events '" + Path(name + ".events") + "'");
+        // 4: it goes on into a level that it does not play.
+        EXPECT_TRUE(r.code == 0 || r.code == 4) << name << ": " << r.code << " " << r.err;
+        EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << name << ": " << r.out;
+        if (name == "offline") {
+            // The age answer, 0.3 s before Firebase and 0.5 s before the hand-over, each to the frame.
+            EXPECT_NE(r.out.find("start-up: main menu after 1.017 s\n"), std::string::npos) << r.out;
+        }
+        // The events carry every request an ad network received: an adult's run reaches MAX, a child's
+        // never does, nor does any revenue or report of it.
+        const std::string events = Read(Path(name + ".events"));
+        if (name == "default") {
+            EXPECT_NE(events.find("{\"service\":\"max\",\"event\":\"initializeSdk\""), std::string::npos);
+        }
+        if (name == "child") {
+            EXPECT_NE(events.find("{\"service\":\"admob\""), std::string::npos);
+            for (const char* max : {"\"service\":\"max\"", "\"Max\"", "\"max\"", "AppLovin"})
+                EXPECT_EQ(events.find(max), std::string::npos) << max << " in " << events;
+        }
+    }
 }
 
 TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
