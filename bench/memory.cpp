@@ -1,10 +1,10 @@
 // Memory over an hour of simulated play in a gameplay scene: the player walks, turns, aims and fires,
-// and retries the level whenever it is won or lost. Survival level 4 holds waves of gunmen on a
+// and retries the level whenever it is won or lost. Survival level 3 holds waves of gunmen on a
 // navigation mesh; level 2 is lost to its timer every minute, so the scene reloads sixty times. The
 // resident size is sampled every simulated minute; after the first minutes (meshes built, pools filled)
 // it should stay flat. Counters: rss_warm_mb at 6 minutes, rss_end_mb at 60, growth_kb between them,
 // peak_mb over the whole run, retries, and what the simulated services keep for queries (events and
-// calls, a few per level played).
+// calls, a few per level played: about 15 KB a level).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -93,6 +93,6 @@ void BM_GameplayHourMemory(benchmark::State& state) {
         s.Finish();
     }
 }
-BENCHMARK(BM_GameplayHourMemory)->ArgName("level")->Arg(4)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GameplayHourMemory)->ArgName("level")->Arg(3)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
