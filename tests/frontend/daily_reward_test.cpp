@@ -182,6 +182,16 @@ TEST_F(DailyRewardTest, TheClaimPaysAtOnceAndTheOfferFollowsTwoSecondsLater) {
     EXPECT_TRUE(Shows("DoublePanel"));
     EXPECT_TRUE(Shows("DoubleWatch")) << "a rewarded video is ready";
     EXPECT_FALSE(MainMenu::IsMainMenuShow);
+    // The close control fills in three seconds after the offer shows.
+    const engine::Image* close = Find("DoubleClose")->GetComponent<engine::Image>();
+    RunFor(0.1);
+    EXPECT_EQ(close->fillAmount(), 0);
+    RunFor(2.85);
+    EXPECT_EQ(close->fillAmount(), 0);
+    RunFor(0.55);
+    EXPECT_NEAR(close->fillAmount(), 0.5f, 0.1f);
+    RunFor(0.55);
+    EXPECT_EQ(close->fillAmount(), 1);
 }
 
 // ---------------------------------------------------------------- the double reward
