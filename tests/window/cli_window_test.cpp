@@ -60,6 +60,11 @@ TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
 }
 
 TEST_F(WindowCliTest, AScreenshotIsTakenAtItsTimeAndEndsTheRun) {
+    // Today's daily reward has been claimed, so that no dialog covers the menu.
+    ASSERT_EQ(Ironvale("run --scene 1 --seconds 16 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+                       "/input/daily_reward.json' --data-dir '" + Path("d") + "'")
+                  .code,
+              0);
     const Result r = Ironvale("autoplay --window --screenshot '" + Path("menu.png") +
                               "' --at 10.8 --data-dir '" + Path("d") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
