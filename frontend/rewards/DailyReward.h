@@ -33,16 +33,13 @@ class DailyReward : public engine::Component {
     // Turns the second payment down and closes the dialog.
     void NoThanks();
 
-    // The stored streak as an index into the day buttons: clamped to their number, and back to the first
-    // day once every button has been claimed.
-    int32_t StoredStreak() const;
-    // True between a claim and the end of the dialog's flow.
-    bool claimed() const { return claimed_; }
-
   protected:
     void Start() override;
 
   private:
+    // The stored streak as an index into the day buttons: clamped to their number, and back to the first
+    // day once every button has been claimed.
+    int32_t StoredStreak() const;
     void OpenDialog();
     // Pays today's coins (the claim or its double), saved together with the claim's date.
     void Pay();

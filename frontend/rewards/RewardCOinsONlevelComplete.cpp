@@ -1,8 +1,5 @@
 #include "frontend/rewards/RewardCOinsONlevelComplete.h"
 
-#include <cmath>
-#include <string>
-
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "engine/log.h"
