@@ -231,6 +231,48 @@ TEST_F(CliTest, OpeningCutsceneWritesItsSubtitleToTheLog) {
     EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", subtitle), std::string::npos) << "the level follows";
 }
 
+TEST_F(CliTest, TheDailyRewardIsClaimedAndDoubledThenNotDueAgainTheSameDay) {
+    const std::string data = Path("data");
+    const std::string input = std::string(IRONVALE_CONTENT_DIR) + "/input/daily_reward.json";
+    const Result run =
+        Ironvale("run --scene 1 --seconds 16 --input '" + input + "' --data-dir '" + data + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
+    EXPECT_NE(prefs.out.find("coins\tint\t200\n"), std::string::npos) << prefs.out;
+    EXPECT_NE(prefs.out.find("continuesDaysPlaying\tint\t1\n"), std::string::npos) << prefs.out;
+    // Each run starts at the same simulated hour: the second one finds today claimed.
+    const Result again =
+        Ironvale("run --scene 1 --seconds 16 --input '" + input + "' --data-dir '" + data + "'");
+    EXPECT_NE(again.err.find("no clickable button 'Day1'"), std::string::npos) << again.err;
+    EXPECT_NE(Ironvale("prefs --data-dir '" + data + "'").out.find("coins\tint\t200\n"), std::string::npos);
+}
+
+TEST_F(CliTest, TheLevelCompleteOfferIsTakenAndDeclinedWithNoFill) {
+    const std::string content = IRONVALE_CONTENT_DIR;
+    const std::string level = "run --scene 4 --mode Survival --level 10 --seconds 22 --input '" + content;
+    const Result taken = Ironvale(level + "/input/s10_coin_offer.json' --data-dir '" + Path("taken") + "'");
+    ASSERT_EQ(taken.code, 0) << taken.err;
+    EXPECT_NE(Ironvale("prefs --data-dir '" + Path("taken") + "'").out.find("coins\tint\t1100\n"),
+              std::string::npos)
+        << "four soldiers and the video";
+
+    const Result declined =
+        Ironvale(level + "/input/s10_coin_decline.json' --sim '" + content +
+                 "/sim/no_fill.json' --data-dir '" + Path("declined") + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(declined.code, 0) << declined.err;
+    EXPECT_EQ(declined.err.find("no clickable button"), std::string::npos) << "No thanks closed the panel";
+    EXPECT_NE(Ironvale("prefs --data-dir '" + Path("declined") + "'").out.find("coins\tint\t600\n"),
+              std::string::npos);
+    const std::string log = Read(Path("log.txt"));
+    const size_t failed =
+        log.find("AdStatus AdFailedToShow: Placeholder: Reward: SubPlaceholder: RewardLevelComplete");
+    ASSERT_NE(failed, std::string::npos) << "the countdown asked for the video";
+    EXPECT_NE(
+        log.find("AdStatus AdRequest: Placeholder: LevelComplete: SubPlaceholder: level_complete", failed),
+        std::string::npos)
+        << "then the decline went on to the interstitial";
+}
+
 TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
     const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
     EXPECT_EQ(r.code, 4) << "autoplay does not play the level yet\n" << r.err;

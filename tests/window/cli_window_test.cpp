@@ -61,13 +61,17 @@ TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
 }
 
 TEST_F(WindowCliTest, AScreenshotIsTakenAtItsTimeAndEndsTheRun) {
+    // Today's daily reward has been claimed, so that no dialog covers the menu.
+    ASSERT_EQ(Ironvale("run --scene 1 --seconds 16 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+                       "/input/daily_reward.json' --data-dir '" + Path("d") + "'")
+                  .code,
+              0);
     const Result r = Ironvale("autoplay --window --screenshot '" + Path("menu.png") +
                               "' --at 10.8 --data-dir '" + Path("d") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(
-        r.out.find(
-            "autoplay: scene 1 \"baked scene mainmenu\", no level, none, 10.800 s, 0 coins (the game quit)"),
-        std::string::npos)
+    EXPECT_NE(r.out.find("autoplay: scene 1 \"baked scene mainmenu\", no level, none, 10.800 s, 200 coins "
+                         "(the game quit)"),
+              std::string::npos)
         << r.out;
     int w = 0, h = 0, comps = 0;
     unsigned char* png = stbi_load(Path("menu.png").c_str(), &w, &h, &comps, 3);
