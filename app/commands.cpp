@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <iterator>
 #include <stdexcept>
 
 #include "core/GameManager.h"
 #include "engine/log.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
-#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -18,24 +16,6 @@ std::string Seconds(double s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", s);
     return buf;
-}
-
-void PrintVisit(std::ostream& out, const SceneVisit& v) {
-    out << "scene " << v.buildIndex << " \"" << v.name << "\" at " << Seconds(v.atSeconds) << " s\n";
-}
-
-// How long the splash scene took to open the main menu, and what the layer reported for it.
-void PrintStartup(std::ostream& out, Session& s) {
-    for (const SceneVisit& v : s.visits()) {
-        if (v.buildIndex != 1) continue;
-        out << "start-up: main menu after " << Seconds(v.atSeconds) << " s";
-        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
-        if (const auto* p = reported ? reported->param("Seconds") : nullptr)
-            out << " (SDKStartTime " << p->value.dump() << " s)";
-        out << "\n";
-        return;
-    }
-    out << "start-up: the main menu was not reached\n";
 }
 
 // Boots scene 0 and runs until the main menu (build index 1) is the active scene and has had its first
@@ -50,45 +30,6 @@ void BootToMainMenu(Session& s) {
     s.Step();
 }
 
-// The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
-// while after the scene came up and no full-screen ad covered it, in this order. From the menu it plays
-// Survival level 1 with the first character and gun.
-struct AutoTap {
-    int buildIndex;
-    double afterSeconds;
-    const char* button;
-};
-constexpr AutoTap kAutoTaps[] = {
-    {1, 1.0, "PlayBtn"}, {2, 1.0, "ModeSurvival"}, {2, 1.5, "Level1"},
-    {2, 2.0, "PlayBtn"}, {5, 1.0, "SelectBtn"},    {3, 1.0, "SelectBtn"},
-};
-
-// Where autoplay is in the taps of the current scene visit.
-struct AutoTapper {
-    size_t visit = 0;       // number of visits when the current one began
-    size_t next = 0;        // index into kAutoTaps of the next tap to consider
-    double clearSince = 0;  // when the screen was last uncovered by a full-screen ad
-
-    // Taps the current scene's next button when it is due.
-    void Step(Session& s) {
-        if (s.sims().adOnScreen()) {
-            clearSince = s.seconds();
-            return;
-        }
-        if (s.visits().empty()) return;
-        if (visit != s.visits().size()) visit = s.visits().size(), next = 0;
-        const SceneVisit& current = s.visits().back();
-        const double since = std::max(current.atSeconds, clearSince);
-        for (; next < std::size(kAutoTaps); ++next) {
-            const AutoTap& tap = kAutoTaps[next];
-            if (tap.buildIndex != current.buildIndex) continue;
-            if (s.seconds() - since < tap.afterSeconds) return;
-            if (!ClickWidget(s.engine(), tap.button))
-                engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
-        }
-    }
-};
-
 engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text) {
     int index = -1;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
@@ -99,35 +40,8 @@ engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text
 
 }  // namespace
 
-int Autoplay(const SessionOptions& options, std::ostream& out) {
-    Session s(options);
-    s.Boot();
-    size_t printed = 0;
-    double lastChange = s.seconds();
-    auto flush = [&] {
-        for (; printed < s.visits().size(); ++printed) {
-            PrintVisit(out, s.visits()[printed]);
-            lastChange = s.visits()[printed].atSeconds;
-        }
-    };
-    flush();
-    std::string reason;
-    AutoTapper tapper;
-    while (reason.empty()) {
-        tapper.Step(s);
-        s.Step();
-        flush();
-        if (s.engine().quitRequested())
-            reason = "the game quit";
-        else if (s.seconds() - lastChange >= kAutoplayIdleSeconds)
-            reason = "no scene change for " + Seconds(kAutoplayIdleSeconds) + " s";
-        else if (s.seconds() >= kAutoplayMaxSeconds)
-            reason = "time limit";
-    }
-    s.Finish();
-    PrintStartup(out, s);
-    out << "autoplay: ended after " << Seconds(s.seconds()) << " s (" << reason << ")\n";
-    return 0;
+void PrintVisit(std::ostream& out, const SceneVisit& v) {
+    out << "scene " << v.buildIndex << " \"" << v.name << "\" at " << Seconds(v.atSeconds) << " s\n";
 }
 
 int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {

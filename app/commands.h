@@ -16,11 +16,9 @@ struct RunArgs {
 
 // Simulated seconds the splash scene may take to open the main menu.
 inline constexpr double kBootSeconds = 120;
-// Autoplay ends after this long without a scene change.
-inline constexpr double kAutoplayIdleSeconds = 30;
-inline constexpr double kAutoplayMaxSeconds = 4 * 3600;
 
-int Autoplay(const SessionOptions& options, std::ostream& out);
+// "scene N "name" at T s", the line each command prints for a scene it reached.
+void PrintVisit(std::ostream& out, const SceneVisit& visit);
 int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out);
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err);
 int PrintPrefs(const std::string& dataDir, std::ostream& out);

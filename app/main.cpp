@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/autoplay.h"
 #include "app/check_config.h"
 #include "app/commands.h"
 #include "app/window_commands.h"
@@ -53,9 +54,11 @@ int main(int argc, char** argv) {
     SessionOptions options;
     options.contentDir = IRONVALE_CONTENT_DIR;
 
-    auto* autoplay =
-        app.add_subcommand("autoplay", "Boot the splash scene and play until no further scene is reached");
+    auto* autoplay = app.add_subcommand(
+        "autoplay", "Play the whole game with the autopilot, from the splash screen through every level");
     AddRunFlags(*autoplay, options);
+    AutoplayArgs autoplayArgs;
+    AddAutoplayFlags(*autoplay, autoplayArgs);
     WindowArgs windowArgs;
     AddWindowFlags(*autoplay, windowArgs);
 
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
     try {
         if (*play) return Play(options, playRun, windowArgs, std::cout);
         const WindowFront window(options, windowArgs, false);
-        if (*autoplay) return Autoplay(options, std::cout);
+        if (*autoplay) return Autoplay(options, autoplayArgs, std::cout, std::cerr);
         if (*runCmd) return Run(options, run, std::cout);
         if (*validate) return ValidateContentCommand(options.contentDir, std::cout, std::cerr);
         if (*prefs) return PrintPrefs(options.dataDir, std::cout);

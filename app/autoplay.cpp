@@ -1,0 +1,283 @@
+#include "app/autoplay.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "app/commands.h"
+#include "app/simulated_screen.h"
+#include "autopilot/autopilot.h"
+#include "core/Preferences.h"
+#include "engine/real_time_clock.h"
+#include "engine/scenedata/loader.h"
+
+namespace {
+
+// Longest simulated run: a game that never ends still ends.
+constexpr double kAutoplayMaxSeconds = 4 * 3600;
+// Exit statuses beyond 0 (everything asked for was won) and 1 (an error).
+constexpr int kSomeLevelLost = 3;
+constexpr int kSomeLevelUndecided = 4;
+
+const char* const kModes[] = {"Survival", "Team", "Sniper"};
+
+std::string Fixed(double v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// Every level of every mode, in play order, from the gameplay scenes' level lists.
+std::vector<autopilot::LevelTarget> Catalog(engine::Engine& engine) {
+    engine::ContentLibrary* content = engine::ContentLibrary::Of(engine);
+    if (!content) throw std::runtime_error("no content");
+    std::map<std::string, std::vector<autopilot::LevelTarget>> byMode;
+    for (const auto& scene : content->Scenes()) {
+        const nlohmann::json doc = content->ReadJson(scene.file);
+        if (!doc.contains("levels") || !doc.contains("levelMode")) continue;
+        const std::string mode = doc["levelMode"].get<std::string>();
+        for (const auto& file : doc["levels"]) {
+            const nlohmann::json level = content->ReadJson(file.get<std::string>());
+            byMode[mode].push_back({mode, level.value("number", 0), level.value("title", std::string())});
+        }
+    }
+    std::vector<autopilot::LevelTarget> out;
+    for (const char* mode : kModes) {
+        auto& levels = byMode[mode];
+        std::sort(levels.begin(), levels.end(),
+                  [](const auto& a, const auto& b) { return a.level < b.level; });
+        out.insert(out.end(), levels.begin(), levels.end());
+    }
+    return out;
+}
+
+std::string AdsText(const std::map<std::string, int>& ads) {
+    std::string s;
+    for (const auto& [format, n] : ads) s += (s.empty() ? "" : ", ") + format + " " + std::to_string(n);
+    return s.empty() ? "-" : s;
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+// What the report keeps of each level, with the figures only the program can read: wall time and the
+// coin balance.
+struct Row {
+    autopilot::LevelRecord record;
+    double wallSeconds = 0;
+    int coins = 0;
+};
+
+class Progress : public autopilot::Listener {
+  public:
+    explicit Progress(std::ostream& err) : err_(err) {}
+
+    double WallSeconds() {
+        wall_ += static_cast<double>(clock_.Lap()) * 1e-6;
+        return wall_;
+    }
+    void LevelStarted(const autopilot::LevelRecord&) override { startedWall_ = WallSeconds(); }
+    void LevelFinished(const autopilot::LevelRecord& r) override {
+        Row row{r, WallSeconds() - startedWall_, Preferences::Instance().Coins()};
+        err_ << "autoplay: " << r.target.mode << " " << r.target.level << " \"" << r.target.title
+             << "\": " << autopilot::OutcomeName(r.outcome) << (r.reason.empty() ? "" : " (" + r.reason + ")")
+             << ", " << r.tries << (r.tries == 1 ? " try, " : " tries, ") << Fixed(r.simulatedSeconds(), 1)
+             << " s simulated, " << Fixed(row.wallSeconds, 2) << " s wall, " << row.coins << " coins\n";
+        rows.push_back(std::move(row));
+    }
+
+    std::vector<Row> rows;
+
+  private:
+    std::ostream& err_;
+    engine::RealTimeClock clock_;
+    double wall_ = 0;
+    double startedWall_ = 0;
+};
+
+void PrintStartup(std::ostream& out, Session& s) {
+    for (const SceneVisit& v : s.visits()) {
+        if (v.buildIndex != 1) continue;
+        out << "start-up: main menu after " << Fixed(v.atSeconds, 3) << " s";
+        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
+        if (const auto* p = reported ? reported->param("Seconds") : nullptr)
+            out << " (SDKStartTime " << p->value.dump() << " s)";
+        out << "\n";
+        return;
+    }
+    out << "start-up: the main menu was not reached\n";
+}
+
+void PrintTable(std::ostream& out, const std::vector<Row>& rows) {
+    if (rows.empty()) return;
+    size_t titleWidth = 5;
+    for (const Row& r : rows) titleWidth = std::max(titleWidth, r.record.target.title.size());
+    char line[512];
+    std::snprintf(line, sizeof line, "%-8s %5s  %-*s  %-7s %5s %10s %8s %6s  %s\n", "mode", "level",
+                  static_cast<int>(titleWidth), "title", "outcome", "tries", "simulated", "wall", "coins",
+                  "ads");
+    out << line;
+    for (const Row& row : rows) {
+        const autopilot::LevelRecord& r = row.record;
+        std::snprintf(line, sizeof line, "%-8s %5d  %-*s  %-7s %5d %8.1f s %6.2f s %6d  %s",
+                      r.target.mode.c_str(), r.target.level, static_cast<int>(titleWidth),
+                      r.target.title.c_str(), autopilot::OutcomeName(r.outcome), r.tries,
+                      r.simulatedSeconds(), row.wallSeconds, row.coins, AdsText(r.ads).c_str());
+        out << line << (r.reason.empty() ? "" : "  (" + r.reason + ")") << "\n";
+    }
+}
+
+void WriteReport(const std::string& file, uint64_t seed, const std::vector<Row>& rows, double simulated,
+                 double wall, long peakKb) {
+    nlohmann::json levels = nlohmann::json::array();
+    for (const Row& row : rows) {
+        const autopilot::LevelRecord& r = row.record;
+        levels.push_back({{"mode", r.target.mode},
+                          {"level", r.target.level},
+                          {"title", r.target.title},
+                          {"outcome", autopilot::OutcomeName(r.outcome)},
+                          {"tries", r.tries},
+                          {"simulated_seconds", r.simulatedSeconds()},
+                          {"wall_seconds", row.wallSeconds},
+                          {"coins", row.coins},
+                          {"ads", r.ads},
+                          {"reason", r.reason}});
+    }
+    const nlohmann::json report = {{"seed", seed},
+                                   {"levels", levels},
+                                   {"simulated_seconds", simulated},
+                                   {"wall_seconds", wall},
+                                   {"peak_rss_kb", peakKb}};
+    std::ofstream f(file);
+    f << report.dump(2) << "\n";
+    if (!f) throw std::runtime_error("cannot write the report " + file);
+}
+
+}  // namespace
+
+std::vector<int> ParseLevelList(const std::string& text) {
+    std::vector<int> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string part = text.substr(start, comma - start);
+        auto number = [&](const std::string& s) {
+            int v = 0;
+            const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (ec != std::errc() || end != s.data() + s.size() || v < 1)
+                throw std::invalid_argument("'" + part + "' is not a level number or a range like 1-5");
+            return v;
+        };
+        const size_t dash = part.find('-');
+        const int lo = number(part.substr(0, dash));
+        const int hi = dash == std::string::npos ? lo : number(part.substr(dash + 1));
+        if (hi < lo) throw std::invalid_argument("'" + part + "' runs backwards");
+        for (int n = lo; n <= hi; ++n)
+            if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+        start = comma + 1;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void AddAutoplayFlags(CLI::App& cmd, AutoplayArgs& args) {
+    cmd.add_option("--modes", args.modes, "Modes to play, in the order Survival, Team, Sniper (default: all)")
+        ->delimiter(',')
+        ->check(CLI::IsMember({"Survival", "Team", "Sniper"}));
+    cmd.add_option("--levels", args.levels,
+                   "Level numbers to play in each mode: 1-5, 3 or 1-3,7 (default: all)")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                try {
+                    ParseLevelList(v);
+                    return std::string();
+                } catch (const std::invalid_argument& e) {
+                    return std::string(e.what());
+                }
+            },
+            "LEVELS"));
+    cmd.add_option("--until", args.until, "Stop early: 'menu' once the main menu is up")
+        ->check(CLI::IsMember({"menu"}));
+    cmd.add_option("--tries", args.tries, "Tries per level before going on")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 20));
+    cmd.add_option("--report", args.reportFile,
+                   "Write the levels played and the run's figures as JSON to FILE");
+}
+
+int Autoplay(const SessionOptions& options, const AutoplayArgs& args, std::ostream& out, std::ostream& err) {
+    Progress progress(err);
+    progress.WallSeconds();
+    Session s(options);
+
+    autopilot::Options pilot;
+    pilot.seed = options.seed;
+    pilot.tries = args.tries;
+    pilot.untilMenu = args.until == "menu";
+    const std::vector<int> numbers = args.levels.empty() ? std::vector<int>() : ParseLevelList(args.levels);
+    for (const autopilot::LevelTarget& t : Catalog(s.engine())) {
+        const bool modeAsked =
+            args.modes.empty() || std::find(args.modes.begin(), args.modes.end(), t.mode) != args.modes.end();
+        const bool levelAsked =
+            numbers.empty() || std::find(numbers.begin(), numbers.end(), t.level) != numbers.end();
+        if (modeAsked && levelAsked) pilot.levels.push_back(t);
+    }
+    if (!pilot.untilMenu && pilot.levels.empty())
+        throw std::runtime_error("no level matches --modes and --levels");
+
+    SimulatedScreen screen(s.sims());
+    autopilot::Autopilot player(s.engine(), screen, pilot, &progress);
+    s.Boot();
+    size_t printed = 0;
+    auto flush = [&] {
+        for (; printed < s.visits().size(); ++printed) PrintVisit(out, s.visits()[printed]);
+    };
+    flush();
+    std::string ended;
+    while (!player.finished()) {
+        player.Frame();
+        s.Step();
+        flush();
+        if (s.engine().quitRequested()) {
+            ended = "the game quit";
+            break;
+        }
+        if (s.seconds() >= kAutoplayMaxSeconds) {
+            ended = "time limit";
+            break;
+        }
+    }
+    s.Finish();
+    const double simulated = s.seconds();
+    const double wall = progress.WallSeconds();
+    const long peak = PeakRssKb();
+    if (ended.empty()) ended = player.endReason();
+
+    PrintStartup(out, s);
+    PrintTable(out, progress.rows);
+    int won = 0;
+    bool lost = false, undecided = false;
+    for (const Row& row : progress.rows) {
+        won += row.record.outcome == autopilot::Outcome::Won;
+        lost = lost || row.record.outcome == autopilot::Outcome::Lost;
+        undecided = undecided || row.record.outcome == autopilot::Outcome::None;
+    }
+    out << "autoplay: " << won << " of " << progress.rows.size() << " levels won, " << Fixed(simulated, 1)
+        << " s simulated in " << Fixed(wall, 2) << " s (" << Fixed(wall > 0 ? simulated / wall : 0, 0)
+        << "x), peak memory " << Fixed(static_cast<double>(peak) / 1024.0, 1) << " MB (" << ended << ")\n";
+    if (!args.reportFile.empty())
+        WriteReport(args.reportFile, options.seed, progress.rows, simulated, wall, peak);
+    if (pilot.untilMenu) return ended == "reached the main menu" ? 0 : kSomeLevelUndecided;
+    if (lost) return kSomeLevelLost;
+    if (undecided || progress.rows.size() != pilot.levels.size()) return kSomeLevelUndecided;
+    return 0;
+}
