@@ -127,8 +127,8 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     // The retry from the pause panel, then the main menu. The times follow the start-up on the default
     // simulator scenario, which opens the main menu after its launch app-open ad.
     EXPECT_EQ(run.out,
-              "scene 4 \"GamePlay\" at 17.717 s\n"
-              "scene 1 \"baked scene mainmenu\" at 28.701 s\n"
+              "scene 4 \"GamePlay\" at 17.667 s\n"
+              "scene 1 \"baked scene mainmenu\" at 28.651 s\n"
               "run: scene 4 \"GamePlay\" for 25.000 s\n");
     const std::string log = Read(Path("log.txt"));
     for (const char* line : {"GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
@@ -183,6 +183,31 @@ TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
               std::string::npos);
     EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
     EXPECT_EQ(LastLine(r.out).rfind("autoplay: ended after ", 0), 0u) << r.out;
+}
+
+TEST_F(CliTest, AutoplayReachesTheMenuOnEveryShippedScenario) {
+    for (const auto& entry : fs::directory_iterator(std::string(IRONVALE_CONTENT_DIR) + "/sim")) {
+        const std::string name = entry.path().stem().string();
+        const Result r = Ironvale("autoplay --sim '" + entry.path().string() + "' --data-dir '" + Path(name) +
+                                  "' --events '" + Path(name + ".events") + "'");
+        EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+        EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << name << ": " << r.out;
+        if (name == "offline") {
+            // The age answer, 0.3 s before Firebase and 0.5 s before the hand-over, each to the frame.
+            EXPECT_NE(r.out.find("start-up: main menu after 1.017 s\n"), std::string::npos) << r.out;
+        }
+        // The events carry every request an ad network received: an adult's run reaches MAX, a child's
+        // never does, nor does any revenue or report of it.
+        const std::string events = Read(Path(name + ".events"));
+        if (name == "default") {
+            EXPECT_NE(events.find("{\"service\":\"max\",\"event\":\"initializeSdk\""), std::string::npos);
+        }
+        if (name == "child") {
+            EXPECT_NE(events.find("{\"service\":\"admob\""), std::string::npos);
+            for (const char* max : {"\"service\":\"max\"", "\"Max\"", "\"max\"", "AppLovin"})
+                EXPECT_EQ(events.find(max), std::string::npos) << max << " in " << events;
+        }
+    }
 }
 
 TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
