@@ -256,6 +256,7 @@ int Autoplay(const SessionOptions& options, const AutoplayArgs& args, std::ostre
             break;
         }
     }
+    if (!ended.empty()) player.Stop(ended);
     s.Finish();
     const double simulated = s.seconds();
     const double wall = progress.WallSeconds();
@@ -278,6 +279,6 @@ int Autoplay(const SessionOptions& options, const AutoplayArgs& args, std::ostre
         WriteReport(args.reportFile, options.seed, progress.rows, simulated, wall, peak);
     if (pilot.untilMenu) return ended == "reached the main menu" ? 0 : kSomeLevelUndecided;
     if (lost) return kSomeLevelLost;
-    if (undecided || progress.rows.size() != pilot.levels.size()) return kSomeLevelUndecided;
+    if (undecided) return kSomeLevelUndecided;
     return 0;
 }

@@ -146,6 +146,7 @@ void Autopilot::NewVisit() {
     lastAction_ = visitSince_;
     offers_.clear();
     levelTapped_ = false;
+    dailyClaimed_ = false;
     skipTaps_ = 0;
     browse_ = -1;
     boughtTried_ = false;
@@ -267,22 +268,25 @@ void Autopilot::Menu() {
         Stop("every level asked for was played");
         return;
     }
-    // The daily reward: claim today's, the last day that can be pressed.
-    if (world_.Shown(vocab::kDailyDialog))
+    // The daily reward: claim today's, the last day that can be pressed, once.
+    if (!dailyClaimed_ && world_.Shown(vocab::kDailyDialog))
         if (const engine::GameObject* row = world_.Find(vocab::kDailyDays)) {
             const engine::GameObject* today = nullptr;
             for (int i = 0; i < row->transform().childCount(); ++i) {
                 const engine::GameObject& day = row->transform().GetChild(i)->gameObject();
                 if (World::CanTap(day)) today = &day;
             }
-            if (today && Tap(today->name())) return;
+            if (today && Tap(today->name())) {
+                dailyClaimed_ = true;
+                return;
+            }
         }
     Tap(vocab::kMenuPlay);
 }
 
 void Autopilot::LevelSelect() {
     if (!inRecord_) {
-        Tap("BackBtn");
+        Tap(vocab::kBack);
         return;
     }
     const LevelTarget& t = records_[next_].target;
@@ -319,7 +323,7 @@ void Autopilot::LevelSelect() {
 
 void Autopilot::Selection() {
     if (browse_ < 0) browse_ = Chance(0.5) ? 1 : 0;
-    if (browse_ > 0) {
+    if (browse_ > 0 && world_.CanTap(vocab::kNextItem)) {
         if (Tap(vocab::kNextItem)) --browse_;
         return;
     }

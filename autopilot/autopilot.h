@@ -67,6 +67,9 @@ class Autopilot {
     // Before every frame of the engine: looks, decides and moves the hands.
     void Frame();
     bool finished() const { return finished_; }
+    // Ends the run from outside (the game quit, a time limit): the level under way and those still to
+    // come end with neither outcome, for that reason.
+    void Stop(const std::string& reason);
     // Why it stopped ("every level asked for was played", "stuck in scene 2 ...").
     const std::string& endReason() const { return endReason_; }
     const std::vector<LevelRecord>& records() const { return records_; }
@@ -94,7 +97,6 @@ class Autopilot {
     void Gameplay();
     void Begin(size_t index);
     void Finish(Outcome outcome, const std::string& reason);
-    void Stop(const std::string& reason);
 
     World world_;
     Hands hands_;
@@ -119,6 +121,7 @@ class Autopilot {
     double visitSince_ = 0;
     std::map<std::string, OfferState> offers_;
     bool levelTapped_ = false;
+    bool dailyClaimed_ = false;
     int skipTaps_ = 0;
     int browse_ = -1;  // items still to look at on a selection screen; -1 before choosing
     bool boughtTried_ = false;

@@ -21,6 +21,7 @@ constexpr double kThinkInterval = 0.25;  // a player's reaction time
 constexpr float kEngageRange = 14;       // close enough for the gun to find its mark
 constexpr float kSpotRange = 35;         // enemies this close are shot at on the way to anything else
 constexpr float kFireRange = 18;         // fire without the crosshair's word inside this range
+constexpr float kRunBeyond = 12;         // run to what is farther than this
 // Look axes are turns per frame: the body turns 6 degrees and the camera 3 for a full deflection.
 constexpr float kYawGain = 1.0f / 12;
 constexpr float kPitchGain = 1.0f / 6;
@@ -264,6 +265,8 @@ LevelPlayer::Plan LevelPlayer::Choose() {
             break;
         }
 
+    // Far from anything else to do: run.
+    if (plan.goal && plan.strategy != "look") plan.run = Flat(*plan.goal, at) > kRunBeyond;
     const std::vector<const engine::GameObject*> enemies = LiveEnemies();
     const engine::GameObject* enemy = enemies.empty() ? nullptr : PickEnemy(enemies, eye);
     target_ = enemy;

@@ -27,6 +27,7 @@ inline constexpr const char* kModeTabPrefix = "Mode";
 inline constexpr const char* kLevelPrefix = "Level";
 inline constexpr const char* kSkipLevel = "UnlockNextLevel";
 inline constexpr const char* kLevelSelectPlay = "PlayBtn";
+inline constexpr const char* kBack = "BackBtn";
 
 // Character and gun screens.
 inline constexpr const char* kSelect = "SelectBtn";

@@ -2,6 +2,8 @@
 // simulated seconds per wall second (goal: 200 or more, so that the game plays in well under a
 // minute) and the peak resident size (goal: 64 MB or less). Counters: sim_per_wall, simulated_s,
 // wall_s, peak_mb, levels, won.
+#include "app/autoplay.h"
+
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <unistd.h>
@@ -10,8 +12,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-
-#include "app/autoplay.h"
 
 namespace {
 

@@ -62,8 +62,10 @@ TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
 TEST_F(WindowCliTest, AScreenshotIsTakenAtItsTimeAndEndsTheRun) {
     const Result r = Ironvale("autoplay --window --screenshot '" + Path("menu.png") +
                               "' --at 10.8 --data-dir '" + Path("d") + "'");
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("autoplay: ended after 10.800 s (the game quit)"), std::string::npos) << r.out;
+    // The run ends before the levels asked for were played: neither won nor lost.
+    ASSERT_EQ(r.code, 4) << r.err;
+    EXPECT_NE(r.out.find(" levels won, 10.8 s simulated in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(the game quit)\n"), std::string::npos) << r.out;
     int w = 0, h = 0, comps = 0;
     unsigned char* png = stbi_load(Path("menu.png").c_str(), &w, &h, &comps, 3);
     ASSERT_TRUE(png);
