@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -10,6 +9,7 @@
 #include "autopilot/vocabulary.h"
 #include "engine/animator.h"
 #include "engine/camera.h"
+#include "engine/layers.h"
 #include "engine/physics/colliders.h"
 #include "engine/ui.h"
 
@@ -193,7 +193,7 @@ LevelPlayer::Plan LevelPlayer::Choose() {
     // Holding the view on an object: stand close in front of it and look at it.
     for (const engine::Component* step : all(vocab::kLookStep)) {
         for (const engine::Collider* c : step->gameObject().GetComponentsInChildren<engine::Collider>()) {
-            if (!c->registered() || c->gameObject().layer() != vocab::kInteractiveLayer) continue;
+            if (!c->registered() || c->gameObject().layer() != engine::Layers::InteractiveObjs) continue;
             const Vector3 centre = c->bounds().center();
             Vector3 away(at.x - centre.x, 0, at.z - centre.z);
             const float len = glm::length(away);
@@ -289,13 +289,13 @@ LevelPlayer::Plan LevelPlayer::Choose() {
 }
 
 void LevelPlayer::TrackProgress(double now) {
-    const engine::GameObject* subject = plan_.subject.get();
-    const std::string key = Cat({plan_.strategy, "#", std::to_string(reinterpret_cast<uintptr_t>(subject))});
+    const bool newAim = plan_.strategy != progressPlay_ || plan_.subject.get() != progressSubject_.get();
     const float distance = plan_.goal ? Flat(player_->transform().position(), *plan_.goal) : 0.0f;
     const size_t enemies = LiveEnemies().size();
-    if (key != progressKey_ || distance < bestDistance_ - 0.5f || enemies < enemiesLeft_) lastProgress_ = now;
-    if (key != progressKey_ || distance < bestDistance_) bestDistance_ = distance;
-    progressKey_ = key;
+    if (newAim || distance < bestDistance_ - 0.5f || enemies < enemiesLeft_) lastProgress_ = now;
+    if (newAim || distance < bestDistance_) bestDistance_ = distance;
+    progressPlay_ = plan_.strategy;
+    progressSubject_ = plan_.subject;
     enemiesLeft_ = enemies;
 
     if (plan_.strategy.empty()) {

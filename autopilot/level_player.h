@@ -82,7 +82,8 @@ class LevelPlayer {
     engine::Ref<const engine::GameObject> target_;  // the enemy being fought, kept while it stays in sight
 
     // Progress: the aim last seen, how close it came, when anything last got better.
-    std::string progressKey_;
+    std::string progressPlay_;
+    engine::Ref<const engine::GameObject> progressSubject_;
     float bestDistance_ = 0;
     size_t enemiesLeft_ = 0;
     double lastProgress_ = 0;
