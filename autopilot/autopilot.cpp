@@ -217,16 +217,17 @@ void Autopilot::Think() {
 bool Autopilot::HandleDialogs() {
     for (const vocab::Dismiss& d : vocab::kDismiss)
         if (world_.Shown(d.dialog) && Tap(d.button)) return true;
+    for (const char* prompt : vocab::kPrompts)
+        if (Tap(prompt)) return true;
     return false;
 }
 
 bool Autopilot::HandleOffers() {
     const double now = world_.Now();
     for (const vocab::Offer& o : vocab::kOffers) {
-        const std::string key = std::string(o.panel) + "/" + o.take;
-        const bool shown =
-            world_.Shown(o.panel) && (world_.Shown(o.take) || (o.decline && world_.Shown(o.decline)));
-        if (!shown) {
+        const std::string key = Cat({o.panel, "/", o.take});
+        const bool canTake = world_.CanTap(o.take), canDecline = o.decline && world_.CanTap(o.decline);
+        if (!world_.Shown(o.panel) || (!world_.Shown(o.take) && !(o.decline && world_.Shown(o.decline)))) {
             offers_.erase(key);
             continue;
         }
@@ -237,21 +238,27 @@ bool Autopilot::HandleOffers() {
             Say(Cat({s.take ? "take" : "decline", " the offer ", o.panel, " (", o.take, ")"}));
         }
         if (!s.acted) {
-            const char* button = s.take ? o.take : o.decline;
-            if (!button) {
+            // The choice, or the other way when only the other button can be pressed.
+            bool take = s.take;
+            if (take && !canTake && canDecline)
+                take = false;
+            else if (!take && o.decline && !canDecline && canTake)
+                take = true;
+            if (!take && !o.decline) {
                 s.acted = true;  // it goes away by itself
                 s.actedAt = now;
                 continue;
             }
-            if (Tap(button)) {
+            if (Tap(take ? o.take : o.decline)) {
+                s.take = take;
                 s.acted = true;
                 s.actedAt = now;
                 return true;
             }
             continue;
         }
-        // Taken, and nothing came of it: decline it instead.
-        if (s.take && !s.fellBack && o.decline && now - std::max(s.actedAt, clearSince_) >= kOfferFallback) {
+        // Taken and still up once the screen is clear again: go on past it.
+        if (s.take && !s.fellBack && canDecline && now - std::max(s.actedAt, clearSince_) >= kOfferFallback) {
             s.fellBack = true;
             if (Tap(o.decline)) return true;
         }

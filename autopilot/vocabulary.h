@@ -50,25 +50,29 @@ inline constexpr Dismiss kDismiss[] = {
     {"ExitDialog", "ExitNo"},
     {"SettingPanel", "SettingCloseBtn"},
     {"RateUs", "RateLater"},
-    {"LeaderBoardPanel", "CompleteButton"},
+    {"VideoDialog", "VideoDialogCancel"},
     {"LeaderBoardPanel", "CrossButton"},
 };
 
+// Buttons a tutorial lights up for the player to press.
+inline constexpr const char* kPrompts[] = {"TutorialFireBtn", "TutorialGrenadeBtn", "TutorialMeleeBtn"};
+
 // Offers of something for a rewarded video: the panel, the button that takes it and the one that
-// declines it (none: the offer goes away by itself).
+// declines it (none: the offer goes away by itself). Declining after taking goes on past the panel.
 struct Offer {
     const char* panel;
     const char* take;
     const char* decline;
 };
 inline constexpr Offer kOffers[] = {
-    {"DoublePanel", "DoubleWatch", nullptr},                       // daily reward, twice
+    {"DoublePanel", "DoubleWatch", "DoubleClose"},                 // daily reward, twice
     {"RewardedPanel", "RewardWatchBtn", "NoThanksBtn"},            // a locked character or gun
     {"AllGunsUnlockPanel", "WatchVideoBtn", "UnlockCloseBtn"},     // every character
     {"AllWeaponsUnlockPanel", "WatchVideoBtn", "UnlockCloseBtn"},  // every gun
     {"RewardedPanel", "LevelRewardWatch", "LevelRewardNoThanks"},  // coins for a won level
     {"GunsRewardPanel", "GunRewardWatch", "GunRewardNoThanks"},    // a gun picked up in a level
     {"SkipCutScenPanel", "SkipWatchBtn", "SkipCloseBtn"},          // skip the opening cutscene
+    {"LeaderBoardPanel", "UpgradeWithAd", "CompleteButton"},       // the score multiplier after a level
 };
 
 // In a level.
