@@ -20,6 +20,7 @@ constexpr double kOfferFallback = 4.0;     // an offer taken that does nothing i
 constexpr double kStuckCloseAd = 5.0;      // an ad with no end of its own is closed after this
 constexpr double kLongestAd = 120.0;       // any ad is closed after this
 constexpr double kScreenPatience = 120.0;  // a screen where nothing can be done ends the run
+constexpr double kDailyPatience = 10.0;    // the daily reward's dialog is waited on this long after a claim
 
 // The splitmix64 step: a small generator whose sequence is the same on every platform.
 uint64_t Next(uint64_t& state) {
@@ -146,7 +147,7 @@ void Autopilot::NewVisit() {
     lastAction_ = visitSince_;
     offers_.clear();
     levelTapped_ = false;
-    dailyClaimed_ = false;
+    dailyClaimedAt_ = -1;
     skipTaps_ = 0;
     browse_ = -1;
     boughtTried_ = false;
@@ -275,19 +276,25 @@ void Autopilot::Menu() {
         Stop("every level asked for was played");
         return;
     }
-    // The daily reward: claim today's, the last day that can be pressed, once.
-    if (!dailyClaimed_ && world_.Shown(vocab::kDailyDialog))
-        if (const engine::GameObject* row = world_.Find(vocab::kDailyDays)) {
-            const engine::GameObject* today = nullptr;
-            for (int i = 0; i < row->transform().childCount(); ++i) {
-                const engine::GameObject& day = row->transform().GetChild(i)->gameObject();
-                if (World::CanTap(day)) today = &day;
+    // The daily reward: claim today's, the last day that can be pressed, once, and see its dialog
+    // through (the offer to double it comes a moment later).
+    if (world_.Shown(vocab::kDailyDialog)) {
+        if (dailyClaimedAt_ < 0) {
+            if (const engine::GameObject* row = world_.Find(vocab::kDailyDays)) {
+                const engine::GameObject* today = nullptr;
+                for (int i = 0; i < row->transform().childCount(); ++i) {
+                    const engine::GameObject& day = row->transform().GetChild(i)->gameObject();
+                    if (World::CanTap(day)) today = &day;
+                }
+                if (today && Tap(today->name())) {
+                    dailyClaimedAt_ = world_.Now();
+                    return;
+                }
             }
-            if (today && Tap(today->name())) {
-                dailyClaimed_ = true;
-                return;
-            }
+        } else if (world_.Now() - dailyClaimedAt_ < kDailyPatience) {
+            return;
         }
+    }
     Tap(vocab::kMenuPlay);
 }
 

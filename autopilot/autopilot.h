@@ -121,7 +121,7 @@ class Autopilot {
     double visitSince_ = 0;
     std::map<std::string, OfferState> offers_;
     bool levelTapped_ = false;
-    bool dailyClaimed_ = false;
+    double dailyClaimedAt_ = -1;
     int skipTaps_ = 0;
     int browse_ = -1;  // items still to look at on a selection screen; -1 before choosing
     bool boughtTried_ = false;
