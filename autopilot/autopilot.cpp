@@ -20,6 +20,7 @@ constexpr double kOfferFallback = 4.0;     // an offer taken that does nothing i
 constexpr double kStuckCloseAd = 5.0;      // an ad with no end of its own is closed after this
 constexpr double kLongestAd = 120.0;       // any ad is closed after this
 constexpr double kScreenPatience = 120.0;  // a screen where nothing can be done ends the run
+constexpr double kLookAtItem = 3.0;        // a locked character or gun is looked at this long
 constexpr double kDailyPatience = 10.0;    // the daily reward's dialog is waited on this long after a claim
 
 // The splitmix64 step: a small generator whose sequence is the same on every platform.
@@ -150,6 +151,7 @@ void Autopilot::NewVisit() {
     dailyClaimedAt_ = -1;
     skipTaps_ = 0;
     browse_ = -1;
+    browsedAt_ = -1e9;
     boughtTried_ = false;
     cutsceneChosen_ = false;
     hands_.Release();
@@ -338,13 +340,18 @@ void Autopilot::LevelSelect() {
 void Autopilot::Selection() {
     if (browse_ < 0) browse_ = Chance(0.5) ? 1 : 0;
     if (browse_ > 0 && world_.CanTap(vocab::kNextItem)) {
-        if (Tap(vocab::kNextItem)) --browse_;
+        if (Tap(vocab::kNextItem)) {
+            --browse_;
+            browsedAt_ = world_.Now();
+        }
         return;
     }
     if (world_.Shown(vocab::kSelect)) {
         Tap(vocab::kSelect);
         return;
     }
+    // A locked one is looked at for a while: an offer to unlock it may come up.
+    if (world_.Now() - browsedAt_ < kLookAtItem) return;
     // Locked: buy it when the coins are there, else go back to one that is owned.
     const int price = Number(world_.TextOf("Price"));
     const int coins = Number(world_.TextOf("TotalEarning"));

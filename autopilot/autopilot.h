@@ -124,6 +124,7 @@ class Autopilot {
     double dailyClaimedAt_ = -1;
     int skipTaps_ = 0;
     int browse_ = -1;  // items still to look at on a selection screen; -1 before choosing
+    double browsedAt_ = -1e9;
     bool boughtTried_ = false;
     bool cutsceneChosen_ = false;
     std::unique_ptr<LevelPlayer> player_;
