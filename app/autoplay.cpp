@@ -8,22 +8,23 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
+#include "app/catalog.h"
 #include "app/commands.h"
+#include "app/console.h"
+#include "app/outcome.h"
+#include "app/run_loop.h"
 #include "app/simulated_screen.h"
 #include "autopilot/autopilot.h"
 #include "core/Preferences.h"
 #include "engine/real_time_clock.h"
-#include "engine/scenedata/loader.h"
 
 namespace {
 
 // Longest simulated run: a game that never ends still ends.
 constexpr double kAutoplayMaxSeconds = 4 * 3600;
-// Exit statuses beyond 0 (everything asked for was won) and 1 (an error).
-constexpr int kSomeLevelLost = 3;
-constexpr int kSomeLevelUndecided = 4;
 
 const char* const kModes[] = {"Survival", "Team", "Sniper"};
 
@@ -33,27 +34,12 @@ std::string Fixed(double v, int decimals) {
     return buf;
 }
 
-// Every level of every mode, in play order, from the gameplay scenes' level lists.
-std::vector<autopilot::LevelTarget> Catalog(engine::Engine& engine) {
-    engine::ContentLibrary* content = engine::ContentLibrary::Of(engine);
-    if (!content) throw std::runtime_error("no content");
-    std::map<std::string, std::vector<autopilot::LevelTarget>> byMode;
-    for (const auto& scene : content->Scenes()) {
-        const nlohmann::json doc = content->ReadJson(scene.file);
-        if (!doc.contains("levels") || !doc.contains("levelMode")) continue;
-        const std::string mode = doc["levelMode"].get<std::string>();
-        for (const auto& file : doc["levels"]) {
-            const nlohmann::json level = content->ReadJson(file.get<std::string>());
-            byMode[mode].push_back({mode, level.value("number", 0), level.value("title", std::string())});
-        }
-    }
+// Every level of every mode, in play order.
+std::vector<autopilot::LevelTarget> Levels(const Catalog& catalog) {
     std::vector<autopilot::LevelTarget> out;
-    for (const char* mode : kModes) {
-        auto& levels = byMode[mode];
-        std::sort(levels.begin(), levels.end(),
-                  [](const auto& a, const auto& b) { return a.level < b.level; });
-        out.insert(out.end(), levels.begin(), levels.end());
-    }
+    for (const char* mode : kModes)
+        if (const CatalogScene* scene = catalog.SceneOfMode(mode))
+            for (const CatalogLevel& level : scene->levels) out.push_back({mode, level.number, level.title});
     return out;
 }
 
@@ -79,7 +65,7 @@ struct Row {
 
 class Progress : public autopilot::Listener {
   public:
-    explicit Progress(std::ostream& err) : err_(err) {}
+    explicit Progress(Console& console) : console_(console) {}
 
     double WallSeconds() {
         wall_ += static_cast<double>(clock_.Lap()) * 1e-6;
@@ -88,34 +74,23 @@ class Progress : public autopilot::Listener {
     void LevelStarted(const autopilot::LevelRecord&) override { startedWall_ = WallSeconds(); }
     void LevelFinished(const autopilot::LevelRecord& r) override {
         Row row{r, WallSeconds() - startedWall_, Preferences::Instance().Coins()};
-        err_ << "autoplay: " << r.target.mode << " " << r.target.level << " \"" << r.target.title
+        std::ostringstream line;
+        line << "autoplay: " << r.target.mode << " " << r.target.level << " \"" << r.target.title
              << "\": " << autopilot::OutcomeName(r.outcome) << (r.reason.empty() ? "" : " (" + r.reason + ")")
              << ", " << r.tries << (r.tries == 1 ? " try, " : " tries, ") << Fixed(r.simulatedSeconds(), 1)
-             << " s simulated, " << Fixed(row.wallSeconds, 2) << " s wall, " << row.coins << " coins\n";
+             << " s simulated, " << Fixed(row.wallSeconds, 2) << " s wall, " << row.coins << " coins";
+        console_.Note(line.str());
         rows.push_back(std::move(row));
     }
 
     std::vector<Row> rows;
 
   private:
-    std::ostream& err_;
+    Console& console_;
     engine::RealTimeClock clock_;
     double wall_ = 0;
     double startedWall_ = 0;
 };
-
-void PrintStartup(std::ostream& out, Session& s) {
-    for (const SceneVisit& v : s.visits()) {
-        if (v.buildIndex != 1) continue;
-        out << "start-up: main menu after " << Fixed(v.atSeconds, 3) << " s";
-        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
-        if (const auto* p = reported ? reported->param("Seconds") : nullptr)
-            out << " (SDKStartTime " << p->value.dump() << " s)";
-        out << "\n";
-        return;
-    }
-    out << "start-up: the main menu was not reached\n";
-}
 
 void PrintTable(std::ostream& out, const std::vector<Row>& rows) {
     if (rows.empty()) return;
@@ -190,11 +165,14 @@ std::vector<int> ParseLevelList(const std::string& text) {
 }
 
 void AddAutoplayFlags(CLI::App& cmd, AutoplayArgs& args) {
-    cmd.add_option("--modes", args.modes, "Modes to play, in the order Survival, Team, Sniper (default: all)")
+    cmd.add_option("--modes", args.modes,
+                   "Modes to play, in the order Survival, Team, Sniper (default: all three)")
+        ->type_name("MODE,...")
         ->delimiter(',')
         ->check(CLI::IsMember({"Survival", "Team", "Sniper"}));
     cmd.add_option("--levels", args.levels,
-                   "Level numbers to play in each mode: 1-5, 3 or 1-3,7 (default: all)")
+                   "Level numbers to play in each mode, such as 1-5, 3 or 1-3,7 (default: every level)")
+        ->type_name("LEVELS")
         ->check(CLI::Validator(
             [](std::string& v) {
                 try {
@@ -204,64 +182,59 @@ void AddAutoplayFlags(CLI::App& cmd, AutoplayArgs& args) {
                     return std::string(e.what());
                 }
             },
-            "LEVELS"));
-    cmd.add_option("--until", args.until, "Stop early: 'menu' once the main menu is up")
+            "", ""));
+    cmd.add_option("--until", args.until, "Stop once the main menu is up: menu (default: play the levels)")
+        ->type_name("menu")
         ->check(CLI::IsMember({"menu"}));
-    cmd.add_option("--tries", args.tries, "Tries per level before going on")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 20));
+    cmd.add_option("--tries", args.tries, "Tries of a level before going on to the next (default: 3)")
+        ->type_name("N")
+        ->check(WholeNumberFrom(1, 20, "a number of tries from 1 to 20"));
     cmd.add_option("--report", args.reportFile,
-                   "Write the levels played and the run's figures as JSON to FILE");
+                   "Write the levels played and the run's figures as JSON to FILE (default: none)")
+        ->type_name("FILE");
 }
 
-int Autoplay(const SessionOptions& options, const AutoplayArgs& args, std::ostream& out, std::ostream& err) {
-    Progress progress(err);
-    progress.WallSeconds();
-    Session s(options);
-
+int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, const AutoplayArgs& args,
+             std::ostream& out) {
     autopilot::Options pilot;
     pilot.seed = options.seed;
     pilot.tries = args.tries;
     pilot.untilMenu = args.until == "menu";
     const std::vector<int> numbers = args.levels.empty() ? std::vector<int>() : ParseLevelList(args.levels);
-    for (const autopilot::LevelTarget& t : Catalog(s.engine())) {
+    for (const autopilot::LevelTarget& t : Levels(Catalog::Read(options.contentDir))) {
         const bool modeAsked =
             args.modes.empty() || std::find(args.modes.begin(), args.modes.end(), t.mode) != args.modes.end();
         const bool levelAsked =
             numbers.empty() || std::find(numbers.begin(), numbers.end(), t.level) != numbers.end();
         if (modeAsked && levelAsked) pilot.levels.push_back(t);
     }
-    if (!pilot.untilMenu && pilot.levels.empty())
-        throw std::runtime_error("no level matches --modes and --levels");
+    if (!pilot.untilMenu && pilot.levels.empty()) throw UsageError("no level matches --modes and --levels");
 
+    InstallStopHandlers();
+    Console console(flags.progress || Console::StderrIsTerminal());
+    if (flags.verbose) console.EchoLog();
+    Progress progress(console);
+    progress.WallSeconds();
+    Session s(ForTheExecutable(options));
+    RunLoop loop(s, out, console);
     SimulatedScreen screen(s.sims());
     autopilot::Autopilot player(s.engine(), screen, pilot, &progress);
     s.Boot();
-    size_t printed = 0;
-    auto flush = [&] {
-        for (; printed < s.visits().size(); ++printed) PrintVisit(out, s.visits()[printed]);
-    };
-    flush();
     std::string ended;
     while (!player.finished()) {
         player.Frame();
-        s.Step();
-        flush();
-        if (s.engine().quitRequested()) {
-            ended = "the game quit";
-            break;
-        }
+        if (!loop.Step()) break;
         if (s.seconds() >= kAutoplayMaxSeconds) {
             ended = "time limit";
             break;
         }
     }
+    if (!loop.stopped().empty()) ended = loop.stopped();
     if (!ended.empty()) player.Stop(ended);
-    s.Finish();
-    const double simulated = s.seconds();
+    const RunResult run = loop.Finish(player.endReason());
+    const double simulated = run.seconds;
     const double wall = progress.WallSeconds();
     const long peak = PeakRssKb();
-    if (ended.empty()) ended = player.endReason();
 
     PrintStartup(out, s);
     PrintTable(out, progress.rows);
@@ -274,11 +247,15 @@ int Autoplay(const SessionOptions& options, const AutoplayArgs& args, std::ostre
     }
     out << "autoplay: " << won << " of " << progress.rows.size() << " levels won, " << Fixed(simulated, 1)
         << " s simulated in " << Fixed(wall, 2) << " s (" << Fixed(wall > 0 ? simulated / wall : 0, 0)
-        << "x), peak memory " << Fixed(static_cast<double>(peak) / 1024.0, 1) << " MB (" << ended << ")\n";
+        << "x), peak memory " << Fixed(static_cast<double>(peak) / 1024.0, 1) << " MB (" << run.endReason
+        << ")" << std::endl;
     if (!args.reportFile.empty())
         WriteReport(args.reportFile, options.seed, progress.rows, simulated, wall, peak);
-    if (pilot.untilMenu) return ended == "reached the main menu" ? 0 : kSomeLevelUndecided;
-    if (lost) return kSomeLevelLost;
-    if (undecided) return kSomeLevelUndecided;
-    return 0;
+    if (!loop.outputError().empty()) throw std::runtime_error(loop.outputError());
+    if (run.stopSignal) return exit_status::kSignalBase + run.stopSignal;
+    if (pilot.untilMenu)
+        return run.endReason == "reached the main menu" ? exit_status::kWon : exit_status::kUndecided;
+    if (lost) return exit_status::kLost;
+    if (undecided) return exit_status::kUndecided;
+    return exit_status::kWon;
 }

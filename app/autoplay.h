@@ -1,12 +1,12 @@
 #pragma once
 // `ironvale autoplay`: the whole game played by the autopilot, from the splash screen through every
-// level asked for, with a progress line per level on standard error, a closing table and an optional
-// JSON report.
+// level asked for, with a line per level on standard error, a closing table and an optional JSON report.
 #include <CLI/CLI.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/flags.h"
 #include "frontend/session/Session.h"
 
 struct AutoplayArgs {
@@ -19,9 +19,10 @@ struct AutoplayArgs {
 
 void AddAutoplayFlags(CLI::App& cmd, AutoplayArgs& args);
 
-// Exit status 0 only when every level asked for was won (or, with --until menu, the menu was
-// reached); 3 when a level was lost, 4 when one ended with neither outcome.
-int Autoplay(const SessionOptions& options, const AutoplayArgs& args, std::ostream& out, std::ostream& err);
+// Exit status (app/outcome.h): 0 only when every level asked for was won (with --until menu: when the
+// menu was reached), 3 when a level was lost, 4 when one ended neither won nor lost.
+int Autoplay(const SessionOptions& options, const ConsoleFlags& console, const AutoplayArgs& args,
+             std::ostream& out);
 
 // Level numbers from a list of numbers and ranges ("1-5", "3", "1-3,7"); throws std::invalid_argument
 // naming the part that does not read.

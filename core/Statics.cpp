@@ -30,3 +30,18 @@ const int Statics::hitReaction = AnimatorHash("TriggerReaction");
 const int Statics::interaction = AnimatorHash("interact");
 const int Statics::hasHammer = AnimatorHash("hasHammer");
 const int Statics::footSteps = AnimatorHash("footSteps");
+
+const std::vector<std::string>& Statics::InputAxes() {
+    // Fire1 is also read as an axis (a trigger held part way).
+    static const std::vector<std::string> axes{Horizontal, Vertical, "Mouse X", "Mouse Y", attackInput};
+    return axes;
+}
+
+const std::vector<std::string>& Statics::InputButtons() {
+    static const std::vector<std::string> buttons{
+        attackInput, interactInput, Jump, "Aim", "Crouch", "Inventory", "Melee", "Reload", "ThrowGrenade",
+        "key:Escape",
+        // the frame-rate display's toggle (EasyFramerateCounter::keyCode)
+        "key:F1"};
+    return buttons;
+}

@@ -49,10 +49,11 @@ TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
         IRONVALE_CONTENT_DIR + "/input/walk_jump_shoot.json'";
     const Result headless =
         Ironvale(run + " --data-dir '" + Path("a") + "' --events '" + Path("a.jsonl") + "'");
-    ASSERT_EQ(headless.code, 0) << headless.err;
+    // The level is still being played when the run ends: neither won nor lost.
+    ASSERT_EQ(headless.code, 4) << headless.err;
     const Result windowed =
         Ironvale(run + " --window --data-dir '" + Path("b") + "' --events '" + Path("b.jsonl") + "'");
-    ASSERT_EQ(windowed.code, 0) << windowed.err;
+    ASSERT_EQ(windowed.code, 4) << windowed.err;
     const std::string a = Read(Path("a.jsonl")), b = Read(Path("b.jsonl"));
     EXPECT_GT(a.size(), 1000u);
     EXPECT_EQ(a, b);
@@ -85,7 +86,8 @@ TEST_F(WindowCliTest, PlayOpensTheGameOnRealTime) {
     const Result r =
         Ironvale("play --screenshot '" + Path("play.png") + "' --at 0.5 --data-dir '" + Path("d") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("play: ended after "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nplay: scene 0 \"Splash\", no level, none, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (the game quit)\n"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(Path("play.png")));
 }
 
