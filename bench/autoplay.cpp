@@ -27,11 +27,10 @@ void BM_WholeGame(benchmark::State& state) {
         SessionOptions options;
         options.contentDir = IRONVALE_CONTENT_DIR;
         options.dataDir = dir.string();
-        options.consoleWarnings = false;
         AutoplayArgs args;
         args.reportFile = (dir / "report.json").string();
-        std::ostringstream out, err;
-        Autoplay(options, args, out, err);
+        std::ostringstream out;
+        Autoplay(options, ConsoleFlags{}, args, out);
         std::ifstream in(args.reportFile);
         const nlohmann::json report = nlohmann::json::parse(in);
         std::filesystem::remove_all(dir);
