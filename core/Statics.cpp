@@ -32,8 +32,10 @@ const int Statics::hasHammer = AnimatorHash("hasHammer");
 const int Statics::footSteps = AnimatorHash("footSteps");
 
 const std::vector<std::string>& Statics::InputAxes() {
-    // Fire1 is also read as an axis (a trigger held part way).
-    static const std::vector<std::string> axes{Horizontal, Vertical, "Mouse X", "Mouse Y", attackInput};
+    // Fire1 is also read as an axis (a trigger held part way); the training and the sky-dive read the
+    // joystick's own axes.
+    static const std::vector<std::string> axes{Horizontal,  Vertical,          "Mouse X",        "Mouse Y",
+                                               attackInput, "Joystick Move X", "Joystick Move Y"};
     return axes;
 }
 

@@ -224,7 +224,7 @@ TEST_F(CliTest, TrainingIsPlayedThroughToTheCharacterSelection) {
 TEST_F(CliTest, OpeningCutsceneWritesItsSubtitleToTheLog) {
     const Result run = Ironvale("run --scene 4 --level 1 --seconds 8 --data-dir '" + Path("data") +
                                 "' --log '" + Path("log.txt") + "'");
-    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.code, 4) << "the level is still playing when the run ends\n" << run.err;
     const std::string log = Read(Path("log.txt"));
     const size_t subtitle = log.find(" debug S01Subtitle: 0400 hours.");
     ASSERT_NE(subtitle, std::string::npos) << log;
@@ -591,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
                "Fire2, Jump, "},
         BadRun{"UnknownAxis", "run --scene 4 --input DIR/misspelt_axis.json", 2,
                "ironvale: DIR/misspelt_axis.json: entry 0: unknown axis 'Vertcal' (known: Horizontal, "
-               "Vertical, Mouse X, Mouse Y, Fire1)"},
+               "Vertical, Mouse X, Mouse Y, Fire1, Joystick Move X, Joystick Move Y)"},
         BadRun{"UnknownClick", "run --input DIR/misspelt_click.json", 2,
                "ironvale: DIR/misspelt_click.json: entry 0: no scene has a clickable button 'PausBtn' (scene "
                "4's: AimBtn, "},

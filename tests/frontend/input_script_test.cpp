@@ -43,7 +43,8 @@ TEST_F(InputScriptTest, BadFilesAreRefusedWithWhatIsExpected) {
          "Melee, "
          "Reload, ThrowGrenade, key:Escape, key:F1)"},
         {R"([{"t": 0, "axis": {"Mouse Z": 1}}])",
-         "f: entry 0: unknown axis 'Mouse Z' (known: Horizontal, Vertical, Mouse X, Mouse Y, Fire1)"},
+         "f: entry 0: unknown axis 'Mouse Z' (known: Horizontal, Vertical, Mouse X, Mouse Y, Fire1, Joystick "
+         "Move X, Joystick Move Y)"},
     };
     for (const auto& [text, message] : cases) {
         try {
