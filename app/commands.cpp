@@ -61,14 +61,13 @@ Target ChooseTarget(const Catalog& catalog, const RunArgs& args, const InputScri
         throw UsageError((sceneFromFile ? script.label() + ": " : std::string()) + "no scene " + sceneText +
                          " (scenes: " + catalog.SceneList() + ")");
     t.mode = args.mode.empty() ? script.mode() : args.mode;
+    // A gameplay scene plays its own mode's levels unless told otherwise: --scene 6 --level 1 is Team 1.
+    if (t.mode.empty()) t.mode = t.scene->levelMode;
     const bool levelFromFile = args.level == 0;
     t.level = levelFromFile ? script.level() : args.level;
     if (t.level > 0) {
         // Without a mode of its own a scene plays the run state's (Survival in a new process).
-        const std::string mode = !t.mode.empty() ? t.mode
-                                 : !t.scene->levelMode.empty()
-                                     ? t.scene->levelMode
-                                     : GameModeName(GameManager::Instance().gameMode);
+        const std::string mode = !t.mode.empty() ? t.mode : GameModeName(GameManager::Instance().gameMode);
         const CatalogScene* holder = !t.scene->levels.empty() ? t.scene : catalog.SceneOfMode(mode);
         if (holder && t.level > static_cast<int>(holder->levels.size()))
             throw UsageError((levelFromFile ? script.label() + ": level " : std::string("--level ")) +

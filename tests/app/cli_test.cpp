@@ -533,6 +533,10 @@ TEST_F(CliTest, AnInputFileNamesTheSceneModeAndLevelItWasWrittenFor) {
                                   "' --data-dir '" + Path("data") + "'");
     EXPECT_EQ(LastLine(flags.out), "run: scene 6 \"GamePlayTeam\", Team level 2, none, 1.000 s, 0 coins")
         << flags.err;
+    // Without a mode from the file or the flags, a gameplay scene plays its own mode's levels.
+    const Result own = Ironvale("run --seconds 1 --scene 7 --level 2 --data-dir '" + Path("data") + "'");
+    EXPECT_EQ(LastLine(own.out), "run: scene 7 \"GamePlaySniper\", Sniper level 2, none, 1.000 s, 0 coins")
+        << own.err;
 }
 
 // The exit status tells the outcome of the level played last.
