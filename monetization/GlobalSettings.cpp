@@ -2,6 +2,7 @@
 
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/GooglePlayReviewManager.h"
 #include "monetization/QualityAdjuster.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
@@ -29,6 +30,10 @@ void ApplyGlobalSettingsToOwners(const AdsGlobalSettings& s) {
         Set(v->ShowInterInsteadOfRV, s.ShowInterInsteadOfRV);
         Set(v->ReviewDialogType, s.ReviewDialogType);
         Set(v->EnableInAppReview, s.EnableInAppReview);
+    }
+    if (GooglePlayReviewManager* review = GooglePlayReviewManager::Instance()) {
+        Set(review->ReviewDialogType, s.ReviewDialogType);
+        Set(review->EnableInAppReview, s.EnableInAppReview);
     }
     // Hidden warnings follow test mode even before the facade exists.
     if (s.isTestModeEnabled) VardenixLog::SetTestMode(*s.isTestModeEnabled);

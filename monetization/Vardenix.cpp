@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "monetization/ByteBrewHelper.h"
+#include "monetization/GooglePlayReviewManager.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/RewardAnswer.h"
@@ -123,7 +124,8 @@ void Vardenix::initVardenix(AdPosition admobPosition, MaxAdViewPosition bannerPo
     AdmobBannerPosition = admobPosition;
     MaxBannerPosition = bannerPosition;
     AdmobBannerSize = AdSize::Banner();
-    // The review flow is prepared by the review manager when it exists.
+    if (engine().application().platform() == engine::RuntimePlatform::Android)
+        if (GooglePlayReviewManager* review = GooglePlayReviewManager::Instance()) review->loadData();
     logEventWithStringValueParameter("SDKInfo", "Version", sdkVersion);
     SDKInitCallSent = true;
     AdsSDKInitialized = true;

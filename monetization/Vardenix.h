@@ -262,6 +262,18 @@ class Vardenix : public engine::Component {
     void SetFirebaseStarter(std::function<void(bool WasInternetOff)> starter) {
         firebaseStarter_ = std::move(starter);
     }
+    // ---------------------------------------------------------------- review prompts
+    static constexpr const char* kUserReviewedKey = "userhasreviewed";
+    // Offers the review when `currentGameLevel` is UserReviewLevelNo: the store's flow straight away, or
+    // the custom dialog.
+    bool ShowRateUsDialog(int32_t currentGameLevel);
+    // The store's flow opens in the next frame's step.
+    void openReviewDialogByGoogle();
+    void setUserReviewValue(int32_t value);
+    int32_t getUserReviewValue();
+    bool ReviewRequested = false;
+    int64_t reviewRequestFrame_ = -1;  // the frame the request was raised in
+
     // Tracking permission and its reminder's buttons.
     void ATTStatusRecieved(int status);
     void showAppSettings();

@@ -16,6 +16,7 @@
 #include "engine/scenedata/registry.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"
+#include "monetization/GooglePlayReviewManager.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
@@ -353,6 +354,13 @@ void Vardenix::StartFirebaseInitializations() {
 }
 
 void Vardenix::LateUpdate() {
+    if (ReviewRequested && engine().time().frameCount() > reviewRequestFrame_) {
+        ReviewRequested = false;
+        if (GooglePlayReviewManager* manager = GooglePlayReviewManager::Instance())
+            manager->ShowRateUsDialog();
+        else
+            logWarning(kPlace, "No review manager for the store's review flow.");
+    }
     if (StartFirebaseInitialization) {
         StartFirebaseInitialization = false;
         if (firebaseInitRequested) {

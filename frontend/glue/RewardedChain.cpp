@@ -5,16 +5,17 @@
 #include "monetization/Vardenix.h"
 
 void ShowRewardedWithFallback(VardenixPlaceholders placeholder, const std::string& subPlaceholder,
-                              std::function<void()> completed, std::function<void()> gaveUp) {
+                              std::function<void()> completed, std::function<void()> gaveUp,
+                              const std::string& fallbackSubPlaceholder) {
     Vardenix* v = Vardenix::Instance();
     if (!v) {
         // Nothing can be shown: the caller still gets its answer.
         if (gaveUp) gaveUp();
         return;
     }
-    auto fallback = [placeholder, subPlaceholder, completed, gaveUp = std::move(gaveUp)] {
-        if (Vardenix* again = Vardenix::Instance())
-            again->showRVInter(placeholder, subPlaceholder, completed, gaveUp);
+    auto fallback = [placeholder, label = fallbackSubPlaceholder.empty() ? subPlaceholder : fallbackSubPlaceholder,
+                     completed, gaveUp = std::move(gaveUp)] {
+        if (Vardenix* again = Vardenix::Instance()) again->showRVInter(placeholder, label, completed, gaveUp);
     };
     v->showRewardedVideoAds(placeholder, subPlaceholder, completed, std::move(fallback));
 }

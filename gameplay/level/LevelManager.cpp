@@ -346,9 +346,13 @@ engine::Routine LevelManager::EndOfLevel(bool rewardPanel) {
 
 void LevelManager::LConWIN() {
     RecordProgress();
-    SetActive(Current == LevelCount() ? Game_Elements.FinalComplete : Game_Elements.LevelComplete, true);
+    ShowCompletePanel();
     LogGameEvent("Level_Complete_" + ModeName() + "_Level__" + std::to_string(Current));
     LogProgression(FirebaseManager::LevelStatus::LevelComplete, Current);
+}
+
+void LevelManager::ShowCompletePanel() {
+    SetActive(Current == LevelCount() ? Game_Elements.FinalComplete : Game_Elements.LevelComplete, true);
 }
 
 void LevelManager::RecordProgress() {

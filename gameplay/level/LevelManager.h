@@ -118,6 +118,8 @@ class LevelManager : public engine::Component {
     void LevelComplete();
     void LevelFailed();
     void LConWIN();
+    // The complete panel of this level: the final one on the mode's last level.
+    void ShowCompletePanel();
     // True once this level's outcome has been decided; later entry points are ignored.
     bool outcomeDecided() const { return outcomeDecided_; }
     // True once this level has been decided as won.
