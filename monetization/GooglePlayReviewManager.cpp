@@ -58,20 +58,20 @@ void GooglePlayReviewManager::loadData() {
         VardenixLog::logWarning(kPlace, "No review client.");
         return;
     }
-    _reviewManager->requestReviewFlow(
-        [self = engine::Ref<GooglePlayReviewManager>(this)](
-            std::shared_ptr<const services::review::PlayReviewInfo> info, services::review::ReviewErrorCode code) {
-            OnMainThread([self, info, code] {
-                GooglePlayReviewManager* m = self.get();
-                if (!m) return;
-                if (code != services::review::ReviewErrorCode::NoError) {
-                    VardenixLog::log(kPlace, "inAppReviewDialog Error While Loading.: " +
-                                                 services::review::ReviewErrorCodeName(code));
-                    return;
-                }
-                m->_playReviewInfo = info;
-            });
+    _reviewManager->requestReviewFlow([self = engine::Ref<GooglePlayReviewManager>(this)](
+                                          std::shared_ptr<const services::review::PlayReviewInfo> info,
+                                          services::review::ReviewErrorCode code) {
+        OnMainThread([self, info, code] {
+            GooglePlayReviewManager* m = self.get();
+            if (!m) return;
+            if (code != services::review::ReviewErrorCode::NoError) {
+                VardenixLog::log(kPlace, "inAppReviewDialog Error While Loading.: " +
+                                             services::review::ReviewErrorCodeName(code));
+                return;
+            }
+            m->_playReviewInfo = info;
         });
+    });
 }
 
 bool GooglePlayReviewManager::ShowRateUsDialog() {

@@ -22,8 +22,8 @@ bool Vardenix::ShowRateUsDialog(int32_t currentGameLevel) {
         return false;
     }
     if (currentGameLevel != UserReviewLevelNo) {
-        log(kPlace, "Level Not Matched.Rating Dialog will not be shown." + std::to_string(currentGameLevel) + "/" +
-                        std::to_string(UserReviewLevelNo));
+        log(kPlace, "Level Not Matched.Rating Dialog will not be shown." + std::to_string(currentGameLevel) +
+                        "/" + std::to_string(UserReviewLevelNo));
         return false;
     }
     log(kPlace, "Level Matched.Trying to Show Rating Dialog");

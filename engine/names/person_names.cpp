@@ -9,15 +9,16 @@ namespace engine::names {
 namespace {
 
 constexpr std::array<std::string_view, 40> kFirst = {
-    "James",  "Maria",  "Ahmed",   "Yuki",   "Olga",   "Carlos", "Priya",  "Liam",   "Fatima", "Noah",
-    "Elena",  "Ivan",   "Amara",   "Lucas",  "Sofia",  "Kenji",  "Zara",   "Mateo",  "Ingrid", "Omar",
-    "Chloe",  "Diego",  "Hana",    "Viktor", "Leila",  "Samuel", "Nadia",  "Felix",  "Aisha",  "Hugo",
-    "Mila",   "Tariq",  "Freya",   "Rafael", "Anya",   "Kofi",   "Lena",   "Marco",  "Selin",  "Tomas"};
+    "James", "Maria", "Ahmed", "Yuki",   "Olga",  "Carlos", "Priya", "Liam",  "Fatima", "Noah",
+    "Elena", "Ivan",  "Amara", "Lucas",  "Sofia", "Kenji",  "Zara",  "Mateo", "Ingrid", "Omar",
+    "Chloe", "Diego", "Hana",  "Viktor", "Leila", "Samuel", "Nadia", "Felix", "Aisha",  "Hugo",
+    "Mila",  "Tariq", "Freya", "Rafael", "Anya",  "Kofi",   "Lena",  "Marco", "Selin",  "Tomas"};
 constexpr std::array<std::string_view, 40> kLast = {
-    "Walker", "Novak",   "Haddad",  "Tanaka",  "Petrova", "Silva",   "Sharma",  "Murphy",  "Khan",    "Berg",
-    "Rossi",  "Volkov",  "Okafor",  "Martin",  "Garcia",  "Sato",    "Malik",   "Lopez",   "Larsen",  "Farouk",
-    "Dubois", "Morales", "Kim",     "Kowalski", "Rahimi", "Becker",  "Ivanova", "Fischer", "Bello",   "Moreau",
-    "Horvat", "Aziz",    "Nilsen",  "Costa",   "Orlova",  "Mensah",  "Weber",   "Ricci",   "Yilmaz",  "Novotny"};
+    "Walker", "Novak",  "Haddad",  "Tanaka",  "Petrova", "Silva",   "Sharma", "Murphy",
+    "Khan",   "Berg",   "Rossi",   "Volkov",  "Okafor",  "Martin",  "Garcia", "Sato",
+    "Malik",  "Lopez",  "Larsen",  "Farouk",  "Dubois",  "Morales", "Kim",    "Kowalski",
+    "Rahimi", "Becker", "Ivanova", "Fischer", "Bello",   "Moreau",  "Horvat", "Aziz",
+    "Nilsen", "Costa",  "Orlova",  "Mensah",  "Weber",   "Ricci",   "Yilmaz", "Novotny"};
 
 }  // namespace
 

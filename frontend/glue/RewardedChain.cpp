@@ -13,7 +13,8 @@ void ShowRewardedWithFallback(VardenixPlaceholders placeholder, const std::strin
         if (gaveUp) gaveUp();
         return;
     }
-    auto fallback = [placeholder, label = fallbackSubPlaceholder.empty() ? subPlaceholder : fallbackSubPlaceholder,
+    auto fallback = [placeholder,
+                     label = fallbackSubPlaceholder.empty() ? subPlaceholder : fallbackSubPlaceholder,
                      completed, gaveUp = std::move(gaveUp)] {
         if (Vardenix* again = Vardenix::Instance()) again->showRVInter(placeholder, label, completed, gaveUp);
     };

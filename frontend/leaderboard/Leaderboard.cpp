@@ -56,7 +56,8 @@ void NativeSize(engine::Image* image) {
 }
 
 void OtherControllerVolume(float volume) {
-    if (SoundManager* s = SoundManager::instance(); s && s->otherController) s->otherController->volume(volume);
+    if (SoundManager* s = SoundManager::instance(); s && s->otherController)
+        s->otherController->volume(volume);
 }
 
 void RewardFailed(const char* what) {
@@ -110,8 +111,9 @@ void Leaderboard::LoadList() {
     const int score = engine().store().GetInt(kScoreKey, 0);
     int hi = initialScore;
     for (int i = 0; i < n; ++i) {
-        engine::GameObject* go = engine().Instantiate(
-            *leaderBoardEntryPrefab, leaderboardEntryParent ? &leaderboardEntryParent->gameObject() : nullptr);
+        engine::GameObject* go =
+            engine().Instantiate(*leaderBoardEntryPrefab,
+                                 leaderboardEntryParent ? &leaderboardEntryParent->gameObject() : nullptr);
         TabData* row = go->GetComponent<TabData>();
         if (!row) {
             engine::Log::Warning("Leaderboard: the row template has no TabData; the board stays empty");
@@ -144,6 +146,8 @@ void Leaderboard::LoadList() {
         // The last row takes the player when no band above did.
         if (!isPlayerSet && (score > lo || i == n - 1)) {
             PlacePlayer(*row, i, score);
+            // The band below starts under the player's score, so no rival below ranks higher.
+            hi = std::min(hi, score);
         } else {
             row->currentScore = engine().random().Range(lo, hi);
             SetText(row->playerName, GenerateRandomName());
@@ -424,8 +428,9 @@ void Leaderboard::LateUpdate() {
     const bool open = leaderBoardPanel && leaderBoardPanel->activeInHierarchy();
     if (open && !panelWasOpen_)
         engine::Log::Debug(std::string("Leaderboard: opened ") +
-                           (GameManager::Instance().isGamePlay ? "after a level" : "from the menu") + ", place " +
-                           std::to_string(PlayerIndex() + 1) + " of " + std::to_string(entries.size()));
+                           (GameManager::Instance().isGamePlay ? "after a level" : "from the menu") +
+                           ", place " + std::to_string(PlayerIndex() + 1) + " of " +
+                           std::to_string(entries.size()));
     panelWasOpen_ = open;
     if (open) Layout();
 }
@@ -461,21 +466,20 @@ void Leaderboard::ClosePanel() {
 void Leaderboard::WatchRewardedVideo() {
     if (videoRequested_) return;  // one request at a time
     videoRequested_ = true;
-    ShowRewardedWithFallback(
-        Vardenix::Placeholders::Reward, "LeaderBoard",
-        Guard(this,
-              [](Leaderboard& b) {
-                  b.videoRequested_ = false;
-                  b.isRewardedVideoComplete = true;
-                  b.StartCoroutine(b.MainMenuRewardLanded());
-              }),
-        Guard(this,
-              [](Leaderboard& b) {
-                  b.videoRequested_ = false;
-                  RewardFailed("Leaderboard");
-                  SetActive(b.getRewardBtn, false);
-              }),
-        "DailyReward");
+    ShowRewardedWithFallback(Vardenix::Placeholders::Reward, "LeaderBoard",
+                             Guard(this,
+                                   [](Leaderboard& b) {
+                                       b.videoRequested_ = false;
+                                       b.isRewardedVideoComplete = true;
+                                       b.StartCoroutine(b.MainMenuRewardLanded());
+                                   }),
+                             Guard(this,
+                                   [](Leaderboard& b) {
+                                       b.videoRequested_ = false;
+                                       RewardFailed("Leaderboard");
+                                       SetActive(b.getRewardBtn, false);
+                                   }),
+                             "DailyReward");
 }
 
 engine::Routine Leaderboard::MainMenuRewardLanded() {

@@ -35,7 +35,8 @@ engine::Routine MoveCoin::Fly() {
 void MoveCoin::Arrive() {
     if (Leaderboard* board = Leaderboard::instance()) {
         if (board->coinSound && !board->coinSound->isPlaying()) board->coinSound->Play();
-        if (isLast) board->UpgradeScore(board->isMainMenu ? 2 * Leaderboard::kBaseAmount : board->AmountToAdd());
+        if (isLast)
+            board->UpgradeScore(board->isMainMenu ? 2 * Leaderboard::kBaseAmount : board->AmountToAdd());
         if (isRewarded) {
             if (board->upgradeWithAd) board->upgradeWithAd->SetActive(false);
             board->completeLevel = true;

@@ -34,31 +34,34 @@ void SliderRewardedVideo::Update() {
     if (sliderAnimator && sliderAnimator->enabled() && swingSeconds > 0) {
         swing_ = std::fmod(swing_ + engine().time().deltaTime() / swingSeconds, 2.0f);
         const float along = swing_ <= 1 ? swing_ : 2 - swing_;
-        rewardSlider->value(rewardSlider->minValue() + along * (rewardSlider->maxValue() - rewardSlider->minValue()));
+        rewardSlider->value(rewardSlider->minValue() +
+                            along * (rewardSlider->maxValue() - rewardSlider->minValue()));
     }
     Leaderboard* board = Leaderboard::instance();
-    if (const std::optional<int> m = MultiplierAt(rewardSlider->value()); m && board) board->scoreMultiplier = *m;
-    if (claimMultiplierText && board) claimMultiplierText->text = std::to_string(board->scoreMultiplier) + "x";
+    if (const std::optional<int> m = MultiplierAt(rewardSlider->value()); m && board)
+        board->scoreMultiplier = *m;
+    if (claimMultiplierText && board)
+        claimMultiplierText->text = std::to_string(board->scoreMultiplier) + "x";
 }
 
 void SliderRewardedVideo::ShowRewardedVideo() {
     if (videoRequested_ || rewardedVideoComplete) return;  // one video per opening
     videoRequested_ = true;
     if (sliderAnimator) sliderAnimator->enabled(false);
-    ShowRewardedWithFallback(Vardenix::Placeholders::Reward, "SliderRewardedVideo",
-                             Guard(this,
-                                   [](SliderRewardedVideo& s) {
-                                       s.videoRequested_ = false;
-                                       s.rewardedVideoComplete = true;
-                                       s.StartCoroutine(s.PayAfterVideo());
-                                   }),
-                             Guard(this, [](SliderRewardedVideo& s) {
-                                 s.videoRequested_ = false;
-                                 Vardenix::log("SliderRewardedVideo",
-                                               "Rewarded Video failed, User Shall not be Rewarded");
-                                 if (Leaderboard* board = Leaderboard::instance(); board && board->upgradeWithAd)
-                                     board->upgradeWithAd->SetActive(false);
-                             }));
+    ShowRewardedWithFallback(
+        Vardenix::Placeholders::Reward, "SliderRewardedVideo",
+        Guard(this,
+              [](SliderRewardedVideo& s) {
+                  s.videoRequested_ = false;
+                  s.rewardedVideoComplete = true;
+                  s.StartCoroutine(s.PayAfterVideo());
+              }),
+        Guard(this, [](SliderRewardedVideo& s) {
+            s.videoRequested_ = false;
+            Vardenix::log("SliderRewardedVideo", "Rewarded Video failed, User Shall not be Rewarded");
+            if (Leaderboard* board = Leaderboard::instance(); board && board->upgradeWithAd)
+                board->upgradeWithAd->SetActive(false);
+        }));
 }
 
 engine::Routine SliderRewardedVideo::PayAfterVideo() {

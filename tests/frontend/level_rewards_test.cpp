@@ -106,7 +106,7 @@ TEST_F(LevelRewardsTest, TheCountdownRunsInRealTimeAndStartsTheVideoByItself) {
     ASSERT_TRUE(session->RunUntil([&] { return !Shows("RewardedPanel"); }, 10));
     EXPECT_EQ(Coins(), kTasksCoins + 500);
     EXPECT_TRUE(GameManager::Instance().isGamePlay) << "the leaderboard is opened after a level";
-    EXPECT_TRUE(log->Contains("OnShowLeaderBoardLC: there is no leaderboard to open"));
+    EXPECT_TRUE(Shows("LeaderBoardPanel"));
     EXPECT_TRUE(Shows("LevelComplete")) << "Next, Retry and Menu stay";
 }
 

@@ -245,12 +245,12 @@ TEST_F(MainMenuTest, SettingsPickTheControlAndHintAtTheFirstLevel) {
     EXPECT_FALSE(Find("FirstLevelHint"));
 }
 
-TEST_F(MainMenuTest, LeaderboardIsWarnedAboutAndSkippedWhileThereIsNone) {
+TEST_F(MainMenuTest, LeaderboardOpensInItsMainMenuVariant) {
     BootToMenu();
     GameManager::Instance().isGamePlay = true;
     ASSERT_TRUE(Click("LeaderboardBtn"));
     EXPECT_FALSE(GameManager::Instance().isGamePlay) << "the board opens in its main-menu variant";
-    EXPECT_TRUE(log->Contains("OnShowLeaderBoard: there is no leaderboard to open"));
+    EXPECT_TRUE(Find("LeaderBoardPanel"));
     EXPECT_EQ(Active(), 1);
 }
 
