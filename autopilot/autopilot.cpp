@@ -200,6 +200,8 @@ void Autopilot::Think() {
         if (world_.Shown(overlay)) return;
     if (now - visitSince_ < kSettle || now - clearSince_ < kAdSettle) return;
     if (HandleDialogs() || HandleOffers()) return;
+    for (const char* front : vocab::kInFront)
+        if (world_.Shown(front)) return;
     switch (scene) {
         case vocab::kMenu:
             Menu();

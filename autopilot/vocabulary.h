@@ -39,6 +39,9 @@ inline constexpr const char* kLocked = "LockImage";
 // Loading overlays: nothing is tapped while one shows.
 inline constexpr const char* kLoadingOverlays[] = {"Loading", "Load_Screen", "LoadingScreen"};
 
+// Screens drawn over the one below: only their own buttons can be reached while one shows.
+inline constexpr const char* kInFront[] = {"LeaderBoardPanel"};
+
 // Dialogs that stand between the player and the game, and the button that puts each away.
 struct Dismiss {
     const char* dialog;
@@ -52,6 +55,7 @@ inline constexpr Dismiss kDismiss[] = {
     {"RateUs", "RateLater"},
     {"VideoDialog", "VideoDialogCancel"},
     {"LeaderBoardPanel", "CrossButton"},
+    {"RateUsDialog", "RateNotNowBtn"},  // the layer's review dialogs, either kind
 };
 
 // Buttons a tutorial lights up for the player to press.

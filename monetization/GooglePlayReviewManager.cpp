@@ -1,7 +1,6 @@
 #include "monetization/GooglePlayReviewManager.h"
 
 #include <functional>
-#include <optional>
 
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
@@ -87,23 +86,27 @@ bool GooglePlayReviewManager::ShowRateUsDialog() {
         if (v) v->enableOpenAdsWhichWereTemporarilyPaused(8);
         return false;
     }
-    StartCoroutine(LaunchReviewFlow());
+    LaunchReviewFlow();
     return true;
 }
 
-engine::Routine GooglePlayReviewManager::LaunchReviewFlow() {
+void GooglePlayReviewManager::LaunchReviewFlow() {
     VardenixLog::log(kPlace, "inAppReviewDialog: Tyring to launch Review Dialog.");
     // Used once, whatever the launch gives.
     const auto info = std::move(_playReviewInfo);
     _playReviewInfo.reset();
-    auto answer = std::make_shared<std::optional<services::review::ReviewErrorCode>>();
-    _reviewManager->launchReviewFlow(info, [answer](services::review::ReviewErrorCode code) {
-        OnMainThread([answer, code] { *answer = code; });
-    });
-    co_await engine::WaitUntil([answer] { return answer->has_value(); });
-    if (**answer != services::review::ReviewErrorCode::NoError) {
+    _reviewManager->launchReviewFlow(
+        info, [self = engine::Ref<GooglePlayReviewManager>(this)](services::review::ReviewErrorCode code) {
+            OnMainThread([self, code] {
+                if (GooglePlayReviewManager* m = self.get()) m->OnLaunched(code);
+            });
+        });
+}
+
+void GooglePlayReviewManager::OnLaunched(services::review::ReviewErrorCode code) {
+    if (code != services::review::ReviewErrorCode::NoError) {
         VardenixLog::logWarning(kPlace, "inAppReviewDialog Error While Showing..: " +
-                                            services::review::ReviewErrorCodeName(**answer));
+                                            services::review::ReviewErrorCodeName(code));
         FirebaseManager::Instance().logEvent("inAppReviewDialogFailed");
     } else {
         VardenixLog::log(kPlace, "inAppReviewDialog Showing");

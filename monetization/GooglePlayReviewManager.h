@@ -26,7 +26,8 @@ class GooglePlayReviewManager : public engine::Component {
     void OnDestroy() override;
 
   private:
-    engine::Routine LaunchReviewFlow();
+    void LaunchReviewFlow();
+    void OnLaunched(services::review::ReviewErrorCode code);
 
     std::shared_ptr<services::review::Client> _reviewManager;
     std::shared_ptr<const services::review::PlayReviewInfo> _playReviewInfo;

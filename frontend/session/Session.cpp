@@ -118,6 +118,8 @@ bool Session::RunUntil(const std::function<bool()>& condition, double maxSeconds
 void Session::Finish() {
     if (finished_) return;
     finished_ = true;
+    // The player leaves the app before it closes, as on a phone.
+    engine_->SetApplicationPause(true);
     engine_->Quit();
     engine_->store().Save();
     if (sims_) sims_->context().scheduler().joinThreads();

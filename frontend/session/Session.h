@@ -76,7 +76,8 @@ class Session {
     // The scene load count changes whenever a scene is built.
     size_t sceneLoads() const { return visits_.size(); }
 
-    // An orderly end: the quit hooks run, the store is saved and the events file is closed.
+    // An orderly end: the app is paused (the player leaves it), the quit hooks run, the store is saved
+    // and the events file is closed.
     void Finish();
     // Empty while every line reached the log and events files, else the first failure.
     std::string outputError() const;

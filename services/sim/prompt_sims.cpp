@@ -189,6 +189,7 @@ int ReviewSim::launches() const {
 void ReviewSim::requestReviewFlow(
     std::function<void(std::shared_ptr<const review::PlayReviewInfo>, review::ReviewErrorCode)> done) {
     context_->record("review", "requestReviewFlow");
+    context_->logRequest("review", "requestReviewFlow");
     ReviewOutcome outcome;
     {
         std::lock_guard lock(mutex_);
@@ -212,6 +213,7 @@ void ReviewSim::requestReviewFlow(
 void ReviewSim::launchReviewFlow(std::shared_ptr<const review::PlayReviewInfo> info,
                                  std::function<void(review::ReviewErrorCode)> done) {
     context_->record("review", "launchReviewFlow", Json{{"info", info ? Json(info->id) : Json(nullptr)}});
+    context_->logRequest("review", "launchReviewFlow");
     ReviewOutcome outcome;
     {
         std::lock_guard lock(mutex_);
@@ -308,6 +310,7 @@ void NotificationsSim::registerChannel(const notifications::Channel& c) {
 
 void NotificationsSim::cancelAllNotifications() {
     context_->record("notifications", "cancelAllNotifications");
+    context_->logRequest("notifications", "cancelAllNotifications");
     std::lock_guard lock(mutex_);
     ++cancels_;
     if (cancelThrows_) throw std::runtime_error(*cancelThrows_);
@@ -324,6 +327,9 @@ void NotificationsSim::sendNotification(const notifications::Notification& n, co
                            n.repeatIntervalSeconds ? Json(*n.repeatIntervalSeconds) : Json(nullptr)},
                           {"channelId", channelId},
                           {"id", id}});
+    context_->logEvent(
+        "notifications", "sendNotification",
+        {{"id", "int", id}, {"text", "text", n.text}, {"fireTime", "text", n.fireTime.ToString()}});
     std::lock_guard lock(mutex_);
     if (!channels_.count(channelId)) {
         engine::Log::Warning("Notifications: channel '" + channelId + "' is not registered; notification " +

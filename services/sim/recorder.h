@@ -102,8 +102,9 @@ class SimContext {
     // The device reaches the network (main thread: the services are called from there).
     bool online() const;
     void logEvent(std::string service, std::string name, std::vector<AnalyticsParam> params);
-    // An ad network's request, kept in the analytics log beside the events so that a run's log shows
-    // what reached which network: service "admob" or "max", the request's name, its ad unit.
+    // A request to an ad network (or the review or notification service), kept in the analytics log
+    // beside the events so that a run's log shows what reached which service: the service, the
+    // request's name, its ad unit if any.
     void logRequest(std::string service, std::string request, std::string adUnitId = "");
 
   private:
