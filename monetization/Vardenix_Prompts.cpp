@@ -2,6 +2,8 @@
 #include <exception>
 #include <string>
 
+#include "engine/application.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "monetization/Vardenix.h"
 #include "monetization/prompts/ATTDialog.h"
@@ -11,6 +13,9 @@ namespace {
 constexpr const char* kPlace = "ATT";
 // The marker the tracking bridge sends when it has no answer to give.
 constexpr int kNoAnswer = 100;
+// The address the platform opens as this app's own page of the system settings (where tracking is
+// allowed; the reminder is shown where the tracking permission exists).
+constexpr const char* kAppSettingsUrl = "app-settings:";
 }  // namespace
 
 void Vardenix::ATTStatusRecieved(int status) {
@@ -20,6 +25,7 @@ void Vardenix::ATTStatusRecieved(int status) {
 
 void Vardenix::showAppSettings() {
     log(kPlace, "Opening app settings from the ATT reminder.");
+    engine().application().OpenURL(kAppSettingsUrl);
     closeAppTrackingDialogue();
 }
 

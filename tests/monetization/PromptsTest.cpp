@@ -215,14 +215,18 @@ TEST_F(Prompts, AttOkOnAndroidOnlyCloses) {
     EXPECT_FALSE(v->StartFirebaseInitialization);
 }
 
-TEST_F(Prompts, AppSettingsButtonLogsAndClosesTheReminder) {
+TEST_F(Prompts, AppSettingsButtonOpensTheAppsSettingsAndClosesTheReminder) {
     GameObject *p, *l;
     GameObject* reminder = Build(Dialog::Reminder, p, l);
     reminder->SetActive(true);
     v->CustomATTReminder = reminder;
+    std::vector<std::string> opened;
+    E().application().urlOpener([&](const std::string& url) { opened.push_back(url); });
     v->showAppSettings();
     EXPECT_TRUE(log().Contains(Line("ATT", "Opening app settings from the ATT reminder.")));
+    EXPECT_EQ(opened, std::vector<std::string>{"app-settings:"});
     EXPECT_FALSE(reminder->activeSelf());
+    E().application().urlOpener(nullptr);
 }
 
 TEST_F(Prompts, LostReferencesAreFoundAgainUnderTheLayer) {
