@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
+#include "gameplay/level/LevelController.h"
 #include "services/sim/simulated_services.h"
 
 namespace {
@@ -183,13 +184,15 @@ int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
 }
 
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err) {
-    const engine::ContentReport report = engine::ValidateContent(contentDir);
+    const engine::ContentReport report = engine::ValidateContent(contentDir, &LevelController::Describe);
     for (const auto& e : report.errors) err << e.ToString() << "\n";
     if (!report.errors.empty()) {
         err << "ironvale: validate-content: " << report.errors.size() << " error(s) in " << contentDir
             << "\n";
         return 1;
     }
+    for (const auto& l : report.levelReports)
+        out << l.mode << " " << l.number << " " << l.id << " \"" << l.title << "\": " << l.summary << "\n";
     out << "content OK: " << report.scenes << " scenes, " << report.levels << " levels, " << report.templates
         << " templates\n";
     return 0;

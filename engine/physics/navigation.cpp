@@ -23,6 +23,7 @@ namespace {
 
 constexpr unsigned short kWalkableFlag = 1;
 constexpr int kMaxStraightPath = 256;
+constexpr int kMaxPathPolys = 4096;        // polygons of a whole-level path search
 constexpr float kArrivedDistance = 0.05f;  // "at the end of the path" without a stopping distance
 constexpr float kResumeMargin = 0.25f;     // a parked agent moves again past stoppingDistance + this
 
@@ -500,6 +501,21 @@ bool NavigationWorld::SamplePosition(const Vector3& source, NavMeshHit& hit, flo
     return true;
 }
 
+bool NavigationWorld::PathExists(const Vector3& from, const Vector3& to, float maxDistance) const {
+    if (!impl_->query || !(maxDistance > 0)) return false;
+    float start[3], end[3];
+    const dtPolyRef a = impl_->Nearest(from, Vector3(maxDistance), start);
+    const dtPolyRef b = impl_->Nearest(to, Vector3(maxDistance), end);
+    if (!a || !b) return false;
+    std::vector<dtPolyRef> path(kMaxPathPolys);
+    int n = 0;
+    if (dtStatusFailed(impl_->query->findPath(a, b, start, end, &impl_->filter, path.data(), &n,
+                                              static_cast<int>(path.size()))))
+        return false;
+    // A partial path ends at the polygon nearest the goal, not at the goal's own.
+    return n > 0 && path[static_cast<size_t>(n - 1)] == b;
+}
+
 void NavigationWorld::Advance(float seconds) {
     impl_->Advance(seconds);
 }
@@ -514,6 +530,10 @@ void Navigation::Clear(Engine& engine) {
 
 bool Navigation::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
     return NavigationWorld::Of(Engine::Current()).SamplePosition(source, hit, maxDistance);
+}
+
+bool Navigation::PathExists(const Vector3& from, const Vector3& to, float maxDistance) {
+    return NavigationWorld::Of(Engine::Current()).PathExists(from, to, maxDistance);
 }
 
 // ---------------------------------------------------------------- NavMeshAgent

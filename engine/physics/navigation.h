@@ -49,6 +49,9 @@ class NavigationWorld final : public Engine::ServiceBase {
     bool built() const;
     int polygonCount() const;
     bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) const;
+    // Whether an agent could walk from one point to the other: both lie within `maxDistance` of the
+    // mesh and a complete path joins them.
+    bool PathExists(const Vector3& from, const Vector3& to, float maxDistance = 1) const;
     // Advances every agent by `seconds` of game time (the engine does this each frame).
     void Advance(float seconds);
 
@@ -67,6 +70,7 @@ struct Navigation {
     static void Clear(Engine& engine);
     // Nearest point on the mesh within `maxDistance` of `source`.
     static bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance);
+    static bool PathExists(const Vector3& from, const Vector3& to, float maxDistance = 1);
 };
 
 class NavMeshAgent : public Component {

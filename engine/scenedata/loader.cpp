@@ -95,6 +95,9 @@ class ContentBuild {
     // Destroys everything this load built (before its batch ends, so nothing wakes).
     void Discard();
     size_t levels() const { return levels_; }
+    // The levels this load built, in order: each one's file, header and root object.
+    const std::vector<LevelReport>& builtLevels() const { return builtLevels_; }
+    GameObject* levelRoot(size_t i) const { return levelRoots_[i].get(); }
 
     // Read context for one component (or the object keys "t" and "rect").
     class Context : public ReadContext {
@@ -179,6 +182,8 @@ class ContentBuild {
     std::vector<PendingList> lists_;
     std::vector<std::shared_ptr<const Json>> docs_;  // level documents the pending entries point into
     size_t levels_ = 0;
+    std::vector<LevelReport> builtLevels_;
+    std::vector<Ref<GameObject>> levelRoots_;
 };
 
 class DataTemplate : public Template {
@@ -554,6 +559,11 @@ void ContentBuild::Level(const std::string& levelFile, size_t index, size_t coun
     GameObject* root = Create(LevelName(number), parent);
     root->SetActive(false);
     roots.push_back(root);
+    builtLevels_.push_back(
+        {levelFile, id, mode,
+         d.contains("title") && d["title"].is_string() ? d["title"].get<std::string>() : "",
+         static_cast<int>(number), ""});
+    levelRoots_.emplace_back(root);
     if (!id.empty()) {
         if (scene.ids.count(id)) {
             AddError(levelFile, "", "id",
@@ -969,7 +979,8 @@ void ContentLibrary::BuildScene(const std::string& file) {
     BuildSceneDocument(ReadJson(file), file);
 }
 
-size_t ContentLibrary::CheckScene(const std::string& file) {
+size_t ContentLibrary::CheckScene(const std::string& file, const LevelInspector& inspect,
+                                  std::vector<LevelReport>* reports) {
     const Json doc = ReadJson(file);
     size_t levels = 0;
     engine_.BeginBatch();
@@ -977,6 +988,12 @@ size_t ContentLibrary::CheckScene(const std::string& file) {
         ContentBuild build(*this);
         build.Scene(doc, file);
         build.Finish();
+        if (reports)
+            for (size_t i = 0; i < build.builtLevels().size(); ++i) {
+                LevelReport r = build.builtLevels()[i];
+                if (GameObject* root = build.levelRoot(i); root && inspect) r.summary = inspect(*root);
+                reports->push_back(std::move(r));
+            }
         build.Discard();
         levels = build.levels();
     } catch (...) {
@@ -1002,7 +1019,7 @@ void ContentLibrary::CheckTemplate(const std::string& name) {
     engine_.EndBatch();
 }
 
-ContentReport ValidateContent(const std::string& contentDir) {
+ContentReport ValidateContent(const std::string& contentDir, const LevelInspector& inspect) {
     ContentReport report;
     auto add = [&](const ContentError& e) {
         report.errors.insert(report.errors.end(), e.errors().begin(), e.errors().end());
@@ -1019,7 +1036,7 @@ ContentReport ValidateContent(const std::string& contentDir) {
         for (const auto& scene : lib->Scenes()) {
             ++report.scenes;
             try {
-                report.levels += lib->CheckScene(scene.file);
+                report.levels += lib->CheckScene(scene.file, inspect, &report.levelReports);
             } catch (const ContentError& e) {
                 add(e);
             }
