@@ -68,11 +68,23 @@ TEST_F(CliTest, EveryCommandHasHelp) {
     EXPECT_NE(Ironvale("--help").out.find("validate-content"), std::string::npos);
 }
 
-TEST_F(CliTest, ShippedContentValidates) {
+TEST_F(CliTest, ShippedContentValidatesAndEveryLevelIsSummedUp) {
     const Result r = Ironvale("validate-content");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "content OK: 11 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
+    const std::string last = LastLine(r.out);
+    EXPECT_EQ(last,
+              "content OK: 11 scenes, 32 levels, " + last.substr(last.rfind(' ', last.size() - 12) + 1));
+    // One line per level before it, in scene order, with what the level counts at the start and its time.
+    std::istringstream lines(r.out);
+    std::string line;
+    int levels = 0;
+    while (std::getline(lines, line) && line != last) ++levels;
+    EXPECT_EQ(levels, 32);
+    for (const char* expected : {"Survival 10 S10 \"Stronghold\": 4 objectives, 240 s\n",
+                                 "Team 2 T02 \"Checkpoint Bravo\": 1 objective, untimed\n",
+                                 "Team 5 T05 \"Radio Station\": 6 objectives, 180 s\n",
+                                 "Sniper 5 N05 \"Clock Tower\": 5 objectives, 120 s\n"})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
 }
 
 TEST_F(CliTest, BrokenContentIsReportedWithTheFile) {

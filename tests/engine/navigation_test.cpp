@@ -116,6 +116,20 @@ TEST_F(NavigationTest, StoppingWarpingAndAgentsOffTheMesh) {
     EXPECT_FALSE(Navigation::SamplePosition({3, 0, 40}, hit, 3));
 }
 
+TEST_F(NavigationTest, APathExistsAroundTheWallButNotIntoAWalledYardOrOffTheMesh) {
+    // A closed yard in one corner of the ground: walkable inside, with no way in.
+    Box("yard north", {10, 1, 14}, {8, 2, 0.5f});
+    Box("yard south", {10, 1, 8}, {8, 2, 0.5f});
+    Box("yard west", {6, 1, 11}, {0.5f, 2, 6});
+    Box("yard east", {14, 1, 11}, {0.5f, 2, 6});
+    EXPECT_FALSE(Navigation::PathExists({0, 0, -6}, {0, 0, 6})) << "no mesh yet";
+    ASSERT_TRUE(Navigation::Build(E()));
+    EXPECT_TRUE(Navigation::PathExists({0, 0, -6}, {0, 0, 6}));
+    EXPECT_TRUE(Navigation::PathExists({10, 0, 11}, {11, 0, 12})) << "inside the yard";
+    EXPECT_FALSE(Navigation::PathExists({0, 0, -6}, {10, 0, 11}));
+    EXPECT_FALSE(Navigation::PathExists({0, 0, -6}, {0, 0, 40}));
+}
+
 TEST_F(NavigationTest, BuildWithoutLevelGeometryFails) {
     for (auto* c : E().FindObjectsOfType<Collider>()) c->enabled(false);
     EXPECT_FALSE(Navigation::Build(E()));
