@@ -153,7 +153,7 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
 
 TEST_F(CliTest, WavesLevelIsWonByShooting) {
     const std::string data = Path("data");
-    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 28 --input '" +
+    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 38 --input '" +
                                 std::string(IRONVALE_CONTENT_DIR) + "/input/s03_waves.json' --data-dir '" +
                                 data + "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(run.code, 0) << run.err;
@@ -161,10 +161,10 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
     size_t downs = 0;
     for (size_t p = log.find("Enemy down: W"); p != std::string::npos; p = log.find("Enemy down: W", p + 1))
         ++downs;
-    EXPECT_EQ(downs, 5u);
+    EXPECT_EQ(downs, 12u);
     EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
     const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
-    EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
+    EXPECT_NE(prefs.out.find("coins\tint\t1800\n"), std::string::npos) << prefs.out;
 }
 
 TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
