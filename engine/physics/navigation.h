@@ -3,6 +3,7 @@
 // without a rigid body) into a walkable mesh; call it after a scene has loaded and again when the
 // level changes. Agents move on it in game time, once per frame before the components' Update, so a
 // destination set in one frame is planned and followed from the next frame on.
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -45,13 +46,17 @@ class NavigationWorld final : public Engine::ServiceBase {
 
     // Replaces the mesh; false (with an error logged) when nothing walkable was found.
     bool Build(const NavMeshBuildSettings& settings);
+    // Told before (false) and after (true) every build in any engine: building the mesh of a large
+    // level takes a noticeable time, and the executable says so. An empty function removes it.
+    static void SetBuildObserver(std::function<void(bool finished)> observer);
     void Clear();
     bool built() const;
     int polygonCount() const;
     bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) const;
-    // Whether an agent could walk from one point to the other: both lie within `maxDistance` of the
-    // mesh and a complete path joins them.
-    bool PathExists(const Vector3& from, const Vector3& to, float maxDistance = 1) const;
+    // The corners of the shortest walk on the mesh from `from` to `to` (each end taken to the nearest
+    // point of the mesh within a few units), the start first and the end last. When no walk reaches
+    // `to` the corners end at the reachable point nearest to it. False when an end is off the mesh.
+    bool CalculatePath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners) const;
     // Advances every agent by `seconds` of game time (the engine does this each frame).
     void Advance(float seconds);
 
@@ -70,7 +75,7 @@ struct Navigation {
     static void Clear(Engine& engine);
     // Nearest point on the mesh within `maxDistance` of `source`.
     static bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance);
-    static bool PathExists(const Vector3& from, const Vector3& to, float maxDistance = 1);
+    static bool CalculatePath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners);
 };
 
 class NavMeshAgent : public Component {

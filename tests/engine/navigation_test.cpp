@@ -116,18 +116,42 @@ TEST_F(NavigationTest, StoppingWarpingAndAgentsOffTheMesh) {
     EXPECT_FALSE(Navigation::SamplePosition({3, 0, 40}, hit, 3));
 }
 
-TEST_F(NavigationTest, APathExistsAroundTheWallButNotIntoAWalledYardOrOffTheMesh) {
+TEST_F(NavigationTest, APathGoesAroundTheWallAndEndsNearestToAGoalOffTheMesh) {
+    std::vector<Vector3> corners;
+    EXPECT_FALSE(Navigation::CalculatePath({0, 0, -6}, {0, 0, 6}, corners)) << "no mesh yet";
+    ASSERT_TRUE(Navigation::Build(E()));
+    ASSERT_TRUE(Navigation::CalculatePath({0, 0, -6}, {0, 0, 6}, corners));
+    ASSERT_GE(corners.size(), 3u) << "a turn at the wall's open end";
+    EXPECT_LT(Distance(corners.front(), {0, 0, -6}), 0.3f);
+    EXPECT_LT(Distance(corners.back(), {0, 0, 6}), 0.3f);
+    float length = 0;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        length += Distance(corners[i - 1], corners[i]);
+        // No leg crosses the wall.
+        for (float t = 0; t <= 1; t += 0.05f)
+            ASSERT_FALSE(InsideWall(Lerp(corners[i - 1], corners[i], t), 0));
+    }
+    EXPECT_GT(length, 19.0f);
+    // A goal inside the wall: the walk ends beside it.
+    ASSERT_TRUE(Navigation::CalculatePath({0, 0, -6}, {0, 1, 0}, corners));
+    EXPECT_LT(Distance(corners.back(), {0, 0, 0}), 1.5f);
+    // A start far off the mesh has no walk.
+    EXPECT_FALSE(Navigation::CalculatePath({0, 0, 60}, {0, 0, 6}, corners));
+    EXPECT_TRUE(corners.empty());
+}
+
+TEST_F(NavigationTest, AWalkIntoAWalledYardStopsOutsideItsWall) {
     // A closed yard in one corner of the ground: walkable inside, with no way in.
     Box("yard north", {10, 1, 14}, {8, 2, 0.5f});
     Box("yard south", {10, 1, 8}, {8, 2, 0.5f});
     Box("yard west", {6, 1, 11}, {0.5f, 2, 6});
     Box("yard east", {14, 1, 11}, {0.5f, 2, 6});
-    EXPECT_FALSE(Navigation::PathExists({0, 0, -6}, {0, 0, 6})) << "no mesh yet";
     ASSERT_TRUE(Navigation::Build(E()));
-    EXPECT_TRUE(Navigation::PathExists({0, 0, -6}, {0, 0, 6}));
-    EXPECT_TRUE(Navigation::PathExists({10, 0, 11}, {11, 0, 12})) << "inside the yard";
-    EXPECT_FALSE(Navigation::PathExists({0, 0, -6}, {10, 0, 11}));
-    EXPECT_FALSE(Navigation::PathExists({0, 0, -6}, {0, 0, 40}));
+    std::vector<Vector3> corners;
+    ASSERT_TRUE(Navigation::CalculatePath({10, 0, 11}, {11, 0, 12}, corners)) << "inside the yard";
+    EXPECT_LT(Distance(corners.back(), {11, 0, 12}), 0.3f);
+    ASSERT_TRUE(Navigation::CalculatePath({0, 0, -6}, {10, 0, 11}, corners));
+    EXPECT_GT(Distance(corners.back(), {10, 0, 11}), 2.5f) << "the walk ends at the wall";
 }
 
 TEST_F(NavigationTest, BuildWithoutLevelGeometryFails) {

@@ -163,8 +163,10 @@ TEST_P(ObjectiveLevels, LoadsCountsItsObjectivesAndEndsAsDesignedOnce) {
         const std::vector<engine::Vector3> places = ObjectivePlaces(level->gameObject());
         const engine::Vector3 from =
             r.mode == GameModes::Sniper && !places.empty() ? places.front() : level->SpawnPoint->position();
+        std::vector<engine::Vector3> corners;
         for (const engine::Vector3& p : places)
-            EXPECT_TRUE(engine::Navigation::PathExists(from, p, 1.5f))
+            EXPECT_TRUE(engine::Navigation::CalculatePath(from, p, corners) &&
+                        engine::Distance(corners.back(), p) < 1.5f)
                 << "no way to (" << p.x << ", " << p.y << ", " << p.z << ")";
     }
     if (r.mode == GameModes::Sniper) {
@@ -380,7 +382,7 @@ TEST(BootCamp, AShotDrumBlowsUpAndKillsWhoeverStandsClose) {
         auto* sound = blast->GetComponent<engine::AudioSource>();
         ASSERT_NE(sound, nullptr);
         ASSERT_FALSE(sound->history().empty());
-        EXPECT_EQ(sound->history().front().clip, "explosion");
+        EXPECT_EQ(sound->history()[0].clip, "explosion");
         EXPECT_GT(player->hitpoints, health - 150) << "the blast does not reach eight units";
         s.Finish();
     }
