@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 
 #include "app/catalog.h"
 #include "app/console.h"
 #include "app/outcome.h"
 #include "app/run_loop.h"
+#include "app/simulated_screen.h"
+#include "autopilot/hands.h"
+#include "autopilot/level_player.h"
+#include "autopilot/world.h"
 #include "core/GameManager.h"
 #include "engine/log.h"
 #include "engine/scenedata/loader.h"
@@ -137,6 +142,8 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
     } catch (const std::runtime_error& e) {
         throw UsageError(e.what());
     }
+    if (!args.inputFile.empty() && !args.recordFile.empty())
+        throw UsageError("--input and --record-input: the autopilot plays a recorded run by itself");
     const Catalog catalog = Catalog::Read(options.contentDir);
     const Target target = ChooseTarget(catalog, args, script);
     CheckClicks(catalog, target, script);
@@ -165,9 +172,31 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
     s.engine().scenes().LoadImmediately(target.scene->buildIndex);
     loop.PrintScenes(true);
     const double start = s.seconds();
-    loop.UseInput(script);
-    loop.RunFor(args.seconds);
-    return Close(loop, "run", "", start, out);
+    if (args.recordFile.empty()) {
+        loop.UseInput(script);
+        loop.RunFor(args.seconds);
+        return Close(loop, "run", "", start, out);
+    }
+    // The autopilot plays the level; what its hands do is kept as an input file that replays the run.
+    SimulatedScreen screen(s.sims());
+    autopilot::World world(s.engine(), screen);
+    autopilot::Hands hands(s.engine(), screen);
+    hands.Record([&] { return s.seconds() - start; });
+    autopilot::LevelPlayer player(world, hands);
+    const double end = start + args.seconds - s.options().dt * 0.5;
+    while (s.seconds() < end) {
+        player.Frame();
+        if (!loop.Step()) break;
+    }
+    const int status = Close(loop, "run", "", start, out);
+    std::ofstream file(args.recordFile);
+    file << "{\"scene\": " << target.scene->buildIndex;
+    if (!target.mode.empty()) file << ", \"mode\": \"" << target.mode << "\"";
+    if (target.level > 0) file << ", \"level\": " << target.level;
+    file << ",\n \"_note\": \"played by the autopilot (ironvale run --record-input)\",\n \"events\": [\n"
+         << hands.RecordedEntries() << "\n]}\n";
+    if (!file) throw std::runtime_error("cannot write " + args.recordFile);
+    return status;
 }
 
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err) {

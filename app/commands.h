@@ -15,11 +15,12 @@ class UsageError : public std::runtime_error {
 };
 
 struct RunArgs {
-    std::string scene;      // build index or name; empty: the input file's
-    std::string mode;       // game mode; empty: the input file's, else the scene's own choice
-    int level = 0;          // level number; 0: the input file's, else the scene's own choice
-    double seconds = 10;    // simulated seconds to run the scene
-    std::string inputFile;  // timed input events
+    std::string scene;       // build index or name; empty: the input file's
+    std::string mode;        // game mode; empty: the input file's, else the scene's own choice
+    int level = 0;           // level number; 0: the input file's, else the scene's own choice
+    double seconds = 10;     // simulated seconds to run the scene
+    std::string inputFile;   // timed input events
+    std::string recordFile;  // the autopilot plays the level and its input is written here
 };
 
 // Simulated seconds the splash scene may take to open the main menu.

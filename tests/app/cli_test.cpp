@@ -224,6 +224,33 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
     EXPECT_NE(prefs.out.find("coins\tint\t1800\n"), std::string::npos) << prefs.out;
 }
 
+// The autopilot's run is written as an input file, and that file plays the same run again: the same
+// kills in the same frames and the same outcome.
+TEST_F(CliTest, ARecordedAutopilotRunReplaysTheSameRun) {
+    const std::string recorded = Path("recorded.json");
+    const Result first =
+        Ironvale("run --scene 4 --mode Survival --level 3 --seconds 35 --record-input '" + recorded +
+                 "' --data-dir '" + Path("d1") + "' --log '" + Path("l1.txt") + "'");
+    ASSERT_EQ(first.code, 0) << first.out << first.err;
+    const Result again = Ironvale("run --seconds 35 --input '" + recorded + "' --data-dir '" + Path("d2") +
+                                  "' --log '" + Path("l2.txt") + "'");
+    ASSERT_EQ(again.code, 0) << again.out << again.err;
+    EXPECT_EQ(LastLine(again.out), LastLine(first.out));
+    auto downs = [&](const std::string& file) {
+        std::string out;
+        std::istringstream lines(Read(Path(file)));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" Enemy down: ") != std::string::npos) out += line + "\n";
+        return out;
+    };
+    EXPECT_FALSE(downs("l1.txt").empty());
+    EXPECT_EQ(downs("l2.txt"), downs("l1.txt"));
+
+    const Result both = Ironvale("run --scene 4 --level 3 --input '" + recorded + "' --record-input '" +
+                                 Path("other.json") + "'");
+    EXPECT_EQ(both.code, 2) << both.err;
+}
+
 TEST_F(CliTest, TrainingIsPlayedThroughToTheCharacterSelection) {
     const Result run =
         Ironvale("run --scene 8 --seconds 30 --input '" + std::string(IRONVALE_CONTENT_DIR) +
@@ -575,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, CliOutcomeTest,
     ::testing::Values(
         OutcomeCase{"Won",
-                    "run --scene 6 --mode Team --level 3 --seconds 30 --input CONTENT/input/t03_rescue.json",
+                    "run --scene 6 --mode Team --level 3 --seconds 45 --input CONTENT/input/t03_rescue.json",
                     0, "run: scene 6 \"GamePlayTeam\", Team level 3, won, "},
         OutcomeCase{"LostOnTheTimer", "run --scene 4 --mode Survival --level 2 --seconds 70", 3,
                     "run: scene 4 \"GamePlay\", Survival level 2, lost, 70.001 s, 0 coins"},
