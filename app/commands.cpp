@@ -7,7 +7,6 @@
 #include "core/GameManager.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
-#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -22,11 +21,11 @@ void PrintVisit(std::ostream& out, const SceneVisit& v) {
 }
 
 // How long the splash scene took to open the main menu, and what the layer reported for it.
-void PrintStartup(std::ostream& out, Session& s) {
-    for (const SceneVisit& v : s.visits()) {
+void PrintStartup(std::ostream& out, Program& p) {
+    for (const SceneVisit& v : p.session().visits()) {
         if (v.buildIndex != 1) continue;
         out << "start-up: main menu after " << Seconds(v.atSeconds) << " s";
-        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
+        const auto reported = p.sims().analyticsLog().last("firebase", "SDKStartTime");
         if (const auto* p = reported ? reported->param("Seconds") : nullptr)
             out << " (SDKStartTime " << p->value.dump() << " s)";
         out << "\n";
@@ -55,8 +54,9 @@ engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text
 
 }  // namespace
 
-int Autoplay(const SessionOptions& options, std::ostream& out) {
-    Session s(options);
+int Autoplay(const ProgramOptions& options, std::ostream& out) {
+    Program program(options);
+    Session& s = program.session();
     s.Boot();
     size_t printed = 0;
     double lastChange = s.seconds();
@@ -78,16 +78,17 @@ int Autoplay(const SessionOptions& options, std::ostream& out) {
         else if (s.seconds() >= kAutoplayMaxSeconds)
             reason = "time limit";
     }
-    s.Finish();
-    PrintStartup(out, s);
+    program.Finish();
+    PrintStartup(out, program);
     out << "autoplay: ended after " << Seconds(s.seconds()) << " s (" << reason << ")\n";
     return 0;
 }
 
-int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
+int Run(const ProgramOptions& options, const RunArgs& args, std::ostream& out) {
     InputScript script =
         args.inputFile.empty() ? InputScript::FromJson("[]", "input") : InputScript::FromFile(args.inputFile);
-    Session s(options);
+    Program program(options);
+    Session& s = program.session();
     BootToMainMenu(s);
     auto& scenes = s.engine().scenes();
     const engine::Scene target = ResolveScene(scenes, args.scene);
@@ -127,7 +128,7 @@ int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
         for (; printed < s.visits().size(); ++printed) PrintVisit(out, s.visits()[printed]);
     }
     const double ran = s.seconds() - start;
-    s.Finish();
+    program.Finish();
     out << "run: scene " << active.buildIndex << " \"" << active.name << "\" for " << Seconds(ran) << " s\n";
     return 0;
 }

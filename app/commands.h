@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "frontend/session/Session.h"
+#include "app/program.h"
 
 struct RunArgs {
     std::string scene;      // build index or name
@@ -20,7 +20,7 @@ inline constexpr double kBootSeconds = 120;
 inline constexpr double kAutoplayIdleSeconds = 30;
 inline constexpr double kAutoplayMaxSeconds = 4 * 3600;
 
-int Autoplay(const SessionOptions& options, std::ostream& out);
-int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out);
+int Autoplay(const ProgramOptions& options, std::ostream& out);
+int Run(const ProgramOptions& options, const RunArgs& args, std::ostream& out);
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err);
 int PrintPrefs(const std::string& dataDir, std::ostream& out);

@@ -18,7 +18,7 @@
 
 namespace {
 
-void AddRunFlags(CLI::App& cmd, SessionOptions& o) {
+void AddRunFlags(CLI::App& cmd, ProgramOptions& o) {
     cmd.add_option("--data-dir", o.dataDir,
                    "Folder of the key-value store (default: the user's data folder)");
     cmd.add_option("--log", o.logFile, "Write every engine log line, with its frame and level, to FILE");
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         return "ironvale: " + std::string(e.what()) + " (see --help)\n";
     });
 
-    SessionOptions options;
+    ProgramOptions options;
     options.contentDir = IRONVALE_CONTENT_DIR;
 
     auto* autoplay =

@@ -11,7 +11,6 @@
 #include "engine/ui.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
-#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -46,11 +45,12 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         consoleSink_ = std::make_shared<WarningsOnly>(std::make_shared<engine::ConsoleSink>());
         engine::Log::AddSink(consoleSink_);
     }
+    store_ = OpenStore(options_);
     engine::EngineOptions eo;
     eo.seed = options_.seed;
-    eo.store = OpenStore(options_);
+    eo.store = store_;
     engine_ = std::make_unique<engine::Engine>(eo);
-    InstallServices();
+    PlaceholderReader::Instance().SetResourceLoader(PlaceholderReader::ContentDirectory(options_.contentDir));
     engine::RegisterScenes(*engine_, options_.contentDir);
     engine_->scenes().SubscribeSceneLoaded([this](const engine::Scene& s) {
         visits_.push_back({s.buildIndex, s.name, seconds()});
@@ -59,24 +59,22 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
 }
 
 Session::~Session() {
-    // The simulators answer through the engine: they go first.
     Vardenix::SetServices(nullptr);
-    if (sims_) sims_->context().scheduler().joinThreads();
-    sims_.reset();
+    services_ = {};
     engine_.reset();
+    // After the engine's teardown, whose destroy hooks may still write.
+    try {
+        store_->Save();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("The store could not be saved: ") + e.what());
+    }
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
     if (consoleSink_) engine::Log::RemoveSink(consoleSink_);
 }
 
-void Session::InstallServices() {
-    sims_ = std::make_unique<services::sim::SimulatedServices>(*engine_);
-    // Without a scenario of its own the run gets the shipped default one.
-    const std::string scenario =
-        options_.simFile.empty() ? options_.contentDir + "/sim/default.json" : options_.simFile;
-    if (!options_.simFile.empty() || std::ifstream(scenario)) sims_->loadScenarioFile(scenario);
-    registry_ = std::make_unique<services::Services>(sims_->services());
-    Vardenix::SetServices(registry_.get());
-    PlaceholderReader::Instance().SetResourceLoader(PlaceholderReader::ContentDirectory(options_.contentDir));
+void Session::UseServices(services::Services services) {
+    services_ = std::move(services);
+    Vardenix::SetServices(&services_);
 }
 
 void Session::Boot() {
@@ -105,9 +103,7 @@ void Session::Finish() {
     if (finished_) return;
     finished_ = true;
     engine_->Quit();
-    engine_->store().Save();
-    if (sims_) sims_->context().scheduler().joinThreads();
-    if (sims_ && !options_.eventsFile.empty()) sims_->analyticsLog().save(options_.eventsFile);
+    store_->Save();
 }
 
 // ---------------------------------------------------------------- input

@@ -1,6 +1,7 @@
 #pragma once
 // One run of the game: the store, the log sinks, the engine, the content and the frame loop with a
-// fixed frame delta and no waiting. The executable's commands are built on it; tests may use it too.
+// fixed frame delta and no waiting. The caller chooses the outside services the layer talks to (the
+// executable the simulated ones). The executable's commands are built on it; tests may use it too.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,21 +11,13 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-
-namespace services {
-struct Services;
-namespace sim {
-class SimulatedServices;
-}
-}  // namespace services
+#include "services/services.h"
 
 struct SessionOptions {
     std::string contentDir;
     std::string dataDir;       // the store's folder; empty: the default place
     bool memoryStore = false;  // no store file at all (tests)
     std::string logFile;       // every engine log line, with its frame and level
-    std::string eventsFile;    // the simulated services' analytics log (JSON lines)
-    std::string simFile;       // the simulated services' scenario
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;       // seconds of simulated time per frame
     bool consoleWarnings = true;  // warnings and errors also to stderr
@@ -41,12 +34,17 @@ class Session {
     // Opens the store (engine::StoreError), the log file (std::runtime_error) and the content
     // (engine::ContentError), and registers every scene.
     explicit Session(SessionOptions options);
+    // The store is saved on every way out, a throw included.
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     engine::Engine& engine() { return *engine_; }
     const SessionOptions& options() const { return options_; }
+
+    // The outside services for this run, handed to the layer; set before Boot. What they are built on must
+    // outlive the session's frames.
+    void UseServices(services::Services services);
 
     // Loads the splash scene (build index 0).
     void Boot();
@@ -58,8 +56,6 @@ class Session {
     double seconds() const { return engine_->time().realtimeAsDouble(); }
 
     const std::vector<SceneVisit>& visits() const { return visits_; }
-    // The simulated services the layer talks to.
-    services::sim::SimulatedServices& sims() { return *sims_; }
     // The scene load count changes whenever a scene is built.
     size_t sceneLoads() const { return visits_.size(); }
 
@@ -67,16 +63,12 @@ class Session {
     void Finish();
 
   private:
-    // Facilities beyond the engine's own (simulated services, physics, navigation) are attached here,
-    // before any scene is built.
-    void InstallServices();
-
     SessionOptions options_;
     std::shared_ptr<engine::LogSink> fileSink_;
     std::shared_ptr<engine::LogSink> consoleSink_;
+    std::shared_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<services::sim::SimulatedServices> sims_;
-    std::unique_ptr<services::Services> registry_;
+    services::Services services_;
     std::vector<SceneVisit> visits_;
     bool finished_ = false;
 };

@@ -8,6 +8,7 @@
 #include "core/Preferences.h"
 #include "engine/log.h"
 #include "frontend/session/Session.h"
+#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ TEST_P(ObjectiveLevels, IsWonByItsObjectives) {
     o.memoryStore = true;
     o.consoleWarnings = false;
     Session s(o);
+    services::sim::SimulatedServices sims(s.engine());
+    sims.loadScenarioFile(std::string(IRONVALE_CONTENT_DIR) + "/sim/default.json");
+    s.UseServices(sims.services());
     InputScript script = InputScript::FromFile(std::string(IRONVALE_CONTENT_DIR) + "/input/" + r.input);
     auto& gm = GameManager::Instance();
     gm.gameMode = r.mode;
