@@ -1,6 +1,6 @@
 #pragma once
-// The virtual-joystick input layer: named axes, buttons and keys. The executable, the autopilot and
-// tests set the held state; the frame loop latches it at the start of each frame, which yields the
+// The virtual-joystick input layer: named axes, buttons and keys. The executable (from an input file)
+// and tests set the held state; the frame loop latches it at the start of each frame, which yields the
 // pressed and released edges for that frame.
 #include <map>
 #include <set>
