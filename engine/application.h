@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform.h"
-
 namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, Editor };
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 class Engine;
 

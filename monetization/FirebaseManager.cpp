@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "engine/store.h"
 #include "monetization/ByteBrewHelper.h"
 #include "monetization/InvariantFormat.h"

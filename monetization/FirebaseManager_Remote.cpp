@@ -6,7 +6,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/platform.h"
+#include "engine/wall_clock.h"
+#include "engine/store.h"
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"

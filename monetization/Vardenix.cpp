@@ -8,6 +8,8 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
+#include "engine/store.h"
 #include "monetization/ByteBrewHelper.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/platform.h"
+#include "engine/wall_clock.h"
 #include "engine/scene.h"
 #include "monetization/AdData.h"
 #include "monetization/AdTypes.h"

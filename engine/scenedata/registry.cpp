@@ -6,6 +6,8 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/scenedata/clone.h"
+#include "engine/store.h"
+#include "engine/template.h"
 
 namespace engine {
 

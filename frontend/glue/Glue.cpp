@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 
 using engine::GameObject;

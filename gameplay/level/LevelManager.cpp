@@ -11,6 +11,7 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
 #include "gameplay/level/LevelController.h"

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "gameplay/level/LevelManager.h"
 #include "gameplay/player/playercontroller.h"

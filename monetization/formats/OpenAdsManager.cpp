@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/platform.h"
+#include "engine/application.h"
+#include "engine/native_bridge.h"
 #include "services/sim/recorder.h"
 #include "services/sim/script.h"
 

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/process_statics.h"
+#include "engine/template.h"
 #include "tests/harness/harness.h"
 
 using namespace engine;

@@ -1,4 +1,5 @@
-#include "engine/platform.h"
+#include "engine/native_bridge.h"
+#include "engine/wall_clock.h"
 
 #include <gtest/gtest.h>
 

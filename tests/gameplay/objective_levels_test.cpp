@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "frontend/session/Session.h"
 #include "services/sim/simulated_services.h"
 

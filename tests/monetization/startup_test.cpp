@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/store.h"
 #include "tests/monetization/startup_fixture.h"
 
 namespace {

@@ -1,0 +1,32 @@
+#pragma once
+// The graphics quality levels by name, the current one and the settings a level adjusts. Part of the
+// engine's Device.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class QualitySettings {
+  public:
+    const std::vector<std::string>& qualityNames() const { return qualityNames_; }
+    void qualityNames(std::vector<std::string> n) { qualityNames_ = std::move(n); }
+    int qualityLevel() const { return qualityLevel_; }
+    void SetQualityLevel(int level, bool /*applyExpensiveChanges*/ = true) {
+        if (level < 0) level = 0;
+        if (level >= static_cast<int>(qualityNames_.size()))
+            level = static_cast<int>(qualityNames_.size()) - 1;
+        qualityLevel_ = level;
+    }
+    float shadowDistance = 50;
+    int antiAliasing = 2;
+    float lodBias = 1;
+    int masterTextureLimit = 0;
+
+  private:
+    std::vector<std::string> qualityNames_{"Very Low",  "Low",   "Medium",    "High",
+                                           "Very High", "Ultra", "Mobile Low"};
+    int qualityLevel_ = 3;
+};
+
+}  // namespace engine
