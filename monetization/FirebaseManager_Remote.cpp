@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/wall_clock.h"
 #include "engine/store.h"
+#include "engine/wall_clock.h"
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"

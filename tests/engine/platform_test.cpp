@@ -1,6 +1,3 @@
-#include "engine/native_bridge.h"
-#include "engine/wall_clock.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +7,9 @@
 #include <ctime>
 #include <optional>
 #include <thread>
+
+#include "engine/native_bridge.h"
+#include "engine/wall_clock.h"
 
 namespace engine {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "engine/log.h"
 #include "engine/native_bridge.h"
-#include "engine/wall_clock.h"
 #include "engine/store.h"
+#include "engine/wall_clock.h"
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/PlaceholderReader.h"
