@@ -12,6 +12,7 @@
 #include "engine/batch.h"
 #include "engine/log.h"
 #include "engine/scenedata/clone.h"
+#include "engine/scenedata/codecs.h"
 #include "engine/scenedata/registry.h"
 #include "engine/template.h"
 #include "engine/ui.h"
