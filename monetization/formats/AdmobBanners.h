@@ -1,5 +1,6 @@
 #pragma once
-// Banners on AdMob: simple, second and medium rectangle.
+// Banners on AdMob: simple, second and medium rectangle. A stand-in until its manager is built: it
+// records the sizes and positions, shows nothing and reports every show as not shown.
 #include "engine/component.h"
 #include "monetization/AdTypes.h"
 #include "monetization/formats/BannerStatus.h"

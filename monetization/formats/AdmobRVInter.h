@@ -1,5 +1,6 @@
 #pragma once
-// Rewarded interstitials on AdMob.
+// Rewarded interstitials on AdMob. A stand-in until its manager is built: nothing is ever available,
+// and a show request reports not shown without calling either action.
 #include <functional>
 
 #include "engine/component.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Banners on AppLovin MAX: simple, second and MREC.
+// Banners on AppLovin MAX: simple, second and MREC. A stand-in until its manager is built: it shows
+// nothing and reports every show as not shown.
 #include "engine/component.h"
 #include "monetization/AdTypes.h"
 #include "monetization/formats/BannerStatus.h"
