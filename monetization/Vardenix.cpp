@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/process_statics.h"
+#include "engine/single_instance.h"
 #include "engine/store.h"
 #include "monetization/ByteBrewHelper.h"
 #include "monetization/MainThreadDispatcher.h"
@@ -25,7 +26,7 @@
 #include "services/services.h"
 
 namespace {
-engine::Ref<Vardenix> gInstance;
+engine::SingleInstance<Vardenix> gInstance;
 services::Services* gServices = nullptr;
 const bool kRegistered = [] {
     engine::ProcessStatics::Register([] { Vardenix::ResetForNewProcess(); });
@@ -54,18 +55,14 @@ std::string SecondsText(double seconds) {
 // ---------------------------------------------------------------- instance and logging
 
 Vardenix* Vardenix::Instance() {
-    if (Vardenix* v = gInstance.get()) return v;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    Vardenix* found = engine::Engine::Current().FindObjectOfType<Vardenix>();
-    if (found) {
-        gInstance = found;
-        found->engine().DontDestroyOnLoad(&found->gameObject());
-    }
+    if (Vardenix* v = gInstance.recorded()) return v;
+    Vardenix* found = gInstance.Get();
+    if (found) found->engine().DontDestroyOnLoad(&found->gameObject());
     return found;
 }
 
 void Vardenix::ResetForNewProcess() {
-    gInstance.reset();
+    gInstance.Reset();
     gServices = nullptr;
     VardenixLog::Reset();
 }
@@ -92,11 +89,11 @@ void Vardenix::LogException(const std::exception* exception, const char* msg) {
 }
 
 void Vardenix::Awake() {
-    if (Vardenix* existing = gInstance.get(); existing && existing != this) {
+    if (Vardenix* existing = gInstance.recorded(); existing && existing != this) {
         engine().Destroy(&gameObject());
         return;
     }
-    gInstance = this;
+    gInstance.Record(this);
     engine().DontDestroyOnLoad(&gameObject());
     VardenixLog::SetEnableLogs(EnableLogs);
     SDKStartTime = engine().wallClock().UtcNow();
@@ -107,7 +104,7 @@ void Vardenix::Awake() {
 }
 
 void Vardenix::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 void Vardenix::NotInitialized() {

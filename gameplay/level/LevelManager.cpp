@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/ui.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/minimap/MiniMap.h"
@@ -32,7 +33,7 @@ const bool kGunCountReset = [] {
 }  // namespace
 
 namespace {
-engine::Ref<LevelManager> gInstance;
+engine::SingleInstance<LevelManager> gInstance;
 
 std::string ModeName() {
     return GameModeName(GameManager::Instance().gameMode);
@@ -79,21 +80,17 @@ void LogGameEvent(const std::string& name) {
 }  // namespace
 
 LevelManager* LevelManager::Instance() {
-    if (LevelManager* m = gInstance.get()) return m;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    LevelManager* found = engine::Engine::Current().FindObjectOfType<LevelManager>();
-    gInstance = found;
-    return found;
+    return gInstance.Get();
 }
 
 void LevelManager::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 // ---------------------------------------------------------------- creation and level start
 
 void LevelManager::Awake() {
-    gInstance = this;
+    gInstance.Record(this);
     Diag("GamePlay_Awake_");
     HideBigBanner();
     engine().device().cursorLock(engine::CursorLockMode::None);

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/MainThreadDispatcher.h"
@@ -44,9 +45,9 @@ constexpr float kAdmobLoadDelay = 0.3f;
 constexpr float kShowDelay = 0.5f;
 constexpr int kMaxAutomaticPreloads = 2;
 
-engine::Ref<OpenAdsManager> gInstance;
+engine::SingleInstance<OpenAdsManager> gInstance;
 const bool kRegistered = [] {
-    engine::ProcessStatics::Register([] { gInstance.reset(); });
+    engine::ProcessStatics::Register([] { gInstance.Reset(); });
     return true;
 }();
 
@@ -144,23 +145,21 @@ IRONVALE_COMPONENT(OpenAdsManager) {
 }
 
 OpenAdsManager* OpenAdsManager::Instance() {
-    if (OpenAdsManager* m = gInstance.get()) return m;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    return engine::Engine::Current().FindObjectOfType<OpenAdsManager>();
+    return gInstance.Get();
 }
 
 void OpenAdsManager::Awake() {
-    if (OpenAdsManager* existing = gInstance.get(); existing && existing != this) {
+    if (OpenAdsManager* existing = gInstance.recorded(); existing && existing != this) {
         engine().Destroy(&gameObject());
         return;
     }
-    gInstance = this;
+    gInstance.Record(this);
     loadTime = engine().wallClock().UtcNow();
 }
 
 void OpenAdsManager::OnDestroy() {
     UnsubscribeMaxEvents();
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 int OpenAdsManager::getmultipleOpenAdsCounter() const {
