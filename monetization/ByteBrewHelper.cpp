@@ -29,9 +29,7 @@ using Params = services::bytebrew::EventParameters;
 std::string Num(int v) {
     return std::to_string(v);
 }
-std::string TrueFalse(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& TrueFalse = InvariantFormat::Bool;  // "True" / "False"
 
 struct SessionFigures {
     std::string sessionCount = "0";

@@ -11,6 +11,7 @@
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
@@ -33,9 +34,7 @@ constexpr const char* kTestRVInterId = "ca-app-pub-3940256099942544/5354046379";
 // Texts of this length or shorter are not taken as a configuration.
 constexpr size_t kMinConfigLength = 51;
 
-std::string Bool(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Bool = InvariantFormat::Bool;  // "True" / "False"
 
 template <class T>
 std::string Number(T value) {

@@ -12,6 +12,7 @@
 #include "engine/single_instance.h"
 #include "engine/store.h"
 #include "monetization/ByteBrewHelper.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/VardenixLog.h"
@@ -35,9 +36,7 @@ const bool kRegistered = [] {
 
 constexpr const char* kPlace = "Vardenix";
 
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
 
 // Seconds between two UTC times, fractions included, as the ad timer counts them.
 double SecondsBetween(const engine::DateTime& later, const engine::DateTime& earlier) {

@@ -9,6 +9,7 @@
 #include "engine/scenedata/registry.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
@@ -32,15 +33,9 @@ void Log(const std::string& msg) {
 void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
 }
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
 
-// "{0}" in `text` replaced by `value`.
-std::string Fill(std::string text, const std::string& value) {
-    if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
-    return text;
-}
+constexpr auto& Fill = InvariantFormat::Fill;
 
 std::string Number(double value) {
     std::ostringstream s;
@@ -211,7 +206,7 @@ void InterestitialsManager::OnAdmobLoaded(std::shared_ptr<admob::InterstitialAd>
     try {
         AdmobmediationAdapterClassName = ad->getResponseInfo().getMediationAdapterClassName();
     } catch (const std::exception& e) {
-        Warn(Fill("Error in Admob Response Info. {0}", e.what()));
+        Warn(Fill("Error in Admob Response Info. {0}", {e.what()}));
     }
     AdmobInterestitialAd = ad;
     admobInterLoadTime = engine().wallClock().UtcNow();
@@ -547,7 +542,7 @@ void InterestitialsManager::OnMaxPaid(const max::AdInfo& info) {
     const MaxAdInfo adInfo = ToAdInfo(info);
     if (reports.logMaxAdImpression(adInfo)) {
         Log("ad_impression Logged for Max Interestitial to Firebase");
-        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + Number(info.revenue));
+        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + InvariantFormat::Shortest(info.revenue));
     } else {
         Warn("ISSUES IN FIREBASE SDK While Logging ad_impression for Max InterAds. Needs Investigation.");
         AdData held(AdStatus::AdPaid, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder, std::nullopt,
@@ -565,7 +560,7 @@ void InterestitialsManager::OnMaxPaid(const max::AdInfo& info) {
 void InterestitialsManager::MaxRetry(const char* giveUpFormat) {
     const int n = ++retryAttempt;
     if (n > maxRetryAttempts) {
-        Warn(Fill(giveUpFormat, std::to_string(maxRetryAttempts)));
+        Warn(Fill(giveUpFormat, {std::to_string(maxRetryAttempts)}));
         return;
     }
     retryDelay = BackOff(n);

@@ -16,6 +16,7 @@
 #include "engine/single_instance.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
@@ -51,9 +52,7 @@ const bool kRegistered = [] {
     return true;
 }();
 
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
 
 std::string Num(double value) {
     char buf[64];
@@ -61,17 +60,7 @@ std::string Num(double value) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-// Fills "{0}", "{1}", ... with the arguments in order.
-std::string Format(std::string text, std::initializer_list<std::string> args) {
-    int i = 0;
-    for (const std::string& arg : args) {
-        std::string key = "{";  // built in steps: g++ 12 -O3 warns falsely on "x" + std::string
-        key += std::to_string(i++);
-        key += '}';
-        if (const size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), arg);
-    }
-    return text;
-}
+constexpr auto& Format = InvariantFormat::Fill;
 
 void Log(const std::string& msg) {
     VardenixLog::log(kPlace, msg);
@@ -954,7 +943,8 @@ void OpenAdsManager::OnMaxOpenAdPaid(const max::AdInfo& info) {
                                        {"value", info.revenue},
                                        {"currency", std::string("USD")}});
         Log("ad_impression Logged for Max OpenAds to Firebase");
-        VardenixLog::logHiddenWarnings(kPlace, Format("MAX ON PAID REV {0}", {Num(info.revenue)}));
+        VardenixLog::logHiddenWarnings(
+            kPlace, Format("MAX ON PAID REV {0}", {InvariantFormat::Shortest(info.revenue)}));
     } else {
         Log("ISSUES IN FIREBASE SDK While Logging ad_impression for Max OpenAds. Needs Investigation.");
     }

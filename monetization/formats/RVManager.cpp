@@ -9,6 +9,7 @@
 #include "engine/scenedata/registry.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
@@ -31,10 +32,9 @@ void Log(const std::string& msg) {
 void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
 }
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
-std::string Str(const std::optional<bool>& b) {
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
+// A network answer that may be missing: "null".
+std::string OptionalBool(const std::optional<bool>& b) {
     return b ? Str(*b) : std::string("null");
 }
 
@@ -382,7 +382,8 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
         if (rewardedFailedCallback) rewardedFailedCallback();
         const std::optional<bool> canShow = AdmobCanShowAnswer();
         Warn("Admob RV Ad Failed to Show with issues isAdmobInterNull=" + Str(!rewardedVideoAd) +
-             " AND AdmobCanShow = " + Str(canShow) + " And Admob Availbility is " + Str(isAdmobRVAvailable));
+             " AND AdmobCanShow = " + OptionalBool(canShow) + " And Admob Availbility is " +
+             Str(isAdmobRVAvailable));
         reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_RV, v->RV_subPlaceholder,
                              std::nullopt, !rewardedVideoAd, canShow.value_or(true));
         loadRewardedVideoAds();
@@ -406,7 +407,7 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
         return false;
     }
     Log("Trying to Show Admob RV on Max RV Fail where rewardedVideoAd null value is " +
-        Str(!rewardedVideoAd) + " and  AdmobRVCanShow Value is " + Str(AdmobCanShowAnswer()) +
+        Str(!rewardedVideoAd) + " and  AdmobRVCanShow Value is " + OptionalBool(AdmobCanShowAnswer()) +
         " and AdmobRVAd Availability is " + Str(isAdmobRVAvailable));
     if (IsAdmobRVReady()) return showAdmob(std::move(rewardedAdCompleted));
     Warn("Admob RV Failed to Show on Max RV Fail");
@@ -582,7 +583,7 @@ void RVManager::OnMaxPaid(const max::AdInfo& info) {
     const MaxAdInfo adInfo = ToAdInfo(info);
     if (reports.logMaxAdImpression(adInfo)) {
         Log("ad_impression Logged for Max Rewarded to Firebase");
-        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + Number(info.revenue));
+        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + InvariantFormat::Shortest(info.revenue));
     } else {
         Warn("ISSUES IN FIREBASE SDK While Logging ad_impression for Max RV. Needs Investigation.");
         AdData held(AdStatus::AdPaid, kFormat, v->Placeholder_RV, v->RV_subPlaceholder, std::nullopt, adInfo);
