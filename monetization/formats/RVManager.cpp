@@ -15,6 +15,7 @@
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
+#include "monetization/formats/AdmobFullScreenAd.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "services/services.h"
 
@@ -33,6 +34,15 @@ void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
 }
 constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
+const AdmobAdWords kAdmobWords{kPlace,
+                               "HandleRewardedAdOpening event received for Admob RV",
+                               "HandleRewardedVideoAdImpressionRecorded event received",
+                               "HandleRewardedVideoAdClicked event received",
+                               "Admob RV expired, it will be reloaded.",
+                               "Admob RV CanShowAd failed ",
+                               kFormat,
+                               &Vardenix::Placeholder_RV,
+                               &Vardenix::RV_subPlaceholder};
 // A network answer that may be missing: "null".
 std::string OptionalBool(const std::optional<bool>& b) {
     return b ? Str(*b) : std::string("null");
@@ -255,68 +265,21 @@ void RVManager::OnAdmobLoaded(std::shared_ptr<admob::RewardedAd> ad,
     isAdmobRVAvailable = true;
     Log("HandleRewardedVideoAdLoaded event received with Network Admob.");
 
-    auto g = gate_;
-    std::weak_ptr<admob::RewardedAd> weak = ad;
-    ad->OnAdFullScreenContentOpened = [g] {
-        g->Run([](RVManager&) {
-            Log("HandleRewardedAdOpening event received for Admob RV");
-            if (Vardenix* v = Vardenix::Instance()) v->AdShowingAtTheMoment = true;
-        });
-    };
-    ad->OnAdFullScreenContentClosed = [g, weak] { g->Run([weak](RVManager& m) { m.OnAdmobClosed(weak); }); };
-    ad->OnAdImpressionRecorded = [g] {
-        g->Run([](RVManager&) { Log("HandleRewardedVideoAdImpressionRecorded event received"); });
-    };
-    ad->OnAdClicked = [g] {
-        g->Run([](RVManager&) {
-            Log("HandleRewardedVideoAdClicked event received");
-            if (Vardenix* v = Vardenix::Instance())
-                AdReports::Current().logAdmobData(AdStatus::AdClick, kFormat, v->Placeholder_RV,
-                                                  v->RV_subPlaceholder, std::nullopt, false, true);
-        });
-    };
-    ad->OnAdFullScreenContentFailed = [g, weak](const std::optional<admob::AdError>& error) {
-        g->Run([weak, error](RVManager& m) { m.OnAdmobShowFailed(weak, error); });
-    };
-    ad->OnAdPaid = [g](const admob::AdValue& value) {
-        g->Run([value](RVManager& m) { m.OnAdmobPaid(value); });
-    };
+    AdmobFullScreenAd::Wire(ad, gate_, kAdmobWords, &RVManager::OnAdmobClosed, &RVManager::OnAdmobShowFailed,
+                            &RVManager::OnAdmobPaid);
 }
 
 bool RVManager::IsAdmobRVReady() {
-    if (!rewardedVideoAd) return false;
-    const double minutes = engine().wallClock().UtcNow().SecondsSince(admobRVLoadTime) / 60.0;
-    if (minutes >= AdmobAdExpiryMinutes) {
-        Log("Admob RV expired, it will be reloaded.");
-        DiscardAdmobRV();
-        return false;
-    }
-    try {
-        return rewardedVideoAd->canShowAd();
-    } catch (const std::exception& e) {
-        Warn(std::string("Admob RV CanShowAd failed ") + e.what());
-        return false;
-    }
+    return AdmobFullScreenAd::Ready(rewardedVideoAd, isAdmobRVAvailable, admobRVLoadTime,
+                                    engine().wallClock().UtcNow(), AdmobAdExpiryMinutes, kAdmobWords);
 }
 
 std::optional<bool> RVManager::AdmobCanShowAnswer() const {
-    if (!rewardedVideoAd) return std::nullopt;
-    try {
-        return rewardedVideoAd->canShowAd();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return AdmobFullScreenAd::CanShowAnswer(rewardedVideoAd.get());
 }
 
 void RVManager::DiscardAdmobRV() {
-    if (rewardedVideoAd) {
-        try {
-            rewardedVideoAd->destroy();
-        } catch (...) {
-        }
-    }
-    rewardedVideoAd.reset();
-    isAdmobRVAvailable = false;
+    AdmobFullScreenAd::Discard(rewardedVideoAd, isAdmobRVAvailable);
 }
 
 bool RVManager::isRewardedVideoAvailable(int placeholder, bool loadNew) {
