@@ -16,6 +16,9 @@
 //  10. background scene loads advance
 //  11. deferred destroys (Destroy calls of this frame and delayed ones now due)
 //  12. scene swap (a requested load replaces the scene), then the scene-loaded notification
+// A component hook, routine or timed call that throws does not end the frame: the error is logged with
+// the component's class, its object's path and the message, the component is disabled, and the frame
+// goes on (RunHook).
 #include <cstdint>
 #include <functional>
 #include <memory>
