@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, configures, builds, and then runs the game or the tests.
 #   ./setup.sh run [ironvale args...]   optimised build, then `ironvale autoplay` (or the args given)
+#   ./setup.sh play [play args...]      optimised build, then the game in a window (`ironvale play`)
 #   ./setup.sh test                     sanitizer build, then every test
 #   ./setup.sh build                    optimised build only
 set -euo pipefail
@@ -9,10 +10,26 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libsqlite3-dev libbullet-dev librecast-dev libglm-dev libcli11-dev clang-format)
 
+# The desktop window (SDL2, OpenGL, Dear ImGui, stb) and its tests (a virtual display, Mesa). Without them
+# the game and its tests build headless.
+window_packages=(libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri libstb-dev fonts-dejavu-core xvfb xauth)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
+window_missing=()
+for p in "${window_packages[@]}"; do
+  installed "$p" || window_missing+=("$p")
+done
+if ((${#window_missing[@]})); then
+  if [ "$(id -u)" -eq 0 ]; then
+    missing+=("${window_missing[@]}")
+  else
+    echo "setup: the window (ironvale play) needs ${window_missing[*]}; building without it" >&2
+  fi
+fi
 if ((${#missing[@]})); then
   if [ "$(id -u)" -eq 0 ]; then
     echo "setup: installing ${missing[*]}" >&2
@@ -42,6 +59,10 @@ case "$mode" in
     if [ $# -eq 0 ]; then set -- autoplay; fi
     exec build/release/app/ironvale "$@"
     ;;
+  play)
+    build build/release -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
+    exec build/release/app/ironvale play "$@"
+    ;;
   build)
     build build/release -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
     ;;
@@ -52,7 +73,8 @@ case "$mode" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
     # Callbacks from background threads: the services and monetization tests again under ThreadSanitizer.
-    build build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_TSAN=ON -DIRONVALE_BENCH=OFF
+    build build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_TSAN=ON -DIRONVALE_BENCH=OFF \
+      -DIRONVALE_WINDOW=OFF
     TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L tsan --output-on-failure -j "$jobs" --timeout 300
     ;;
   bench)
@@ -60,5 +82,5 @@ case "$mode" in
     for b in build/bench/bench/bench_*; do "$b"; done
     ;;
   *)
-    echo "usage: $0 run|test|build|bench" >&2; exit 2 ;;
+    echo "usage: $0 run|play|test|build|bench" >&2; exit 2 ;;
 esac

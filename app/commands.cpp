@@ -1,10 +1,13 @@
 #include "app/commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 #include "core/GameManager.h"
+#include "engine/log.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 
@@ -34,7 +37,8 @@ void PrintStartup(std::ostream& out, Program& p) {
     out << "start-up: the main menu was not reached\n";
 }
 
-// Boots scene 0 and runs until the main menu (build index 1) is the active scene.
+// Boots scene 0 and runs until the main menu (build index 1) is the active scene and has had its first
+// frame, in which it initialises the ads layer.
 void BootToMainMenu(Session& s) {
     s.Boot();
     auto& scenes = s.engine().scenes();
@@ -42,7 +46,48 @@ void BootToMainMenu(Session& s) {
         throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
                                                             : "the main menu was not reached within " +
                                                                   Seconds(kBootSeconds) + " s of start-up");
+    s.Step();
 }
+
+// The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
+// while after the scene came up and no full-screen ad covered it, in this order. From the menu it plays
+// Survival level 1 with the first character and gun.
+struct AutoTap {
+    int buildIndex;
+    double afterSeconds;
+    const char* button;
+};
+constexpr AutoTap kAutoTaps[] = {
+    {1, 1.0, "PlayBtn"}, {2, 1.0, "ModeSurvival"}, {2, 1.5, "Level1"},
+    {2, 2.0, "PlayBtn"}, {5, 1.0, "SelectBtn"},    {3, 1.0, "SelectBtn"},
+};
+
+// Where autoplay is in the taps of the current scene visit.
+struct AutoTapper {
+    size_t visit = 0;       // number of visits when the current one began
+    size_t next = 0;        // index into kAutoTaps of the next tap to consider
+    double clearSince = 0;  // when the screen was last uncovered by a full-screen ad
+
+    // Taps the current scene's next button when it is due.
+    void Step(Program& p) {
+        Session& s = p.session();
+        if (p.sims().adOnScreen()) {
+            clearSince = s.seconds();
+            return;
+        }
+        if (s.visits().empty()) return;
+        if (visit != s.visits().size()) visit = s.visits().size(), next = 0;
+        const SceneVisit& current = s.visits().back();
+        const double since = std::max(current.atSeconds, clearSince);
+        for (; next < std::size(kAutoTaps); ++next) {
+            const AutoTap& tap = kAutoTaps[next];
+            if (tap.buildIndex != current.buildIndex) continue;
+            if (s.seconds() - since < tap.afterSeconds) return;
+            if (!ClickWidget(s.engine(), tap.button))
+                engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
+        }
+    }
+};
 
 engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text) {
     int index = -1;
@@ -68,7 +113,9 @@ int Autoplay(const ProgramOptions& options, std::ostream& out) {
     };
     flush();
     std::string reason;
+    AutoTapper tapper;
     while (reason.empty()) {
+        tapper.Step(program);
         s.Step();
         flush();
         if (s.engine().quitRequested())

@@ -9,6 +9,7 @@
 
 #include "app/check_config.h"
 #include "app/commands.h"
+#include "app/window_commands.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     auto* autoplay =
         app.add_subcommand("autoplay", "Boot the splash scene and play until no further scene is reached");
     AddRunFlags(*autoplay, options);
+    WindowArgs windowArgs;
+    AddWindowFlags(*autoplay, windowArgs);
 
     RunArgs run;
     auto* runCmd =
@@ -69,6 +72,11 @@ int main(int argc, char** argv) {
     runCmd->add_option("--input", run.inputFile, "Timed axis, button and click events (JSON)")
         ->check(CLI::ExistingFile);
     AddRunFlags(*runCmd, options);
+    AddWindowFlags(*runCmd, windowArgs);
+
+    RunArgs playRun;
+    auto* play = AddPlayCommand(app, playRun, windowArgs);
+    AddRunFlags(*play, options);
 
     auto* validate =
         app.add_subcommand("validate-content", "Load every scene, level and template and report all errors");
@@ -92,6 +100,8 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (*play) return Play(options, playRun, windowArgs, std::cout);
+        const WindowFront window(options, windowArgs, false);
         if (*autoplay) return Autoplay(options, std::cout);
         if (*runCmd) return Run(options, run, std::cout);
         if (*validate) return ValidateContentCommand(options.contentDir, std::cout, std::cerr);

@@ -2,7 +2,18 @@
 
 #include <fstream>
 
-Program::Program(const ProgramOptions& options) : eventsFile_(options.eventsFile), session_(options) {
+SessionOptions Program::ForSession(const ProgramOptions& options, Program* self) {
+    SessionOptions o = options;
+    if (options.onProgramFrame)
+        o.onFrame = [self, session = options.onFrame](Session& s) {
+            if (session) session(s);
+            self->onFrame_(*self);
+        };
+    return o;
+}
+
+Program::Program(const ProgramOptions& options)
+    : eventsFile_(options.eventsFile), onFrame_(options.onProgramFrame), session_(ForSession(options, this)) {
     sims_ = std::make_unique<services::sim::SimulatedServices>(session_.engine());
     // Without a scenario of its own the run gets the shipped default one.
     const std::string scenario =

@@ -1,15 +1,20 @@
 #pragma once
 // The executable's wiring: a session over the simulated services, scripted by a scenario file, and the
 // services' analytics log written when the run ends.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "frontend/session/Session.h"
 #include "services/sim/simulated_services.h"
 
+class Program;
+
 struct ProgramOptions : SessionOptions {
     std::string eventsFile;  // the simulated services' analytics log (JSON lines)
     std::string simFile;     // the simulated services' scenario; empty: the content's default one
+    // Called after every frame, after the session's own onFrame (a window draws here).
+    std::function<void(Program&)> onProgramFrame;
 };
 
 class Program {
@@ -26,7 +31,10 @@ class Program {
     void Finish();
 
   private:
+    static SessionOptions ForSession(const ProgramOptions& options, Program* self);
+
     std::string eventsFile_;
+    std::function<void(Program&)> onFrame_;
     Session session_;
     // Goes before the session: its threads are joined while the engine still runs.
     std::unique_ptr<services::sim::SimulatedServices> sims_;

@@ -1,5 +1,6 @@
 #pragma once
 // Application-level facilities: quitting, opening URLs, toasts, platform and reachability.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ class Application {
     explicit Application(Engine& engine) : engine_(engine) {}
 
     void Quit();  // orderly stop of the frame loop
-    void OpenURL(const std::string& url) { openedUrls_.push_back(url); }
-    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    // Hands the address to the platform (browser, store app); nothing comes back.
+    void OpenURL(const std::string& url);
+    // How the platform opens an address; without one, OpenURL only warns.
+    void urlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
     // A short non-blocking notice.
     void ShowToast(const std::string& text) { toasts_.push_back(text); }
     const std::vector<std::string>& toasts() const { return toasts_; }
@@ -36,7 +39,7 @@ class Application {
 
   private:
     Engine& engine_;
-    std::vector<std::string> openedUrls_;
+    std::function<void(const std::string&)> urlOpener_;
     std::vector<std::string> toasts_;
     RuntimePlatform platform_ = RuntimePlatform::Android;
     NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;

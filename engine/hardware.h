@@ -1,6 +1,6 @@
 #pragma once
-// What the device is made of: memory, processors, graphics memory and model, and the low-memory
-// notifications. Part of the engine's Device.
+// What the device is made of: memory, processors, graphics device and memory, model, and the
+// low-memory notifications. Part of the engine's Device.
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +14,10 @@ class Hardware {
     void systemMemorySize(int mb) { systemMemoryMB_ = mb; }
     int processorCount() const { return processorCount_; }
     void processorCount(int n) { processorCount_ = n; }
+    const std::string& processorType() const { return processorType_; }
+    void processorType(std::string t) { processorType_ = std::move(t); }
+    const std::string& graphicsDeviceName() const { return graphicsDeviceName_; }
+    void graphicsDeviceName(std::string n) { graphicsDeviceName_ = std::move(n); }
     int graphicsMemorySize() const { return graphicsMemoryMB_; }
     void graphicsMemorySize(int mb) { graphicsMemoryMB_ = mb; }
     const std::string& deviceModel() const { return deviceModel_; }
@@ -35,6 +39,8 @@ class Hardware {
   private:
     int systemMemoryMB_ = 4096;
     int processorCount_ = 8;
+    std::string processorType_ = "ARMv8 Simulated";
+    std::string graphicsDeviceName_ = "Simulated GPU";
     int graphicsMemoryMB_ = 1024;
     std::string deviceModel_ = "Simulated Phone";
     long long managedHeapBytes_ = 64ll << 20;

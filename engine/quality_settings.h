@@ -1,6 +1,5 @@
 #pragma once
-// The graphics quality levels by name, the current one and the settings a level adjusts. Part of the
-// engine's Device.
+// The graphics quality levels by name and the current one. Part of the engine's Device.
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,10 +17,7 @@ class QualitySettings {
             level = static_cast<int>(qualityNames_.size()) - 1;
         qualityLevel_ = level;
     }
-    float shadowDistance = 50;
-    int antiAliasing = 2;
-    float lodBias = 1;
-    int masterTextureLimit = 0;
+    // The rendering switches themselves are in engine/graphics.h.
 
   private:
     std::vector<std::string> qualityNames_{"Very Low",  "Low",   "Medium",    "High",

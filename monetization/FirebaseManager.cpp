@@ -9,6 +9,7 @@
 #include "engine/store.h"
 #include "monetization/ByteBrewHelper.h"
 #include "monetization/InvariantFormat.h"
+#include "monetization/QualityAdjuster.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "services/services.h"
@@ -98,7 +99,9 @@ void FirebaseManager::SendEvent(const std::string& name, const std::vector<Analy
 }
 
 bool FirebaseManager::isQualityPoor() {
-    if (!EnableQualityAdjuster || !DisableSDKOnLowMemory || !deviceQualityPoor_ || !deviceQualityPoor_())
+    if (!DisableSDKOnLowMemory) return false;
+    const QualityAdjuster* q = QualityAdjuster::Instance();
+    if (!q || !q->EnableQualityAdjuster || q->getDeviceQuality() != QualityAdjuster::DeviceQualityLevel::Poor)
         return false;
     VardenixLog::logWarning(kPlace, "Device Quality Poor : SDK Working Stopped.");
     return true;

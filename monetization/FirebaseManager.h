@@ -101,9 +101,9 @@ class FirebaseManager {
     double DuzIdaz_threshold = 0.02;
     bool DisableSDKOnLowMemory = false;
 
+    // The device-quality stop: the quality adjuster is on and rates the device Poor, and the
+    // configuration lets that stop the layer.
     bool isQualityPoor();
-    // device quality stop: the quality adjuster reports here whether it rates the device Poor.
-    void SetDeviceQualityPoorCheck(std::function<bool()> check) { deviceQualityPoor_ = std::move(check); }
 
     // ---------------------------------------------------------------- start-up chain
     // Dependencies, consent for analytics, Remote Config defaults, fetch and activation; every failure
@@ -145,14 +145,8 @@ class FirebaseManager {
     bool EnableNativeAds = false;
     bool SendRevDataToBB = false;
     bool EnableNativeAdsRevenuePostBack = true;
-    // The quality adjuster's switches from the configuration, kept here for the adjuster to read.
-    bool EnableQualityAdjuster = false;
-    bool KeepCheckingQuality = false;
-    bool ChangeResolution = false;
-
-    // Steps owned elsewhere, installed by their owners. An empty adjuster hook means there is no
-    // quality adjuster; an empty hand-over leaves the start-up to its back-up timer.
-    std::function<void(const std::string& callingPlace)> adjustQualitySettings;
+    // Steps owned elsewhere, installed by their owners. An empty hand-over leaves the start-up to its
+    // back-up timer.
     std::function<void(const std::string& callingPlace, float delaySeconds)> startOpenAdLogicAfter;
     std::function<void()> logGameStartTimeOfTheDay;
 
@@ -191,7 +185,6 @@ class FirebaseManager {
   private:
     services::Services* services_ = nullptr;
     EventSender sender_;
-    std::function<bool()> deviceQualityPoor_;  // device quality stop
 };
 
 const char* PowerUpName(FirebaseManager::PowerUpNames p);

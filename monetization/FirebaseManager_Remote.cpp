@@ -13,6 +13,7 @@
 #include "monetization/GlobalSettings.h"
 #include "monetization/InvariantFormat.h"
 #include "monetization/PlaceholderReader.h"
+#include "monetization/QualityAdjuster.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdmobBanners.h"
@@ -207,9 +208,16 @@ std::string SummaryLine(const FirebaseManager& fb, const AdsGlobalSettings& s) {
     line += " PreloadOA:" + Bool(preload);
     line += " InterOnResume:" + Bool(interOnResume);
     line += " OAMaxWaitTime:" + Number(maxWait);
-    line += " Adjuster:" + Bool(fb.EnableQualityAdjuster);
-    line += " AdjusterKeepCheckinfg:" + Bool(fb.KeepCheckingQuality);
-    line += " ChangeResolution:" + Bool(fb.ChangeResolution);
+    const QualityAdjuster* q = QualityAdjuster::Instance();
+    auto fromAdjuster = [&](bool QualityAdjuster::*field, const std::optional<bool>& setting, bool fallback) {
+        return q ? q->*field : setting.value_or(fallback);
+    };
+    line += " Adjuster:" + Bool(fromAdjuster(&QualityAdjuster::EnableQualityAdjuster, s.EnableQualityAdjuster,
+                                             d.EnableQualityAdjuster));
+    line += " AdjusterKeepCheckinfg:" + Bool(fromAdjuster(&QualityAdjuster::KeepCheckingQuality,
+                                                          s.KeepCheckingQuality, d.KeepCheckingQuality));
+    line += " ChangeResolution:" +
+            Bool(fromAdjuster(&QualityAdjuster::ChangeResolution, s.ChangeResolution, d.ChangeResolution));
     line += " DisableSDK:" + Bool(fb.DisableSDKOnLowMemory);
     line += " SendRevDataToBB:" + Bool(fb.SendRevDataToBB);
     line += " ShowAdmobOnMaxFailOver:" + Bool(fromFacade(&Vardenix::ShowAdmobOnMaxFailOver,
@@ -233,17 +241,19 @@ void UseTestAdUnits(Vardenix& v) {
     v.AdmobRVInterID = kTestRVInterId;
 }
 
-void RunQualityAdjuster(FirebaseManager& fb) {
-    if (!fb.EnableQualityAdjuster) {
+// The adjuster holds the configuration's switch by now; without one the configuration says.
+void RunQualityAdjuster(const AdsGlobalSettings& s) {
+    QualityAdjuster* q = QualityAdjuster::Instance();
+    if (!(q ? q->EnableQualityAdjuster : s.EnableQualityAdjuster.value_or(AdType{}.EnableQualityAdjuster))) {
         VardenixLog::logWarning(kPlace, "Quality Adjuster is Disabled.");
         return;
     }
-    if (!fb.adjustQualitySettings) {
+    if (!q) {
         VardenixLog::logWarning(kPlace, "Quality Adjuster Instance is Null.");
         return;
     }
     try {
-        fb.adjustQualitySettings("FirebaseManager");
+        q->AdjustQualitySettings("FirebaseManager");
         VardenixLog::log(kPlace, "Quality Adjuster has Started.");
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Error in Setting Quality : ") + e.what());
@@ -364,7 +374,7 @@ void FirebaseManager::setUpSDKAfterFBInit() {
         Vardenix* v = Vardenix::Instance();
         if (v && v->isTestModeEnabled) UseTestAdUnits(*v);
     });
-    Guarded("quality adjuster", [&] { RunQualityAdjuster(*this); });
+    Guarded("quality adjuster", [&] { RunQualityAdjuster(reader.globalSettings); });
     Guarded("analytics switches", [&] {
         ApplyAnalyticsSwitches(*this,
                                reader.globalSettings.EnableCrashlytics.value_or(AdType{}.EnableCrashlytics));

@@ -2,6 +2,7 @@
 
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/QualityAdjuster.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdmobBanners.h"
@@ -37,9 +38,11 @@ void ApplyGlobalSettingsToOwners(const AdsGlobalSettings& s) {
     Set(fb.DisableSDKOnLowMemory, s.DisableSDKOnLowMemory);
     Set(fb.SendRevDataToBB, s.SendRevDataToBB);
     Set(fb.EnableNativeAdsRevenuePostBack, s.EnableNativeAdsRevenuePostBack);
-    Set(fb.EnableQualityAdjuster, s.EnableQualityAdjuster);
-    Set(fb.KeepCheckingQuality, s.KeepCheckingQuality);
-    Set(fb.ChangeResolution, s.ChangeResolution);
+    if (QualityAdjuster* q = QualityAdjuster::Instance()) {
+        Set(q->EnableQualityAdjuster, s.EnableQualityAdjuster);
+        Set(q->KeepCheckingQuality, s.KeepCheckingQuality);
+        Set(q->ChangeResolution, s.ChangeResolution);
+    }
 
     if (OpenAdsManager* o = OpenAdsManager::Instance()) {
         Set(o->preLoadOpenAd, s.preLoadOpenAd);

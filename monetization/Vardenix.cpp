@@ -15,6 +15,7 @@
 #include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
+#include "monetization/RewardAnswer.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/Vardenix_SolarEngine.h"
 #include "monetization/formats/AdReports.h"
@@ -209,6 +210,11 @@ bool Vardenix::isPlaceholderRecordMissing(Placeholders p) {
 
 bool Vardenix::ShowInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder,
                                  Action interAdClosed) {
+    return RequestInterestitial(placeHolderName, subPlaceholder, std::move(interAdClosed), nullptr);
+}
+
+bool Vardenix::RequestInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder,
+                                    Action interAdClosed, Action showFailed) {
     try {
         if (!checkForNoInternetDialog()) {
             logWarning(kPlace, "No Internet to Show Inter Ads");
@@ -223,7 +229,7 @@ bool Vardenix::ShowInterestitial(Placeholders placeHolderName, const std::string
         }
         InterestitialsManager* m = InterestitialsManager::Instance();
         if (!m) return false;
-        return m->ShowInterestitial(std::move(interAdClosed));
+        return m->ShowInterestitial(std::move(interAdClosed), std::move(showFailed));
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Exception While Showing Inter ") + e.what());
         return false;
@@ -237,20 +243,35 @@ bool Vardenix::isInterestitialAvailable(Placeholders placeholder, bool loadNewRV
 
 // ---------------------------------------------------------------- rewarded
 
+// Every reward request ends with one answer: completion only when the reward was earned (or, served as
+// an interstitial, when it closed), failure for every refusal and every show that did not pay.
+
 void Vardenix::showRewardedVideoAds(Placeholders placeHolderName, const std::string& subPlaceholder,
                                     Action rewardedAdCompleted, Action rewardedFailedCallback) {
+    RequestRewardedVideo(
+        placeHolderName, subPlaceholder,
+        RewardAnswer::Create(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback)));
+}
+
+void Vardenix::RequestRewardedVideo(Placeholders placeHolderName, const std::string& subPlaceholder,
+                                    const std::shared_ptr<RewardAnswer>& answer) {
     try {
         Placeholder_RV = placeHolderName;
         RV_subPlaceholder = subPlaceholder;
         log(kPlace, "Trying to show ad for " + std::string(PlaceholderName(placeHolderName)));
         if (!SDKInitCallSent) {
             NotInitialized();
+            answer->Fail();
             return;
         }
-        if (FirebaseManager::Instance().isQualityPoor()) return;
+        if (FirebaseManager::Instance().isQualityPoor()) {
+            answer->Fail();
+            return;
+        }
         if (!checkForNoInternetDialog()) {
             engine().application().ShowToast(
                 "Rewarded Videos are Not Available. Check your Internet Connection.");
+            answer->Fail();
             return;
         }
         RVManager* rv = RVManager::Instance();
@@ -258,51 +279,64 @@ void Vardenix::showRewardedVideoAds(Placeholders placeHolderName, const std::str
         if (ShowInterInsteadOfRV) {
             logWarning(kPlace, "Showing Interestitials Instead of Rewarded Videos.");
             MoveAdTimerBack();
-            ShowInterestitial(Placeholder_RV, RV_subPlaceholder, std::move(rewardedAdCompleted));
+            // The interstitial closing is the reward; one that is refused or fails to show is not.
+            if (!RequestInterestitial(Placeholder_RV, RV_subPlaceholder, answer->Completer(),
+                                      answer->Failer()))
+                answer->Fail();
             return;
         }
-        if (!rv ||
-            !rv->showRewardedVideoAds(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback)))
+        if (!rv || !rv->showRewardedVideoAds(answer->Completer(), answer->Failer())) {
             engine().application().ShowToast(
                 "Rewarded Videos are Not Available. Check your internet connection.");
+            answer->Fail();
+        }
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Exception While Showing RVs ") + e.what());
+        answer->Fail();
     }
 }
 
 void Vardenix::showRVInter(Placeholders placeHolderName, const std::string& subPlaceholder,
                            Action rewardedAdCompleted, Action rewardedFailedCallback) {
+    auto answer = RewardAnswer::Create(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback));
     try {
         Placeholder_RVInter = placeHolderName;
         RVInter_subPlaceholder = subPlaceholder;
         if (!SDKInitCallSent) {
             NotInitialized();
+            answer->Fail();
             return;
         }
-        if (FirebaseManager::Instance().isQualityPoor()) return;
+        if (FirebaseManager::Instance().isQualityPoor()) {
+            answer->Fail();
+            return;
+        }
         if (!checkForNoInternetDialog()) {
             engine().application().ShowToast(
                 "Rewarded Videos are Not Available. Check your internet connection.");
+            answer->Fail();
             return;
         }
         Placeholder* rec =
             PlaceholderReader::Instance().getPlceHolderObj(PlaceholderReader::Instance().RVInterPlaceholder);
         if (!rec || !rec->RVInter.Enabled) {
             logWarning(kPlace, "Rewarded Inters are Nor Admob or They are Not Enabled.");
+            answer->Fail();
             return;
         }
         if (rec->RVInter.Network != 2) {
-            showRewardedVideoAds(placeHolderName, RVInter_subPlaceholder, std::move(rewardedAdCompleted),
-                                 std::move(rewardedFailedCallback));
+            RequestRewardedVideo(placeHolderName, RVInter_subPlaceholder, answer);
             return;
         }
         AdmobRVInter* m = AdmobRVInter::Instance();
-        if (!m || !m->showAdmobRVInter(placeHolderName, std::move(rewardedAdCompleted),
-                                       std::move(rewardedFailedCallback)))
+        if (!m || !m->showAdmobRVInter(placeHolderName, answer->Completer(), answer->Failer())) {
             engine().application().ShowToast(
                 "Rewarded Videos are Not Available. Check your Internet Connection.");
+            answer->Fail();
+        }
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Exception While Showing RV Inter ") + e.what());
+        answer->Fail();
     }
 }
 
@@ -313,7 +347,7 @@ bool Vardenix::isRewardedVideoAvailable(Placeholders placeholder, bool loadNewIn
 
 bool Vardenix::isRewardedInterestitialAvailble() {
     AdmobRVInter* m = AdmobRVInter::Instance();
-    return m && m->isRewardedInterestitialAvailble();
+    return m && m->isRewardedIntertitialAvailable();
 }
 
 // ---------------------------------------------------------------- banners

@@ -19,6 +19,7 @@
 namespace engine {
 class GameObject;
 }
+class RewardAnswer;
 namespace services {
 struct Services;
 }
@@ -357,6 +358,12 @@ class Vardenix : public engine::Component {
   private:
     // Writes the not-initialised warning and quits.
     void NotInitialized();
+    // The interstitial request; a non-empty `showFailed` runs instead of `interAdClosed` when the
+    // interstitial fails to show, and neither is kept when the request is refused.
+    bool RequestInterestitial(Placeholders placeHolderName, const std::string& subPlaceholder,
+                              Action interAdClosed, Action showFailed);
+    void RequestRewardedVideo(Placeholders placeHolderName, const std::string& subPlaceholder,
+                              const std::shared_ptr<RewardAnswer>& answer);
     engine::Routine AdBreakTimerRoutine(bool runOnlyOnce);
     engine::Routine EnableOpenAdsAfter(float delay);
     engine::Routine RestartFirebaseAfter(float seconds);

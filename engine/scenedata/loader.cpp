@@ -716,7 +716,9 @@ ContentLibrary* ContentLibrary::Of(Engine& engine) {
     return engine.Service<ContentLibrary>();
 }
 
-std::string ContentLibrary::PathOf(const std::string& file) const {
+std::string ContentLibrary::PathOf(const std::string& name) const {
+    const auto sub = substitutes_.find(name);
+    const std::string& file = sub == substitutes_.end() ? name : sub->second;
     if (!file.empty() && file[0] == '/') return file;
     return dir_ + "/" + file;
 }

@@ -91,6 +91,8 @@ class ContentLibrary : public Engine::ServiceBase {
 
     // Reads a file under the content folder as JSON. Throws ContentError.
     nlohmann::json ReadJson(const std::string& file) const;
+    // From now on reading `file` reads `with` instead: tests swap a test-only level into a shipped slot.
+    void Substitute(const std::string& file, const std::string& with) { substitutes_[file] = with; }
     std::string PathOf(const std::string& file) const;
 
   private:
@@ -102,6 +104,7 @@ class ContentLibrary : public Engine::ServiceBase {
     bool templatesIndexed_ = false;
     std::map<std::string, std::string> templateFiles_;  // name -> file
     std::map<std::string, TemplateRef> templates_;
+    std::map<std::string, std::string> substitutes_;  // file -> the file read in its place
 };
 
 struct ContentReport {

@@ -49,6 +49,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     engine::EngineOptions eo;
     eo.seed = options_.seed;
     eo.store = store_;
+    if (options_.realTime) eo.wallClock = std::make_shared<engine::SystemWallClock>();
     engine_ = std::make_unique<engine::Engine>(eo);
     PlaceholderReader::Instance().SetResourceLoader(PlaceholderReader::ContentDirectory(options_.contentDir));
     engine::RegisterScenes(*engine_, options_.contentDir);
@@ -82,7 +83,15 @@ void Session::Boot() {
 }
 
 void Session::Step() {
-    engine_->FrameSeconds(options_.dt);
+    if (options_.realTime) {
+        if (!realClock_) realClock_ = std::make_unique<engine::RealTimeClock>();
+        // At least a millisecond: game code divides by the frame time.
+        engine_->Frame(
+            std::clamp<int64_t>(realClock_->Lap(), 1000, static_cast<int64_t>(kMaxRealFrame * 1e6)));
+    } else {
+        engine_->FrameSeconds(options_.dt);
+    }
+    if (options_.onFrame) options_.onFrame(*this);
 }
 
 void Session::RunFor(double s) {

@@ -11,7 +11,10 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/real_time_clock.h"
 #include "services/services.h"
+
+class Session;
 
 struct SessionOptions {
     std::string contentDir;
@@ -21,7 +24,15 @@ struct SessionOptions {
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;       // seconds of simulated time per frame
     bool consoleWarnings = true;  // warnings and errors also to stderr
+    // A window in front: every frame lasts the real time since the last one (at most kMaxRealFrame)
+    // and dates come from the system clock, instead of `dt` and a simulated clock.
+    bool realTime = false;
+    // Called after every frame (a window draws and reads its input here).
+    std::function<void(Session&)> onFrame;
 };
+
+// The longest real-time frame: a stall (a dragged window, a breakpoint) does not jump the game ahead.
+inline constexpr double kMaxRealFrame = 0.1;
 
 struct SceneVisit {
     int buildIndex;
@@ -70,6 +81,7 @@ class Session {
     std::unique_ptr<engine::Engine> engine_;
     services::Services services_;
     std::vector<SceneVisit> visits_;
+    std::unique_ptr<engine::RealTimeClock> realClock_;
     bool finished_ = false;
 };
 

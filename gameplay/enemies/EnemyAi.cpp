@@ -15,16 +15,19 @@
 #include "gameplay/level/LevelManager.h"
 #include "gameplay/minimap/MiniMap.h"
 #include "gameplay/objectives/LevelsScript.h"
+#include "gameplay/weapons/AutoAim.h"
 
 namespace {
 void SetBool(engine::Animator* a, const char* name, bool on) {
     if (a) a->SetBool(name, on);
 }
 
-// The nearest hit along the ray that is not part of `self`.
+// The nearest solid hit along the ray that is not part of `self` (trigger zones do not stop shots).
 bool RaycastOthers(const engine::GameObject& self, const engine::Vector3& origin, const engine::Vector3& dir,
                    float length, engine::RaycastHit& out) {
-    for (const engine::RaycastHit& h : engine::Physics::RaycastAll(origin, dir, length)) {
+    for (const engine::RaycastHit& h :
+         engine::Physics::RaycastAll(origin, dir, length, engine::Physics::DefaultRaycastLayers,
+                                     engine::QueryTriggerInteraction::Ignore)) {
         if (h.gameObject() && h.gameObject()->transform().IsChildOf(self.transform())) continue;
         out = h;
         return true;
@@ -72,7 +75,12 @@ engine::Routine EnemyAi::CombatLoop() {
     while (true) {
         distance = target ? engine::Distance(target->transform().position(), transform().position()) : 1e30f;
         if (target && distance <= RemainingDistance && !isDie) {
-            transform().LookAt(target->transform().position() + engine::Vector3(0, kAimHeight, 0));
+            // The gunman stays upright and turns about its vertical axis; its shot leaves from its
+            // muzzle height along the line to the aim point taken now.
+            const engine::Vector3 at = target->transform().position() + engine::Vector3(0, kAimHeight, 0);
+            const engine::Vector3 here = transform().position();
+            transform().LookAt(engine::Vector3(at.x, here.y, at.z));
+            aimDirection_ = at - (here + engine::Vector3(0, kMuzzleHeight, 0));
             co_await engine::WaitForSeconds(random.Range(0.0f, 2.0f));
             SetBool(animator, "Attack", true);
             co_await engine::WaitForSeconds(0.4f);
@@ -94,7 +102,10 @@ void EnemyAi::Shoot() {
     Invoke("ClearHit", 4.0f, [this] { ishit = false; });
     if (auto* source = GetComponent<engine::AudioSource>(); source && firesound)
         source->PlayOneShot(firesound);
-    if (!RaycastOthers(gameObject(), transform().position(), transform().forward(), rayLength, hit)) return;
+    const float length = glm::length(aimDirection_);
+    if (length < 1e-4f) return;
+    const engine::Vector3 muzzle = transform().position() + engine::Vector3(0, kMuzzleHeight, 0);
+    if (!RaycastOthers(gameObject(), muzzle, aimDirection_ / length, rayLength, hit)) return;
     engine::Log::Debug("Player hited by enemy Side " + hit.gameObject()->name());
     hit.gameObject()->SendMessageUpwards("Damage", 20.0f);
 }
@@ -109,6 +120,8 @@ void EnemyAi::Damage(float damage) {
     SetBool(animator, "Die", true);
     SetBool(animator, "Attack", false);
     isDie = true;
+    engine::Log::Debug("Enemy down: " + name());
+    SetAutoAim::Forget(gameObject());
     // Kill-count quest steps listen for this.
     EventManager::TriggerEvent("EnemyKilled");
     Invoke("ReportDeath", 2.0f, [this] { ReportDeath(); });
@@ -124,8 +137,16 @@ void EnemyAi::ReportDeath() {
 
 void EnemyAgentAIScript::Start() {
     player = engine().FindGameObjectWithTag("Player");
+    // A walker placed without a target of its own goes for the player.
+    if (!Target && player) Target = &player->transform();
     if (!anim) anim = GetComponentInChildren<engine::Animator>();
     if (!navMesh) navMesh = GetComponent<engine::NavMeshAgent>();
+}
+
+void EnemyAgentAIScript::Die() {
+    if (!IsDie) engine::Log::Debug("Enemy down: " + name());
+    IsDie = true;
+    SetAutoAim::Forget(gameObject());
 }
 
 void EnemyAgentAIScript::AgentSpeed(float s) {
@@ -181,6 +202,26 @@ void EnemyAgentAIScript::Update() {
         AgentSpeed(kAgentSpeed);
     }
     if (distance > WalkingDistance) AgentSpeed(kAgentSpeed);
+    Attack(engine().time().deltaTime());
+}
+
+void EnemyAgentAIScript::Attack(float dt) {
+    // The stop state flips every frame while the player stays close, so the shots keep their own
+    // interval.
+    nextShot_ -= dt;
+    if (distance > StopingDistance || nextShot_ > 0) return;
+    nextShot_ = attackInterval;
+    const engine::Vector3 eye = transform().position() + engine::Vector3(0, EnemyAi::kMuzzleHeight, 0);
+    const engine::Vector3 to =
+        player->transform().position() + engine::Vector3(0, EnemyAi::kAimHeight, 0) - eye;
+    const float d = glm::length(to);
+    if (d < 1e-4f) return;
+    engine::RaycastHit h;
+    if (!RaycastOthers(gameObject(), eye, to / d, d + 1.0f, h)) return;
+    // Only a clear line to the player hurts it; cover takes the shot.
+    if (!h.gameObject()->transform().IsChildOf(player->transform())) return;
+    engine::Log::Debug("Player hited by enemy Side " + h.gameObject()->name());
+    h.gameObject()->SendMessageUpwards("Damage", attackDamage);
 }
 
 // ---------------------------------------------------------------- scene data
@@ -204,6 +245,8 @@ IRONVALE_COMPONENT(EnemyAgentAIScript) {
         .Field("WalkingDistance", &EnemyAgentAIScript::WalkingDistance)
         .Field("StopingDistance", &EnemyAgentAIScript::StopingDistance)
         .Field("Target", &EnemyAgentAIScript::Target)
-        .Field("speed", &EnemyAgentAIScript::speed);
+        .Field("speed", &EnemyAgentAIScript::speed)
+        .Field("attackDamage", &EnemyAgentAIScript::attackDamage)
+        .Field("attackInterval", &EnemyAgentAIScript::attackInterval);
     type.Operation("Die", &EnemyAgentAIScript::Die);
 }

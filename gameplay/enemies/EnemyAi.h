@@ -38,9 +38,10 @@ class EnemyAi : public engine::Component {
     bool ishit = false;
     std::shared_ptr<engine::AudioClip> die;
 
-    // How far above the player's feet the gunman aims: its forward ray then crosses the body of a
-    // 2-unit-tall player from any height.
+    // How far above the player's feet the gunman aims (the middle of a 2-unit-tall player), and the
+    // height above its own feet its shots leave from.
     static constexpr float kAimHeight = 1.0f;
+    static constexpr float kMuzzleHeight = 1.4f;
 
     void Damage(float damage);
 
@@ -53,9 +54,11 @@ class EnemyAi : public engine::Component {
     engine::Routine CombatLoop();
     void Shoot();
     void ReportDeath();
+    engine::Vector3 aimDirection_{0, 0, 1};
 };
 
-// A walker: closes in on `Target` on the navigation mesh and stops within StopingDistance of the player.
+// A walker: closes in on `Target` (the player when none is set) on the navigation mesh, stops within
+// StopingDistance of the player and fires at it from there while it can see it.
 class EnemyAgentAIScript : public engine::Component {
   public:
     engine::Animator* anim = nullptr;
@@ -68,10 +71,12 @@ class EnemyAgentAIScript : public engine::Component {
     bool IsAttacking = false;
     bool IsDie = false;
     int32_t speed = 3;  // the agent speed used is the constant kAgentSpeed
+    float attackDamage = 10;
+    float attackInterval = 1.5f;  // seconds between shots
 
     static constexpr float kAgentSpeed = 3;
 
-    void Die() { IsDie = true; }
+    void Die();
 
   protected:
     void Start() override;
@@ -80,7 +85,9 @@ class EnemyAgentAIScript : public engine::Component {
   private:
     void AgentSpeed(float s);
     void WalkToTarget();
+    void Attack(float dt);
     bool removalScheduled_ = false;
+    float nextShot_ = 0;  // seconds until the next shot
 };
 
 // Faces the health canvas of an enemy towards the main camera.

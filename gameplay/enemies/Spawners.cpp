@@ -75,7 +75,34 @@ void item_enemy::Start() {
         }
         refEnemy = engine().Instantiate(*pick, transform().position(), engine::QuaternionIdentity());
     }
-    if (refEnemy) refEnemy->SetActive(true);
+    if (!refEnemy) return;
+    if (auto* soldier = refEnemy->GetComponent<SoldierAgent>(); soldier && soldier->patrolPoints.empty())
+        soldier->patrolPoints = PatrolRoute();
+    refEnemy->SetActive(true);
+}
+
+std::vector<engine::Transform*> item_enemy::PatrolRoute() {
+    std::vector<engine::Transform*> route;
+    if (ManualWayPoint) {
+        for (Waypoint* w : gameObject().GetComponentsInChildren<Waypoint>(true))
+            route.push_back(&w->transform());
+        return route;
+    }
+    // Points all round the spawn point, one in each sector, so that a patrolling soldier looks every
+    // way in turn and finds a player who keeps still.
+    auto& random = engine().random();
+    const int count = std::max(waypointsCount, 0);
+    const engine::Vector3 here = transform().position();
+    for (int i = 0; i < count; ++i) {
+        const float angle = glm::radians((static_cast<float>(i) + random.Range(0.0f, 1.0f)) * 360.0f /
+                                         static_cast<float>(count));
+        const float d = random.Range(std::min(min_PointOffset, max_PointOffset), max_PointOffset);
+        engine::GameObject* point =
+            engine().CreateGameObject("Waypoint" + std::to_string(i + 1), &gameObject());
+        point->transform().position(here + engine::Vector3(std::sin(angle) * d, 0, std::cos(angle) * d));
+        route.push_back(&point->transform());
+    }
+    return route;
 }
 
 // ---------------------------------------------------------------- SetEnemyGroup

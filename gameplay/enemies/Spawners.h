@@ -12,7 +12,9 @@ namespace engine {
 class Template;
 }
 
-// One enemy spawn point; spawns its enemy when it starts.
+// One enemy spawn point; spawns its enemy when it starts and gives a soldier without a patrol of
+// its own a route: the Waypoints below the point (ManualWayPoint), else `waypointsCount` points
+// between min_PointOffset and max_PointOffset around it.
 class item_enemy : public engine::Component {
   public:
     engine::GameObject* ActiveArrow = nullptr;
@@ -30,6 +32,9 @@ class item_enemy : public engine::Component {
 
   protected:
     void Start() override;
+
+  private:
+    std::vector<engine::Transform*> PatrolRoute();
 };
 
 // Spawns as many enemies as its object's name says, at fixed offsets, dropped onto the ground.

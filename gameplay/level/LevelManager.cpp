@@ -15,22 +15,13 @@
 #include "engine/scenedata/registry.h"
 #include "engine/single_instance.h"
 #include "engine/ui.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/minimap/MiniMap.h"
 #include "gameplay/player/SetPlayer.h"
 #include "gameplay/vehicles/BikesPlayer.h"
 #include "gameplay/vehicles/Helicopter.h"
 #include "monetization/Vardenix.h"
-
-int32_t BusSelectionState::vehcileNumber = 1;
-int32_t BusSelectionState::NumberOfGuns = 0;
-
-namespace {
-const bool kGunCountReset = [] {
-    engine::ProcessStatics::Register([] { BusSelectionState::NumberOfGuns = 0; });
-    return true;
-}();
-}  // namespace
 
 namespace {
 engine::SingleInstance<LevelManager> gInstance;
@@ -101,7 +92,7 @@ void LevelManager::Awake() {
                                               GameModes::CityMode};
         if (Modenumber >= 1 && Modenumber <= 4) gm.gameMode = kByNumber[Modenumber - 1];
         gm.CurrentLevel = StartLevel;
-        BusSelectionState::vehcileNumber = VehicalNo;
+        BusSelection::vehcileNumber = VehicalNo;
         gm.gameMode = ModeOfGame;
     }
     if (Levels.empty()) {
@@ -308,6 +299,7 @@ void LevelManager::Decide(bool win, bool rewardPanel, bool hideBanner) {
     // and lowers the count; a death after the last objective would turn a win into a loss).
     if (outcomeDecided_) return;
     outcomeDecided_ = true;
+    won_ = win;
     SetActive(SFX_Elements.Background_SFX, false);
     SoundStop();
     if (SFX_Elements.FXAudioSource)
@@ -331,7 +323,9 @@ engine::Routine LevelManager::EndOfLevel(bool rewardPanel) {
     CancelInvoke();
     SetActive(SFX_Elements.CoundDownSFX, false);
     auto& gm = GameManager::Instance();
-    if (gm.IsLost()) {
+    // The outcome decided two seconds ago stands: the player's death in between writes "Loose" to
+    // the status before its check, which the decision has already turned away.
+    if (!won_) {
         if (gm.gameMode == GameModes::Sniper && waypointCanvas) waypointCanvas->alpha(0);
         Diag("GamePlay_LevelFail_");
         SetActive(Game_Elements.LevelFailed, true);
@@ -433,6 +427,8 @@ void LevelManager::ResumeGame() {
 }
 
 void LevelManager::StartLeaving() {
+    // At once, too: the repeating call counts game time, which stands still while the game is paused.
+    engine().time().timeScale(1);
     InvokeRepeating("TimeScaleOne", 0.1f, 0.1f, [this] { engine().time().timeScale(1); });
     SetActive(LoadingScreen, true);
 }

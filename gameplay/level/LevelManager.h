@@ -120,6 +120,8 @@ class LevelManager : public engine::Component {
     void LConWIN();
     // True once this level's outcome has been decided; later entry points are ignored.
     bool outcomeDecided() const { return outcomeDecided_; }
+    // True once this level has been decided as won.
+    bool levelWon() const { return outcomeDecided_ && won_; }
 
     void SetKillCount(int32_t killed);
     void skipcutscene();
@@ -163,11 +165,5 @@ class LevelManager : public engine::Component {
 
     float fullLevelTime_ = 0;
     bool outcomeDecided_ = false;
-};
-
-// The selection screen's static choice of character, set by a directly opened gameplay scene.
-struct BusSelectionState {
-    static int32_t vehcileNumber;
-    // Number of guns on the gun screen, published when it starts; 0 until it has been shown.
-    static int32_t NumberOfGuns;
+    bool won_ = false;
 };

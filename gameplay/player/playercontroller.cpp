@@ -137,8 +137,10 @@ void playercontroller::Update() {
         if (!dead_) {
             dead_ = true;
             OneShot(myAudioSource2, deathSound);
-            GameManager::Instance().GameStatus = "Loose";
-            if (LevelManager* level = LevelManager::Instance()) level->OnLevelCheck();
+            LevelManager* level = LevelManager::Instance();
+            // A level already won or lost keeps its status.
+            if (!level || !level->outcomeDecided()) GameManager::Instance().GameStatus = "Loose";
+            if (level) level->OnLevelCheck();
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "gameplay/tactical_ai/SoldierHealth.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/EventManager.h"
 #include "engine/animator.h"
@@ -14,19 +15,12 @@
 #include "gameplay/level/LevelManager.h"
 #include "gameplay/minimap/MiniMap.h"
 #include "gameplay/objectives/EnemiesManager.h"
-
-namespace {
-void TakeMessages(engine::Component& c, std::function<void(float)> apply) {
-    c.OnMessage("Damage", [apply](const engine::MessageArg& a) { apply(engine::MessageFloat(a)); });
-    c.OnMessage("ApplyDamage",
-                [apply](const engine::MessageArg& a) { apply(static_cast<float>(engine::MessageInt(a))); });
-}
-}  // namespace
+#include "gameplay/weapons/AutoAim.h"
 
 // ---------------------------------------------------------------- SoldierHealth
 
 void SoldierHealth::Awake() {
-    TakeMessages(*this, [this](float amount) { Damage(amount); });
+    OnMessage("Damage", [this](const engine::MessageArg& a) { Damage(engine::MessageFloat(a)); });
 }
 
 void SoldierHealth::Damage(float amount) {
@@ -48,10 +42,12 @@ void SoldierHealth::PlayDeathAnimation() {
 void SoldierHealth::Die() {
     if (!enabled()) return;
     dead_ = true;
+    engine::Log::Debug("Enemy down: " + name());
     if (auto* cloak = GetComponentInChildren<InvincibilityCloak>())
         cloak->StartBlinkingDeath(timeUntilBodyIsDestroyedAfterDeath);
     if (auto* drops = GetComponent<PickupSpawner>()) drops->Spawn(transform());
     PlayDeathAnimation();
+    SetAutoAim::Forget(gameObject());
     LevelManager* m = LevelManager::Instance();
     if (m && m->minimap) m->minimap->RemoveMarker(&gameObject());
     if (m) m->EnemyDeathVoiceOver();
@@ -69,10 +65,15 @@ void SoldierHealth::Die() {
 // ---------------------------------------------------------------- HitBox
 
 void HitBox::Awake() {
-    // "Damage" travels upwards and reaches the health itself; "ApplyDamage" stops at the hit object.
+    // A shot's "ApplyDamage" stops at the collider it hit; the body above hears it as "Damage", the
+    // message explosions send it too, so every kind of health takes both the same way.
     OnMessage("ApplyDamage", [this](const engine::MessageArg& a) {
-        if (auto* health = GetComponentInParent<SoldierHealth>())
-            health->Damage(static_cast<float>(engine::MessageInt(a)) * damageMultiplier);
+        const float amount = static_cast<float>(engine::MessageInt(a)) * damageMultiplier;
+        const engine::GameObject* body = gameObject().Parent() ? gameObject().Parent() : &gameObject();
+        char line[160];
+        std::snprintf(line, sizeof line, "%s hit for %g", body->name().c_str(), amount);
+        engine::Log::Debug(line);
+        gameObject().SendMessageUpwards("Damage", amount);
     });
 }
 
@@ -178,7 +179,12 @@ void SoldierAgent::Update() {
 }
 
 void SoldierAgent::Patrol() {
-    if (!agent_ || patrolPoints.empty()) return;
+    // Without a route of its own it turns on the spot, watching all round.
+    if (patrolPoints.empty()) {
+        transform().Rotate({0, lookAroundSpeed * engine().time().deltaTime(), 0});
+        return;
+    }
+    if (!agent_) return;
     if (agent_->pathPending() || (agent_->hasPath() && agent_->remainingDistance() > 1.0f)) return;
     engine::Transform* point = patrolPoints[nextPoint_ % patrolPoints.size()];
     nextPoint_ += 1;
@@ -198,6 +204,8 @@ void SoldierAgent::Engage(float dt) {
     }
     const engine::Vector3 p = player_->transform().position();
     const float d = engine::Distance(p, transform().position());
+    // Cover is held only while the player is within reach of its gun; beyond that it comes out.
+    if (cover_ && d > attackRange) cover_ = nullptr;
     // From cover it holds its ground; in the open it closes in until it is in range and in view.
     if (agent_) {
         const bool hold = cover_ != nullptr || (seen && d <= attackRange);
@@ -251,5 +259,6 @@ IRONVALE_COMPONENT(SoldierAgent) {
         .Field("shotDamage", &SoldierAgent::shotDamage)
         .Field("eyeHeight", &SoldierAgent::eyeHeight)
         .Field("coverSearchRadius", &SoldierAgent::coverSearchRadius)
-        .Field("forgetAfter", &SoldierAgent::forgetAfter);
+        .Field("forgetAfter", &SoldierAgent::forgetAfter)
+        .Field("lookAroundSpeed", &SoldierAgent::lookAroundSpeed);
 }

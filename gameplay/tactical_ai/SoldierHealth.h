@@ -12,8 +12,8 @@ class NavMeshAgent;
 class Animator;
 }  // namespace engine
 
-// The soldier's health. Damage arrives through its hit boxes (or "Damage" / "ApplyDamage" sent to
-// the soldier itself). The death routine runs once, while the script is enabled.
+// The soldier's health. It takes "Damage": from explosions and from its hit boxes, which turn the
+// shots that hit them into it. The death routine runs once, while the script is enabled.
 class SoldierHealth : public engine::Component {
   public:
     float health = 100;
@@ -34,7 +34,8 @@ class SoldierHealth : public engine::Component {
     bool dead_ = false;
 };
 
-// A collider of the soldier's body: a hit-scan shot's "ApplyDamage" reaches the health, scaled.
+// A collider of an enemy's body (tagged "PatrolAi" for the sight line and the crosshair): the
+// "ApplyDamage" of a shot or a strike that hit it goes up to the body as "Damage", scaled.
 class HitBox : public engine::Component {
   public:
     float damageMultiplier = 1;
@@ -58,7 +59,8 @@ class SoldierAgent : public engine::Component {
     float shotDamage = 10;
     float eyeHeight = 1.6f;
     float coverSearchRadius = 15;
-    float forgetAfter = 6;  // seconds without sight before it goes back to patrol
+    float forgetAfter = 6;       // seconds without sight before it goes back to patrol
+    float lookAroundSpeed = 45;  // degrees per second, turning on the spot when it has no route
 
     State state() const { return state_; }
     // The hit reaction: the soldier knows where the player is and looks for cover.

@@ -29,9 +29,16 @@ void AutoAim::OnEnemyDead(engine::GameObject* enemy) {
     if (enemy && ObjectEnemy.get() == enemy) ObjectEnemy.reset();
 }
 
+void AutoAim::Start() {
+    restRotation_ = transform().localRotation();
+}
+
 void AutoAim::LateUpdate() {
     if (engine::GameObject* t = ObjectEnemy.get())
         transform().LookAt(t->transform().position() + engine::kUp);
+    else
+        // What is carried below the pivot points where the player looks again.
+        transform().localRotation(restRotation_);
 }
 
 // ---------------------------------------------------------------- SetAutoAim
@@ -63,6 +70,10 @@ void SetAutoAim::Update() {
     else
         aim->Remove(this);
     aim->PickTarget();
+}
+
+void SetAutoAim::Forget(engine::GameObject& enemy) {
+    if (auto* mark = enemy.GetComponent<SetAutoAim>()) mark->enabled(false);
 }
 
 void SetAutoAim::OnDisable() {

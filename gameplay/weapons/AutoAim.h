@@ -1,9 +1,11 @@
 #pragma once
 // Auto-aim: every enemy with a SetAutoAim lists itself while it is in view and within its aim
-// distance; the aim pivot turns toward the nearest listed one.
+// distance; the aim pivot (the guns hang below it) turns toward the nearest listed one, and back to
+// its rest when there is none.
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 
 class SetAutoAim;
 
@@ -19,7 +21,11 @@ class AutoAim : public engine::Component {
     void OnEnemyDead(engine::GameObject* enemy);
 
   protected:
+    void Start() override;
     void LateUpdate() override;
+
+  private:
+    engine::Quaternion restRotation_ = engine::QuaternionIdentity();
 };
 
 class SetAutoAim : public engine::Component {
@@ -32,6 +38,8 @@ class SetAutoAim : public engine::Component {
 
     // In front of the main camera, inside the middle of the view and within AimDistance.
     bool InView() const;
+    // A dead enemy is no longer aimed at.
+    static void Forget(engine::GameObject& enemy);
 
   protected:
     void Start() override;

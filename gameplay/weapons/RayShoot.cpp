@@ -24,8 +24,8 @@ void RayShoot::Start() {
         engine::GameObject* impact = engine().Instantiate(*Explosion, AimPoint, t.rotation());
         if (auto* d = impact ? impact->GetComponent<DamageBase>() : nullptr) d->TargetTag = TargetTag;
     }
-    // Receivers go up from the object hit, so a hit box and the body that owns it both hear it.
-    if (target) target->SendMessageUpwards("ApplyDamage", Damage);
+    // Only the object hit hears it: an enemy's hit box passes it on to the body it belongs to.
+    if (target) target->SendMessage("ApplyDamage", Damage);
     if (Trail) {
         Trail->SetPosition(0, from);
         Trail->SetPosition(1, AimPoint);

@@ -1,5 +1,5 @@
 #pragma once
-// A hit-scan shot: when it starts it casts one ray ahead, sends "ApplyDamage" to the nearest thing
+// A hit-scan shot: when it starts it casts one ray ahead, sends "ApplyDamage" to the nearest object
 // hit, leaves its impact effect at the aim point and removes itself after `LifeTime` seconds.
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // An explosion: when it starts it pushes every body within `radius` away and sends "Damage" and
-// "HasPlayerFiredGrenade" up from every collider it reaches; the object removes itself after
-// `waitTime` seconds (its own audio source plays the blast).
+// "HasPlayerFiredGrenade" up from every collider it reaches, once to each object; the object removes
+// itself after `waitTime` seconds (its own audio source plays the blast).
 #include "engine/component.h"
 #include "engine/math.h"
 

@@ -11,6 +11,7 @@
 #include "engine/single_instance.h"
 #include "engine/store.h"
 #include "engine/ui.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelManager.h"
 #include "gameplay/player/playercontroller.h"
 
@@ -39,6 +40,7 @@ void weaponselector::Awake() {
     if (currentweapon != wanted)
         engine::Log::Warning("CurrentGun " + std::to_string(wanted + 1) + " is outside 1.." +
                              std::to_string(count()) + "; holding gun " + std::to_string(currentweapon + 1));
+    engine::Log::Debug("gun: " + std::to_string(currentweapon + 1));
     canswitch = true;
     HaveWeapons.assign(Weapons.size(), true);
     if (WeaponsAmmo.empty()) WeaponsAmmo.assign(Weapons.size(), 0);
@@ -184,7 +186,7 @@ void weaponselector::PickedGunTick() {
 
 void weaponselector::NextWeapons() {
     // Guns past the gun screen's count are not for sale; a scene opened without it uses every gun.
-    const int32_t screen = BusSelectionState::NumberOfGuns;
+    const int32_t screen = BusSelection::NumberOfGuns;
     const int32_t limit = screen > 0 ? std::min(screen, count()) : count();
     for (int32_t i = currentweapon + 1; i < limit; ++i)
         if (IsOwned(i)) {

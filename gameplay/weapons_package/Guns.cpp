@@ -147,7 +147,7 @@ void Gun::Melee() {
              engine::QueryTriggerInteraction::Ignore)) {
         engine::GameObject* target = hit.gameObject();
         if (!target || target->transform().IsChildOf(self->transform())) continue;
-        target->SendMessageUpwards("ApplyDamage", meleeDamage);
+        target->SendMessage("ApplyDamage", meleeDamage);
         return;
     }
 }

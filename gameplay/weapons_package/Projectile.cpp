@@ -30,7 +30,7 @@ void Projectile::Impact(const engine::RaycastHit& hit) {
     if (!active_ || !target) return;
     active_ = false;
     if (target->tag() != gameObject().tag() && DoDamageCheck(*target)) {
-        if (!Explosive) target->SendMessageUpwards("ApplyDamage", Damage);
+        if (!Explosive) target->SendMessage("ApplyDamage", Damage);
         engine::Log::Debug("Destroy Game object.");
         if (target->CompareTag("building")) {
             engine().Destroy(target);

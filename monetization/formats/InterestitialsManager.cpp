@@ -84,6 +84,7 @@ void InterestitialsManager::Awake() {
             Warn("Stored Inter closed callback dropped: the scene it came from was replaced.");
             InterAdClosedCallBack = nullptr;
         }
+        showFailedCallBack_ = nullptr;
     });
 }
 
@@ -137,7 +138,12 @@ void InterestitialsManager::Update() {
     interAdClosed = false;
     // Taken out first, so that a callback that asks for the next interstitial keeps its own callback.
     std::function<void()> callback = std::move(InterAdClosedCallBack);
+    std::function<void()> failed = std::move(showFailedCallBack_);
     InterAdClosedCallBack = nullptr;
+    showFailedCallBack_ = nullptr;
+    // A reward served as an interstitial is paid for a close only, never for a show that failed.
+    if (closedByShowFailure_ && failed) callback = std::move(failed);
+    closedByShowFailure_ = false;
     if (!callback) return;
     try {
         callback();
@@ -146,8 +152,9 @@ void InterestitialsManager::Update() {
     }
 }
 
-void InterestitialsManager::MarkClosed() {
+void InterestitialsManager::MarkClosed(bool showFailed) {
     interAdClosed = true;
+    closedByShowFailure_ = showFailed;
     closedFrame_ = engine().time().frameCount();
 }
 
@@ -262,7 +269,8 @@ bool InterestitialsManager::isInterestitialReadyToShow(VardenixPlaceholders plac
 
 // ---------------------------------------------------------------- showing
 
-bool InterestitialsManager::ShowInterestitial(std::function<void()> InterestitialAdClosedEvent) {
+bool InterestitialsManager::ShowInterestitial(std::function<void()> InterestitialAdClosedEvent,
+                                              std::function<void()> showFailed) {
     Vardenix* v = Vardenix::Instance();
     if (!v) return false;
     auto& reader = PlaceholderReader::Instance();
@@ -284,8 +292,20 @@ bool InterestitialsManager::ShowInterestitial(std::function<void()> Interestitia
              std::to_string(v->getSessionNumber()));
         return false;
     }
-    // Kept from here on, also when the checks below refuse the show.
-    if (InterestitialAdClosedEvent) InterAdClosedCallBack = std::move(InterestitialAdClosedEvent);
+    // Kept from here on, also when the checks below refuse the show; a reward's pair only once queued.
+    const bool pair = static_cast<bool>(showFailed);
+    if (InterestitialAdClosedEvent && !pair) {
+        InterAdClosedCallBack = std::move(InterestitialAdClosedEvent);
+        showFailedCallBack_ = nullptr;
+    }
+    auto queueShow = [&](std::function<void(InterestitialsManager&)> show) {
+        if (!Queue(std::move(show))) return false;
+        if (pair) {
+            InterAdClosedCallBack = std::move(InterestitialAdClosedEvent);
+            showFailedCallBack_ = std::move(showFailed);
+        }
+        return true;
+    };
     if (!v->canShowInterBecauseOfTimeCheck()) {
         Warn("Cannot Show Ads because of time.");
         return false;
@@ -301,12 +321,12 @@ bool InterestitialsManager::ShowInterestitial(std::function<void()> Interestitia
             return false;
         }
         reports.LogAdShowRequestedData(kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder, "Admob");
-        return Queue([openAdOnClose](InterestitialsManager& m) { m.ShowAdmobNow(openAdOnClose); });
+        return queueShow([openAdOnClose](InterestitialsManager& m) { m.ShowAdmobNow(openAdOnClose); });
     }
     auto maxClient = MaxClient();
     if (maxClient && maxClient->isInterstitialReady(v->MaxInterestitialUnitID)) {
         reports.LogAdShowRequestedData(kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder, "Max");
-        return Queue([openAdOnClose](InterestitialsManager& m) { m.ShowMaxNow(openAdOnClose); });
+        return queueShow([openAdOnClose](InterestitialsManager& m) { m.ShowMaxNow(openAdOnClose); });
     }
     Warn("Max Inter Ad Failed to Show.");
     if (!v->ShowAdmobOnMaxFailOver) {
@@ -321,7 +341,7 @@ bool InterestitialsManager::ShowInterestitial(std::function<void()> Interestitia
         (canShow ? Str(*canShow) : std::string("null")) + " and Admob Availbility is " +
         Str(AdmobAdAvailable));
     if (IsAdmobInterReady())
-        return Queue([openAdOnClose](InterestitialsManager& m) { m.ShowAdmobNow(openAdOnClose); });
+        return queueShow([openAdOnClose](InterestitialsManager& m) { m.ShowAdmobNow(openAdOnClose); });
     Warn("Admob Inter Ad Failed to Show.");
     reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_Inter,
                          v->Inter_subPlaceholder, std::nullopt, !AdmobInterestitialAd,
@@ -354,7 +374,7 @@ void InterestitialsManager::ShowAdmobNow(bool showOpenAdOnClose) {
         // Discarded between the request and this frame: treated as a failed show.
         Warn("Admob Inter was discarded before it could be shown.");
         if (Vardenix* v = Vardenix::Instance()) v->enableOpenAdsWhichWereTemporarilyPaused(8);
-        MarkClosed();
+        MarkClosed(true);
         return;
     }
     AdmobInterestitialAd->show();
@@ -393,8 +413,8 @@ void InterestitialsManager::OnAdmobShowFailed(const std::weak_ptr<admob::Interst
     if (v) v->AdFailedReason = CleanAdError(message);
     if (auto held = ad.lock(); held && held == AdmobInterestitialAd) DiscardAdmobInter();
     if (v) v->AdShowingAtTheMoment = false;
-    // The caller hears of it as of a close.
-    MarkClosed();
+    // The caller hears of it as of a close (a reward's pair as of a failure).
+    MarkClosed(true);
     if (v) v->enableOpenAdsWhichWereTemporarilyPaused(8);
     ScheduleAdmobInterRetry("show failed");
 }
@@ -490,6 +510,8 @@ void InterestitialsManager::OnMaxDisplayFailed(const max::ErrorInfo& error) {
     }
     MaxAdAvailable = false;
     isMaxInterLoading = false;
+    // A plain closed callback stays kept for the next close; a reward's pair ends here, unpaid.
+    if (showFailedCallBack_) MarkClosed(true);
     MaxRetry(
         "Max Interestitial permanently failed to display after {0} attempts. Will retry again on next "
         "explicit "

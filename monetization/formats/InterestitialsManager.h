@@ -43,7 +43,11 @@ class InterestitialsManager : public engine::Component {
     // time check or by readiness; it runs after the next interstitial closes, unless a scene load
     // replaces the scene first (it would act on that scene's destroyed objects) or another non-empty
     // callback replaces it.
-    virtual bool ShowInterestitial(std::function<void()> InterestitialAdClosedEvent);
+    //
+    // With a non-empty `showFailed` (a reward served as an interstitial) the two are a pair kept only
+    // for a queued show: a close runs the first, a show that fails runs `showFailed` instead.
+    virtual bool ShowInterestitial(std::function<void()> InterestitialAdClosedEvent,
+                                   std::function<void()> showFailed = nullptr);
     virtual bool isInterestitialAvailable(int placeholder, bool loadNew);
     bool isInterestitialReadyToShow(VardenixPlaceholders placeholder, bool LoadNewInter);
     virtual void loadInterestitials();
@@ -75,7 +79,8 @@ class InterestitialsManager : public engine::Component {
     void OnMaxHidden();
     void OnMaxDisplayFailed(const services::max::ErrorInfo& error);
     void OnMaxPaid(const services::max::AdInfo& info);
-    void MarkClosed();
+    // `showFailed`: the ad did not show; a kept failure action runs instead of the closed callback.
+    void MarkClosed(bool showFailed = false);
     void MaxRetry(const char* giveUpFormat);
     engine::Routine MaxRetryAfter(double delay);
     engine::Routine AdmobInterRetryAfter(double delay);
@@ -90,4 +95,6 @@ class InterestitialsManager : public engine::Component {
     std::vector<std::function<void()>> unsubscribe_;
     int sceneLoadedSubscription_ = 0;
     int64_t closedFrame_ = -1;
+    std::function<void()> showFailedCallBack_;  // the failure half of a reward's pair
+    bool closedByShowFailure_ = false;
 };

@@ -669,10 +669,13 @@ void OpenAdsManager::showOpenAds() {
         } else {
             fb.logAdmobData(Status::AdRequest, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
                             std::nullopt, false, true);
-            if (appOpenAd && appOpenAd->canShowAd() && !isShowingOpenAd) {
+            // A show already on its way counts as showing: a second one would show the same ad object
+            // again, over the first.
+            if (appOpenAd && appOpenAd->canShowAd() && !isShowingOpenAd && !admobShowQueued_) {
                 v->showOpenAdBG(kPlace, true);
                 HideBannersForOpenAd();
                 ReportShowRequest("Admob");
+                admobShowQueued_ = true;
                 StartCoroutine(ShowOpenAd_CR(2));
                 shown = true;
             } else {
@@ -690,6 +693,7 @@ void OpenAdsManager::showOpenAds() {
 engine::Routine OpenAdsManager::ShowOpenAd_CR(int type) {
     co_await engine::WaitForSecondsRealtime(kShowDelay);
     Vardenix* v = Vardenix::Instance();
+    if (type == 2) admobShowQueued_ = false;
     try {
         if (type == 2) {
             if (appOpenAd) {

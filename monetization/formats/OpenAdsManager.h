@@ -110,6 +110,7 @@ class OpenAdsManager : public engine::Component {
     engine::Routine DelayedAdmobLoadRoutine();
     engine::Routine ShowOpenAd_CR(int type);
 
+    bool admobShowQueued_ = false;  // an AdMob show waits out its delay
     services::max::Client* maxSubscribedTo_ = nullptr;
     int maxInitSubscription_ = 0;
     std::vector<int> maxOpenAdSubscriptions_;

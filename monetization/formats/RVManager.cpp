@@ -138,14 +138,19 @@ void RVManager::Update() {
 
 // ---------------------------------------------------------------- the outcome of a show
 
-void RVManager::BeginShow(Network network, std::function<void()> rewardedAdCompleted) {
-    if (showOpen_) Warn("The previous rewarded show never closed; its outcome is dropped.");
+void RVManager::BeginShow(Network network, std::function<void()> rewardedAdCompleted,
+                          std::function<void()> rewardedFailedCallback) {
+    if (showOpen_) {
+        Warn("The previous rewarded show never closed; it counts as not completed.");
+        Decide(false);
+    }
     ++showId_;
     showOpen_ = true;
     showNetwork_ = network;
     rewardedVideoAdisCompleted = false;
     rewardedVideoAdClosed = false;
     rewardedVideoAdCallbackAction = std::move(rewardedAdCompleted);
+    showFailedCallback_ = std::move(rewardedFailedCallback);
 }
 
 void RVManager::RewardEarned(uint64_t show) {
@@ -165,28 +170,30 @@ void RVManager::ShowClosed(Network network) {
 
 void RVManager::ShowFailed(Network network) {
     if (!Undecided(network)) return;
-    showOpen_ = false;
-    rewardedVideoAdisCompleted = false;
-    rewardedVideoAdClosed = false;
-    rewardedVideoAdCallbackAction = nullptr;
+    EndShow(false);
 }
 
 void RVManager::Decide(bool completed) {
+    if (!completed || !rewardedVideoAdCallbackAction)
+        Warn("Rewarded Video Ad is not completed or callback is Null.");
+    if (EndShow(completed)) Log("Rewarded Video Ad is completed with CALLBACK.");
+}
+
+bool RVManager::EndShow(bool completed) {
     showOpen_ = false;
     rewardedVideoAdisCompleted = false;
     rewardedVideoAdClosed = false;
-    std::function<void()> callback = std::move(rewardedVideoAdCallbackAction);
+    std::function<void()> callback =
+        std::move(completed ? rewardedVideoAdCallbackAction : showFailedCallback_);
     rewardedVideoAdCallbackAction = nullptr;
-    if (!completed || !callback) {
-        Warn("Rewarded Video Ad is not completed or callback is Null.");
-        return;
-    }
+    showFailedCallback_ = nullptr;
+    if (!callback) return false;
     try {
         callback();
     } catch (const std::exception& e) {
-        Warn(std::string("Rewarded completion callback failed: ") + e.what());
+        Warn(std::string("Rewarded callback failed: ") + e.what());
     }
-    Log("Rewarded Video Ad is completed with CALLBACK.");
+    return completed;
 }
 
 // ---------------------------------------------------------------- loading
@@ -329,9 +336,9 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
         return false;
     }
     auto& reports = AdReports::Current();
-    auto showAdmob = [this, v](std::function<void()> completed) {
+    auto showAdmob = [this, v](std::function<void()> completed, std::function<void()> failed) {
         v->pauseOpenAdsTemporarily();
-        BeginShow(Network::Admob, std::move(completed));
+        BeginShow(Network::Admob, std::move(completed), std::move(failed));
         const uint64_t show = showId_;
         if (Queue([show](RVManager& m) { m.ShowAdmobNow(show); })) return true;
         ShowFailed(Network::Admob);
@@ -340,7 +347,7 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
     if (record->RV.Network == kNetworkAdmob) {
         if (IsAdmobRVReady()) {
             reports.LogAdShowRequestedData(kFormat, v->Placeholder_RV, v->RV_subPlaceholder, "Admob");
-            return showAdmob(std::move(rewardedAdCompleted));
+            return showAdmob(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback));
         }
         if (rewardedFailedCallback) rewardedFailedCallback();
         const std::optional<bool> canShow = AdmobCanShowAnswer();
@@ -356,7 +363,7 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
     if (maxClient && maxClient->isRewardedAdReady(v->MaxRewardedVideoUnitID)) {
         v->pauseOpenAdsTemporarily();
         reports.LogAdShowRequestedData(kFormat, v->Placeholder_RV, v->RV_subPlaceholder, "Max");
-        BeginShow(Network::Max, std::move(rewardedAdCompleted));
+        BeginShow(Network::Max, std::move(rewardedAdCompleted), std::move(rewardedFailedCallback));
         if (Queue([](RVManager& m) { m.ShowMaxNow(); })) return true;
         ShowFailed(Network::Max);
         return false;
@@ -372,7 +379,7 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
     Log("Trying to Show Admob RV on Max RV Fail where rewardedVideoAd null value is " +
         Str(!rewardedVideoAd) + " and  AdmobRVCanShow Value is " + OptionalBool(AdmobCanShowAnswer()) +
         " and AdmobRVAd Availability is " + Str(isAdmobRVAvailable));
-    if (IsAdmobRVReady()) return showAdmob(std::move(rewardedAdCompleted));
+    if (IsAdmobRVReady()) return showAdmob(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback));
     Warn("Admob RV Failed to Show on Max RV Fail");
     if (rewardedFailedCallback) rewardedFailedCallback();
     reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_RV, v->RV_subPlaceholder,

@@ -4,7 +4,8 @@
 //
 // Every show has one outcome, decided once: completed when the network's reward event for that show
 // arrives before the close or within a second of real time after it, otherwise not completed. A close
-// alone never completes a show, and a reward for a show already decided is ignored.
+// alone never completes a show, and a reward for a show already decided is ignored. A show that is not
+// completed, fails to show or never closes before the next one runs the failure action of its request.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,11 +84,14 @@ class RVManager : public engine::Component {
     void OnMaxClicked(const services::max::AdInfo& info);
 
     // The outcome of one show.
-    void BeginShow(Network network, std::function<void()> rewardedAdCompleted);
+    void BeginShow(Network network, std::function<void()> rewardedAdCompleted,
+                   std::function<void()> rewardedFailedCallback);
     void RewardEarned(uint64_t show);
     void ShowClosed(Network network);
     void ShowFailed(Network network);
     void Decide(bool completed);
+    // Ends the current show and runs the action of its outcome; true when a completion action ran.
+    bool EndShow(bool completed);
     bool Undecided(Network network) const { return showOpen_ && showNetwork_ == network; }
 
     void ResetAdTimer();
@@ -105,6 +109,7 @@ class RVManager : public engine::Component {
     uint64_t showId_ = 0;
     bool showOpen_ = false;  // the current show's outcome is not decided yet
     Network showNetwork_ = Network::None;
+    std::function<void()> showFailedCallback_;  // the failure action of the current show's request
     int64_t closedFrame_ = -1;
     int64_t closedRealMicros_ = 0;
 };

@@ -447,23 +447,38 @@ void AdmobSim::Show(const std::shared_ptr<AdmobAdRecord>& ad) {
             fail.failed(admob::FullScreenError::AdReused, "The ad has already been shown.");
         else
             fail.failed(admob::FullScreenError::AdNotReady, "The ad is not ready.");
-        PlaySteps(ad, fail.steps, Delivery::Mode::Frame);
+        PlaySteps(ad, fail.steps, Delivery::Mode::Frame, nullptr);
         return;
     }
     const ShowScript script = shows_.take(ad->kind(), ad->adUnitId());
-    PlaySteps(ad, script.steps, script.mode);
+    auto show = NewScreenShow(
+        kService, ad->kind(), ad->adUnitId(), context_->scheduler().now().seconds(), script.steps,
+        [this, ad, mode = script.mode] { PlaySteps(ad, ShowScript().closed().steps, mode, nullptr); });
+    PlaySteps(ad, script.steps, script.mode, show);
+}
+
+std::optional<ScreenAd> AdmobSim::adOnScreen() const {
+    return screen_->OnScreen();
+}
+
+bool AdmobSim::closeAdOnScreen() {
+    return screen_->CloseEarly();
 }
 
 void AdmobSim::PlaySteps(const std::shared_ptr<AdmobAdRecord>& ad, const std::vector<ShowStep>& steps,
-                         Delivery::Mode mode) {
+                         Delivery::Mode mode, const std::shared_ptr<ScreenShow>& show) {
     for (auto& group : GroupSteps(steps)) {
         const Delivery d = Effective(StepDelivery(mode, group.at));
         const bool copyNow = d.mode == Delivery::Mode::Thread;
-        context_->scheduler().schedule(this, d, [ad, group, copyNow]() {
+        context_->scheduler().schedule(this, d, [ad, group, copyNow, show, screen = screen_]() {
+            if (show && screen->ClosedByUser(*show)) return std::function<void()>();
             std::shared_ptr<admob::FullScreenAd> fa(ad, &ad->ad());
             using FS = admob::FullScreenAd;
             std::vector<std::function<void()>> calls;
             for (const auto& s : group.steps) {
+                if (show && s.kind == ShowStep::Kind::Opened) screen->Opened(show);
+                if (show && (s.kind == ShowStep::Kind::Closed || s.kind == ShowStep::Kind::FailedToShow))
+                    screen->Ended(show);
                 switch (s.kind) {
                     case ShowStep::Kind::Opened:
                         calls.push_back(Fire(fa, &FS::OnAdFullScreenContentOpened, copyNow));

@@ -12,6 +12,7 @@
 
 #include "services/admob.h"
 #include "services/sim/recorder.h"
+#include "services/sim/screen_ad.h"
 #include "services/sim/script.h"
 
 namespace services::sim {
@@ -121,6 +122,9 @@ class AdmobSim : public admob::Client, public std::enable_shared_from_this<Admob
     std::shared_ptr<AdmobAdRecord> lastAd(AdKind kind) const;
     std::vector<std::shared_ptr<SimBannerView>> bannerViews() const;
     std::shared_ptr<SimBannerView> lastBannerView() const;
+    // The full-screen ad on screen now, and the user closing it before its script does.
+    std::optional<ScreenAd> adOnScreen() const;
+    bool closeAdOnScreen();
 
     // --- the client
     void setRaiseAdEventsOnMainThread(bool on) override;
@@ -153,13 +157,14 @@ class AdmobSim : public admob::Client, public std::enable_shared_from_this<Admob
     Delivery Effective(Delivery d) const;
     Delivery::Mode Effective(Delivery::Mode m) const;
     void PlaySteps(const std::shared_ptr<AdmobAdRecord>& ad, const std::vector<ShowStep>& steps,
-                   Delivery::Mode mode);
+                   Delivery::Mode mode, const std::shared_ptr<ScreenShow>& show);
     void PlayBannerSteps(const std::shared_ptr<SimBannerView>& view, const std::vector<ShowStep>& steps,
                          Delivery::Mode mode, double startDelay);
 
     std::shared_ptr<SimContext> context_;
     LoadScripts loads_;
     ShowScripts shows_{ShowScript::Standard()};
+    std::shared_ptr<ScreenAdSlot> screen_ = std::make_shared<ScreenAdSlot>();
 
     mutable std::mutex mutex_;
     OutcomeQueue<InitOutcome> init_{InitOutcome::Success()};

@@ -109,6 +109,13 @@ std::optional<MaxSim::AdViewRecord> MaxSim::adView(AdKind kind, const std::strin
     return it->second.record;
 }
 
+std::vector<MaxSim::AdViewRecord> MaxSim::adViews() const {
+    std::lock_guard lock(mutex_);
+    std::vector<AdViewRecord> out;
+    for (const auto& [key, view] : views_) out.push_back(view.record);
+    return out;
+}
+
 void MaxSim::setHasUserConsent(bool consent) {
     context_->record(kService, "setHasUserConsent", Json{{"consent", consent}});
     std::lock_guard lock(mutex_);
@@ -279,15 +286,30 @@ void MaxSim::Show(AdKind kind, const std::string& unit, const std::string& place
         return;
     }
     const ShowScript script = shows_.take(kind, unit);
-    PlaySteps(kind, unit, epoch, placement, script.steps, script.mode);
+    auto show =
+        NewScreenShow(kService, kind, unit, context_->scheduler().now().seconds(), script.steps,
+                      [this, kind, unit, epoch, placement, mode = script.mode] {
+                          PlaySteps(kind, unit, epoch, placement, ShowScript().closed().steps, mode, nullptr);
+                      });
+    PlaySteps(kind, unit, epoch, placement, script.steps, script.mode, show);
+}
+
+std::optional<ScreenAd> MaxSim::adOnScreen() const {
+    return screen_.OnScreen();
+}
+
+bool MaxSim::closeAdOnScreen() {
+    return screen_.CloseEarly();
 }
 
 void MaxSim::PlaySteps(AdKind kind, const std::string& unit, int epoch, const std::string& placement,
-                       const std::vector<ShowStep>& steps, Delivery::Mode mode) {
+                       const std::vector<ShowStep>& steps, Delivery::Mode mode,
+                       const std::shared_ptr<ScreenShow>& show) {
     for (auto& group : GroupSteps(steps)) {
         const Delivery d = StepDelivery(mode, group.at);
         const bool copyNow = d.mode == Delivery::Mode::Thread;
-        context_->scheduler().schedule(this, d, [this, kind, unit, epoch, placement, group, copyNow]() {
+        context_->scheduler().schedule(this, d, [this, kind, unit, epoch, placement, group, copyNow, show]() {
+            if (show && screen_.ClosedByUser(*show)) return std::function<void()>();
             auto& events = EventsOf(kind);
             LoadOutcome loaded;
             {
@@ -296,6 +318,9 @@ void MaxSim::PlaySteps(AdKind kind, const std::string& unit, int epoch, const st
             }
             std::vector<std::function<void()>> calls;
             for (const auto& s : group.steps) {
+                if (show && s.kind == ShowStep::Kind::Opened) screen_.Opened(show);
+                if (show && (s.kind == ShowStep::Kind::Closed || s.kind == ShowStep::Kind::FailedToShow))
+                    screen_.Ended(show);
                 auto info = Info(kind, unit, loaded, placement);
                 switch (s.kind) {
                     case ShowStep::Kind::Opened:

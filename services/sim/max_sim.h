@@ -12,6 +12,7 @@
 
 #include "services/max.h"
 #include "services/sim/recorder.h"
+#include "services/sim/screen_ad.h"
 #include "services/sim/script.h"
 
 namespace services::sim {
@@ -54,6 +55,10 @@ class MaxSim : public max::Client {
     std::optional<bool> creativeDebuggerEnabled() const;
     UnitState unitState(AdKind kind, const std::string& adUnitId) const;
     std::optional<AdViewRecord> adView(AdKind kind, const std::string& adUnitId) const;
+    std::vector<AdViewRecord> adViews() const;
+    // The full-screen ad on screen now, and the user closing it before its script does.
+    std::optional<ScreenAd> adOnScreen() const;
+    bool closeAdOnScreen();
 
     // --- the client
     void setHasUserConsent(bool consent) override;
@@ -103,7 +108,8 @@ class MaxSim : public max::Client {
     void Show(AdKind kind, const std::string& unit, const std::string& placement,
               const std::string& customData);
     void PlaySteps(AdKind kind, const std::string& unit, int epoch, const std::string& placement,
-                   const std::vector<ShowStep>& steps, Delivery::Mode mode);
+                   const std::vector<ShowStep>& steps, Delivery::Mode mode,
+                   const std::shared_ptr<ScreenShow>& show);
     void CreateView(AdKind kind, const std::string& unit, const max::AdViewConfiguration& configuration);
     void SetViewVisible(AdKind kind, const std::string& unit, bool visible, const char* method);
     void DestroyView(AdKind kind, const std::string& unit, const char* method);
@@ -117,6 +123,7 @@ class MaxSim : public max::Client {
     std::shared_ptr<SimContext> context_;
     LoadScripts loads_;
     ShowScripts shows_{ShowScript::Standard()};
+    ScreenAdSlot screen_;
 
     mutable std::mutex mutex_;
     OutcomeQueue<InitOutcome> init_{InitOutcome::Success()};

@@ -1,7 +1,9 @@
 #include "services/sim/platform_sim.h"
 
 #include "engine/application.h"
+#include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "services/native_helpers.h"
 
 namespace services::sim {
@@ -45,6 +47,29 @@ Json ValuesJson(const engine::NativeArgs& args) {
 
 }  // namespace
 
+const char* BatteryStatusName(engine::BatteryStatus status) {
+    switch (status) {
+        case engine::BatteryStatus::Unknown:
+            return "Unknown";
+        case engine::BatteryStatus::Charging:
+            return "Charging";
+        case engine::BatteryStatus::Discharging:
+            return "Discharging";
+        case engine::BatteryStatus::NotCharging:
+            return "NotCharging";
+        case engine::BatteryStatus::Full:
+            return "Full";
+    }
+    return "Unknown";
+}
+
+std::optional<engine::BatteryStatus> BatteryStatusOf(const std::string& name) {
+    using BS = engine::BatteryStatus;
+    for (BS s : {BS::Unknown, BS::Charging, BS::Discharging, BS::NotCharging, BS::Full})
+        if (name == BatteryStatusName(s)) return s;
+    return std::nullopt;
+}
+
 std::string AgeAnswer::Text(const std::string& status, std::optional<bool> isChild) {
     Json j{{"status", status}};
     if (isChild) j["isChild"] = *isChild;
@@ -55,14 +80,18 @@ PlatformSim::PlatformSim(std::shared_ptr<SimContext> context) : context_(std::mo
     for (const char* c :
          {native::kAgeSignalsHelper, native::kWifiHelper, native::kQAdjuster, native::kMemoryInfo})
         Register(c);
+    if (auto* e = context_->engine())
+        e->application().urlOpener([this](const std::string& url) { OpenURL(url); });
 }
 
 PlatformSim::~PlatformSim() {
     context_->scheduler().cancel(this);
-    if (auto* e = context_->engine())
+    if (auto* e = context_->engine()) {
+        e->application().urlOpener(nullptr);
         for (const char* c :
              {native::kAgeSignalsHelper, native::kWifiHelper, native::kQAdjuster, native::kMemoryInfo})
             e->nativeBridge().Unregister(c);
+    }
 }
 
 void PlatformSim::Register(const std::string& className) {
@@ -87,17 +116,57 @@ void PlatformSim::setReachability(engine::NetworkReachability reachability) {
 }
 
 void PlatformSim::setReachabilityAt(double seconds, engine::NetworkReachability reachability) {
-    setReachabilityAfter(seconds - context_->scheduler().now().seconds(), reachability);
+    At(seconds, [this, reachability] { setReachability(reachability); });
 }
 
 void PlatformSim::setReachabilityAfter(double seconds, engine::NetworkReachability reachability) {
-    if (seconds <= 0) {
-        setReachability(reachability);
+    setReachabilityAt(context_->scheduler().now().seconds() + seconds, reachability);
+}
+
+void PlatformSim::At(double seconds, std::function<void()> change) {
+    const double after = seconds - context_->scheduler().now().seconds();
+    if (after <= 0) {
+        change();
         return;
     }
-    context_->scheduler().schedule(this, Delivery::AfterSeconds(seconds), [this, reachability]() {
-        setReachability(reachability);
+    context_->scheduler().schedule(this, Delivery::AfterSeconds(after), [change = std::move(change)]() {
+        change();
         return std::function<void()>();
+    });
+}
+
+void PlatformSim::setDeviceMemoryMB(int mb) {
+    context_->record("platform", "setDeviceMemory", Json{{"MB", mb}});
+    if (auto* e = context_->engine()) e->device().systemMemorySize(mb);
+}
+
+void PlatformSim::setBattery(float level, engine::BatteryStatus status) {
+    context_->record("platform", "setBattery", Json{{"level", level}, {"status", BatteryStatusName(status)}});
+    if (auto* e = context_->engine()) {
+        e->device().batteryLevel(level);
+        e->device().batteryStatus(status);
+    }
+}
+
+void PlatformSim::setBatteryAt(double seconds, float level, engine::BatteryStatus status) {
+    At(seconds, [this, level, status] { setBattery(level, status); });
+}
+
+void PlatformSim::setBatteryTemperatureTenths(int tenths) {
+    if (auto* e = context_->engine()) e->device().batteryTemperatureTenths(tenths);
+}
+
+void PlatformSim::setFreeMemoryBytesAt(double seconds, int64_t bytes) {
+    At(seconds, [this, bytes] {
+        context_->record("platform", "setFreeMemory", Json{{"MB", bytes / 1048576}});
+        setFreeMemoryBytes(bytes);
+    });
+}
+
+void PlatformSim::raiseLowMemoryAt(double seconds) {
+    At(seconds, [this] {
+        context_->record("platform", "lowMemory", Json::object());
+        if (auto* e = context_->engine()) e->device().RaiseLowMemory();
     });
 }
 
@@ -144,6 +213,17 @@ int PlatformSim::wifiSettingsOpened() const {
 int PlatformSim::ignitions() const {
     std::lock_guard lock(mutex_);
     return ignitions_;
+}
+std::vector<std::string> PlatformSim::openedUrls() const {
+    std::lock_guard lock(mutex_);
+    return openedUrls_;
+}
+
+void PlatformSim::OpenURL(const std::string& url) {
+    context_->record("platform", "openURL", Json{{"url", url}});
+    engine::Log::Debug("Platform: opened URL " + url);
+    std::lock_guard lock(mutex_);
+    openedUrls_.push_back(url);
 }
 
 engine::NativeValue PlatformSim::CheckAgeSignals(const engine::NativeArgs& args) {

@@ -1,14 +1,18 @@
 #pragma once
-// The simulated platform around the services: network reachability switched at given times, and the
-// native helper classes registered on the engine's bridge (age signals, Wi-Fi settings, the quality
-// helper, the free-memory probe). A helper can be made to throw or to be missing altogether.
+// The simulated platform around the services: network reachability switched at given times, the
+// device's memory and battery and its low-memory warnings, the native helper classes registered on the
+// engine's bridge (age signals, Wi-Fi settings, the quality helper, the free-memory probe) and the
+// addresses the game opens. A helper can be made to throw or to be missing altogether.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/application.h"
+#include "engine/device.h"
 #include "engine/native_bridge.h"
 #include "services/sim/recorder.h"
 #include "services/sim/script.h"
@@ -24,6 +28,10 @@ struct AgeAnswer {
 
     static std::string Text(const std::string& status, std::optional<bool> isChild = std::nullopt);
 };
+
+// "Unknown", "Charging", "Discharging", "NotCharging", "Full".
+const char* BatteryStatusName(engine::BatteryStatus status);
+std::optional<engine::BatteryStatus> BatteryStatusOf(const std::string& name);
 
 class PlatformSim {
   public:
@@ -42,6 +50,17 @@ class PlatformSim {
     void setReachabilityAt(double seconds, engine::NetworkReachability reachability);
     void setReachabilityAfter(double seconds, engine::NetworkReachability reachability);
 
+    // --- the device. Changes "At" a time happen at `seconds` of real time since start, on the main thread
+    // (at once when that has passed).
+    void setDeviceMemoryMB(int mb);
+    void setBattery(float level, engine::BatteryStatus status);
+    void setBatteryAt(double seconds, float level, engine::BatteryStatus status);
+    // Raw Android figure: tenths of a degree Celsius.
+    void setBatteryTemperatureTenths(int tenths);
+    // What the free-memory probe answers from then on.
+    void setFreeMemoryBytesAt(double seconds, int64_t bytes);
+    void raiseLowMemoryAt(double seconds);
+
     // --- native helpers
     void setAgeAnswer(AgeAnswer answer);    // every check from now on
     void queueAgeAnswer(AgeAnswer answer);  // the next check
@@ -54,7 +73,12 @@ class PlatformSim {
     int wifiSettingsOpened() const;
     int ignitions() const;
 
+    // --- addresses opened (browser, store app), in order; each is also a debug log line
+    std::vector<std::string> openedUrls() const;
+
   private:
+    void At(double seconds, std::function<void()> change);
+    void OpenURL(const std::string& url);
     void Register(const std::string& className);
     engine::NativeValue CheckAgeSignals(const engine::NativeArgs& args);
     engine::NativeValue OpenWifiSettings(const engine::NativeArgs& args);
@@ -71,6 +95,7 @@ class PlatformSim {
     int ageChecks_ = 0;
     int wifi_ = 0;
     int ignitions_ = 0;
+    std::vector<std::string> openedUrls_;
 };
 
 }  // namespace services::sim

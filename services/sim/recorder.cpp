@@ -35,6 +35,12 @@ std::optional<CallRecord> CallRecorder::last(std::string_view service, std::stri
     return std::nullopt;
 }
 
+std::vector<CallRecord> CallRecorder::since(size_t index) const {
+    std::lock_guard lock(mutex_);
+    if (index >= calls_.size()) return {};
+    return {calls_.begin() + static_cast<std::ptrdiff_t>(index), calls_.end()};
+}
+
 void CallRecorder::clear() {
     std::lock_guard lock(mutex_);
     calls_.clear();

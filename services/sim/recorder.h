@@ -38,6 +38,8 @@ class CallRecorder {
     std::vector<CallRecord> calls(std::string_view service, std::string_view method = {}) const;
     size_t count(std::string_view service, std::string_view method = {}) const;
     std::optional<CallRecord> last(std::string_view service, std::string_view method) const;
+    // The calls recorded after the first `index` ones (a reader following along).
+    std::vector<CallRecord> since(size_t index) const;
     void clear();
     void writeJsonLines(std::ostream& out) const;
 

@@ -1,5 +1,6 @@
 #include "services/sim/simulated_services.h"
 
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <set>
@@ -49,6 +50,15 @@ Services SimulatedServices::services() const {
     return s;
 }
 
+std::optional<ScreenAd> SimulatedServices::adOnScreen() const {
+    if (auto ad = admob_->adOnScreen()) return ad;
+    return max_->adOnScreen();
+}
+
+bool SimulatedServices::closeAdOnScreen() {
+    return admob_->closeAdOnScreen() || max_->closeAdOnScreen();
+}
+
 // ---------------------------------------------------------------- scenario reading
 
 namespace {
@@ -70,7 +80,7 @@ void Keys(const J& j, const std::string& path, std::initializer_list<const char*
     if (!j.is_object()) Fail(path, "expected an object");
     std::set<std::string> ok(allowed.begin(), allowed.end());
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!ok.count(it.key())) Fail(At(path, it.key()), "unknown key");
+        if (!ok.count(it.key()) && it.key() != "_note") Fail(At(path, it.key()), "unknown key");
 }
 
 double Number(const J& j, const std::string& path) {
@@ -347,6 +357,21 @@ engine::NetworkReachability ReachabilityOf(const std::string& s, const std::stri
     Fail(path, "unknown reachability '" + s + "'");
 }
 
+// {"level": 0..1, "status": "Discharging"}; the status defaults to discharging.
+std::pair<float, engine::BatteryStatus> ParseBattery(const J& j, const std::string& path) {
+    Keys(j, path, {"level", "status"});
+    const double level = j.contains("level") ? Number(j["level"], At(path, "level")) : 1.0;
+    if (level < 0 || level > 1) Fail(At(path, "level"), "expected a level from 0 to 1");
+    engine::BatteryStatus status = engine::BatteryStatus::Discharging;
+    if (j.contains("status")) {
+        const auto name = Text(j["status"], At(path, "status"));
+        const auto known = BatteryStatusOf(name);
+        if (!known) Fail(At(path, "status"), "unknown battery status '" + name + "'");
+        status = *known;
+    }
+    return {static_cast<float>(level), status};
+}
+
 firebase::DependencyStatus DependencyOf(const std::string& s, const std::string& path) {
     using DS = firebase::DependencyStatus;
     for (DS d : {DS::Available, DS::UnavailableDisabled, DS::UnavailableInvalid, DS::UnavailableMissing,
@@ -420,7 +445,9 @@ std::string ValueText(const J& j, const std::string& path) {
     if (j.is_boolean()) return j.get<bool>() ? "true" : "false";
     if (j.is_number_integer()) return std::to_string(j.get<int64_t>());
     if (j.is_number()) return firebase::DefaultValueText(j.get<double>());
-    Fail(path, "expected a text, number or boolean");
+    // A JSON text (an ads configuration) may be written in place instead of as one long string.
+    if (j.is_object() || j.is_array()) return j.dump();
+    Fail(path, "expected a text, number, boolean or JSON object");
 }
 
 }  // namespace
@@ -440,7 +467,8 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
         const auto& p = s["platform"];
         Keys(p, "platform",
              {"reachability", "reachabilityChanges", "ageSignals", "missingHelpers", "wifiThrows",
-              "igniteThrows", "freeMemoryMB", "freeMemoryThrows"});
+              "igniteThrows", "freeMemoryMB", "freeMemoryThrows", "memoryMB", "battery", "batteryTemperature",
+              "deviceChanges"});
         if (p.contains("reachability"))
             platform_->setReachability(
                 ReachabilityOf(Text(p["reachability"], "platform.reachability"), "platform.reachability"));
@@ -495,6 +523,33 @@ void SimulatedServices::applyScenario(const nlohmann::json& s) {
                 static_cast<int64_t>(Number(p["freeMemoryMB"], "platform.freeMemoryMB") * 1048576.0));
         if (p.contains("freeMemoryThrows"))
             platform_->setFreeMemoryThrows(OptText(p, "freeMemoryThrows", "platform"));
+        if (p.contains("memoryMB")) platform_->setDeviceMemoryMB(Int(p["memoryMB"], "platform.memoryMB"));
+        if (p.contains("battery")) {
+            const auto [level, status] = ParseBattery(p["battery"], "platform.battery");
+            platform_->setBattery(level, status);
+        }
+        if (p.contains("batteryTemperature"))
+            platform_->setBatteryTemperatureTenths(static_cast<int>(
+                std::lround(Number(p["batteryTemperature"], "platform.batteryTemperature") * 10)));
+        if (p.contains("deviceChanges")) {
+            const auto& c = p["deviceChanges"];
+            if (!c.is_array()) Fail("platform.deviceChanges", "expected a list");
+            for (size_t i = 0; i < c.size(); ++i) {
+                const auto path = At("platform.deviceChanges", i);
+                Keys(c[i], path, {"at", "freeMemoryMB", "battery", "lowMemory"});
+                const double at = Number(c[i].value("at", J(0)), At(path, "at"));
+                if (c[i].contains("freeMemoryMB"))
+                    platform_->setFreeMemoryBytesAt(
+                        at, static_cast<int64_t>(Number(c[i]["freeMemoryMB"], At(path, "freeMemoryMB")) *
+                                                 1048576.0));
+                if (c[i].contains("battery")) {
+                    const auto [level, status] = ParseBattery(c[i]["battery"], At(path, "battery"));
+                    platform_->setBatteryAt(at, level, status);
+                }
+                if (c[i].contains("lowMemory") && Bool(c[i]["lowMemory"], At(path, "lowMemory")))
+                    platform_->raiseLowMemoryAt(at);
+            }
+        }
     }
 
     auto inits = [](const J& j, const std::string& path, auto& sim) {

@@ -2,16 +2,19 @@
 // Every simulated service over one shared context, the registry the layer is handed, and the scenario
 // file that scripts them for the executable.
 //
-// Scenario file (JSON; every key optional, unknown keys are errors). Where a list of outcomes is allowed
-// they answer the next calls in order and the last one stays for every later call.
+// Scenario file (JSON; every key optional, unknown keys are errors, "_note" is a comment anywhere). Where
+// a list of outcomes is allowed they answer the next calls in order and the last one stays for every
+// later call.
 //   timing      "inline" | "next_frame" | "thread" | "never" | seconds | {"mode", "frames", "seconds"},
 //               or inside an outcome object the keys "delivery", "latency" (seconds) and "thread" (bool)
 //   "threads":       "concurrent" (default) | "joined" (each delivery thread is waited for at once, so that
 //                     runs repeat exactly)
 //   "platform":      {"reachability": "wifi"|"carrier"|"none", "reachabilityChanges": [{"at", "state"}],
 //                     "ageSignals": age | [age...], "missingHelpers": [class...], "wifiThrows",
-//                     "igniteThrows", "freeMemoryMB", "freeMemoryThrows"} age: {"status", "isChild"} or
-//                     {"text"}, timing, "throws"
+//                     "igniteThrows", "freeMemoryMB", "freeMemoryThrows", "memoryMB", "battery",
+//                     "batteryTemperature" (degrees), "deviceChanges": [{"at", "freeMemoryMB", "battery",
+//                     "lowMemory": true}]} age: {"status", "isChild"} or {"text"}, timing, "throws";
+//                     battery: {"level": 0..1, "status": "Discharging"|"Charging"|"NotCharging"|"Full"}
 //   "admob", "max":  {"init": init | [init...], "load": scripts, "show": scripts,
 //                     "canShow": {kind: answer}, "destroy": {kind: answer}}        (canShow/destroy: AdMob)
 //                     init: "success"|"failure"|"never" | {"outcome", timing, "code", "message"}
@@ -31,7 +34,8 @@
 //                            "value", "currency", "precision", "type", "amount", "absent", "code", "message"}
 //                     answer: "real" | true | false | {"throw": message}
 //   "firebase":      {"dependencies": dep | [dep...], "analytics": {"consentThrows", "logEventThrows"},
-//                     "remoteConfig": {"available", "values": {key: value}, "setDefaults", "fetch",
+//                     "remoteConfig": {"available", "values": {key: value (a JSON object or list stands
+//                     for its text)}, "setDefaults", "fetch",
 //                     "activate"
 //                                      (task | [task...]), "getValueThrows": {key: message}},
 //                     "crashlytics": {"throws"}, "messaging": {"token": text | null, timing}}
@@ -93,6 +97,10 @@ class SimulatedServices {
     ReviewSim& review() { return *review_; }
     NotificationsSim& notifications() { return *notifications_; }
     PlatformSim& platform() { return *platform_; }
+
+    // The full-screen ad on screen on either network, and the user closing it early.
+    std::optional<ScreenAd> adOnScreen() const;
+    bool closeAdOnScreen();
 
     // Throws ScenarioError.
     void applyScenario(const nlohmann::json& scenario);

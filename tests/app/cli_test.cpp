@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/store.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,7 +72,7 @@ TEST_F(CliTest, ShippedContentValidates) {
     const Result r = Ironvale("validate-content");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
-              "content OK: 9 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
+              "content OK: 11 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
 }
 
 TEST_F(CliTest, BrokenContentIsReportedWithTheFile) {
@@ -116,42 +118,169 @@ TEST_F(CliTest, RunsAGameplaySceneByIndex) {
     EXPECT_EQ(r.out, "run: scene 4 \"GamePlay\" for 1.000 s\n");
 }
 
-TEST_F(CliTest, SurvivalFlowWinsLosesRetriesAndRecordsProgress) {
+TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     const std::string data = Path("data");
-    const Result run =
-        Ironvale("run --scene 4 --mode Survival --level 1 --seconds 105 --input '" +
-                 std::string(IRONVALE_CONTENT_DIR) + "/input/survival_flow.json' --data-dir '" + data +
-                 "' --log '" + Path("log.txt") + "'");
+    const Result run = Ironvale(
+        "run --scene 4 --mode Survival --level 1 --seconds 25 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+        "/input/survival_flow.json' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(run.code, 0) << run.err;
-    // Next level, retry after the timeout, next level, then the main menu. The times follow the start-up on
-    // the default simulator scenario, which opens the main menu after its launch app-open ad.
+    // The retry from the pause panel, then the main menu. The times follow the start-up on the default
+    // simulator scenario, which opens the main menu after its launch app-open ad.
     EXPECT_EQ(run.out,
-              "scene 4 \"GamePlay\" at 17.684 s\n"
-              "scene 4 \"GamePlay\" at 89.702 s\n"
-              "scene 4 \"GamePlay\" at 97.685 s\n"
-              "scene 1 \"baked scene mainmenu\" at 105.685 s\n"
-              "run: scene 4 \"GamePlay\" for 105.002 s\n");
+              "scene 4 \"GamePlay\" at 17.717 s\n"
+              "scene 1 \"baked scene mainmenu\" at 28.701 s\n"
+              "run: scene 4 \"GamePlay\" for 25.000 s\n");
     const std::string log = Read(Path("log.txt"));
-    for (const char* line :
-         {"GamePlay_LevelComplete_Survival", "GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
-          "GamePlay_LevelFail_Survival", "GamePlay_Retry_Survival", "GamePlay_MainMenu_Survival"})
+    for (const char* line : {"GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
+                             "GamePlay_Retry_Survival", "GamePlay_MainMenu_Survival"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
-    EXPECT_NE(prefs.out.find("level\tint\t3\n"), std::string::npos) << prefs.out;
-    EXPECT_NE(prefs.out.find("coins\tint\t200\n"), std::string::npos) << prefs.out;
+    // The level retried while paused plays its opening cutscene to the end again.
+    const size_t retry = log.find("GamePlay_Retry_Survival");
+    EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", retry), std::string::npos);
 }
 
-TEST_F(CliTest, AutoplayBootsAndStopsWhenNoSceneFollows) {
+TEST_F(CliTest, WavesLevelIsWonByShooting) {
+    const std::string data = Path("data");
+    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 28 --input '" +
+                                std::string(IRONVALE_CONTENT_DIR) + "/input/s03_waves.json' --data-dir '" +
+                                data + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string log = Read(Path("log.txt"));
+    size_t downs = 0;
+    for (size_t p = log.find("Enemy down: W"); p != std::string::npos; p = log.find("Enemy down: W", p + 1))
+        ++downs;
+    EXPECT_EQ(downs, 5u);
+    EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
+    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
+    EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
+}
+
+TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
     const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("scene 0 \"Splash\" at 0.000 s\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("scene 1 \"baked scene mainmenu\" at "), std::string::npos) << r.out;
+    // Play is tapped a second after the menu comes up and the app-open ads over it have closed; level
+    // select follows its half-second background load.
+    const std::string menuLine = "scene 1 \"baked scene mainmenu\" at ",
+                      selectLine = "scene 2 \"LevelSelection\" at ";
+    const size_t menu = r.out.find(menuLine), select = r.out.find(selectLine);
+    ASSERT_NE(menu, std::string::npos) << r.out;
+    ASSERT_NE(select, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("scene 0 \"Splash\" at 0.000 s\n", 0), 0u) << r.out;
+    const double menuAt = std::stod(r.out.substr(menu + menuLine.size()));
+    const double selectAt = std::stod(r.out.substr(select + selectLine.size()));
+    EXPECT_GE(selectAt - menuAt, 1.5 - 0.02) << r.out;
+    EXPECT_LT(selectAt - menuAt, 10.0) << r.out;
+    // Then Survival level 1 with the first character and gun, through both selection screens.
+    const size_t characters = r.out.find("scene 5 \"VehicleSelection\" at ", select),
+                 guns = r.out.find("scene 3 \"GunSelection\" at ", characters),
+                 level = r.out.find("scene 4 \"GamePlay\" at ", guns);
+    EXPECT_NE(characters, std::string::npos) << r.out;
+    EXPECT_NE(guns, std::string::npos) << r.out;
+    EXPECT_NE(level, std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("autoplay: no button"), std::string::npos) << r.err;
     // The default simulator scenario shows the launch app-open ad, and the menu follows its close.
     EXPECT_NE(Read(Path("log.txt")).find("Call sent to Show MainMenu from OnAdFullScreenContentClosed\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
     EXPECT_EQ(LastLine(r.out).rfind("autoplay: ended after ", 0), 0u) << r.out;
 }
+
+TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
+    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") +
+                              "' --sim '" + std::string(IRONVALE_CONTENT_DIR) + "/sim/banner_failover.json'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string log = Read(Path("log.txt"));
+    for (const char* line : {
+             " warning Vardenix: MultipleOpenAds : App open 1 ad full screen content closed.\n",
+             " warning Vardenix: MultipleOpenAds : App open 2 ad full screen content closed.\n",
+             " debug Vardenix: MaxBanner : Creating and Showing New Max Big Banner\n",
+             " warning Vardenix: MaxBanner : Big Banner Ads Failed to Show for Max Trying Admob.\n",
+             " debug Vardenix: AdmobBanner : BigBannerHandleAdLoaded event received Network: AB\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(CliTest, MainMenuInputOpensTheDialogsAndTheLinks) {
+    const Result r =
+        Ironvale("run --scene 1 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+                 "/input/main_menu.json' --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "run: scene 1 \"baked scene mainmenu\" for 8.017 s\n") << "the exit dialog's Yes quits";
+    const std::string log = Read(Path("log.txt"));
+    const std::string sdk = " debug Vardenix: Vardenix : SDK VERSION: Vardenix_7.20\n";
+    ASSERT_NE(log.find(sdk), std::string::npos) << log;
+    EXPECT_EQ(log.find(sdk, log.find(sdk) + 1), std::string::npos) << "the layer is initialised once";
+    size_t opened = 0;
+    for (size_t at = log.find("Platform: opened URL "); at != std::string::npos;
+         at = log.find("Platform: opened URL ", at + 1))
+        ++opened;
+    EXPECT_EQ(opened, 5u) << "three links and the promotion in each of two exit dialogs";
+    for (const char* url : {"https://play.google.com/store/apps/developer?id=Ironvale+Games",
+                            "https://play.google.com/store/apps/details?id=com.ironvale.game",
+                            "https://ironvale.example/privacy-policy"})
+        EXPECT_NE(log.find(std::string("Platform: opened URL ") + url + "\n"), std::string::npos) << url;
+    EXPECT_EQ(r.err.find("input: no clickable button"), std::string::npos) << r.err;
+}
+
+struct SelectRun {
+    const char* mode;
+    const char* file;
+    const char* scene;  // the gameplay scene's line
+    int gun;
+};
+
+void PrintTo(const SelectRun& c, std::ostream* os) {
+    *os << c.mode;
+}
+
+class SelectRunTest : public CliTest, public ::testing::WithParamInterface<SelectRun> {};
+
+// A player with 1500 coins picks the mode and level 1, unlocks the second character with the offered
+// video, buys the second gun (Sniper has no gun screen) and lands in the mode's gameplay scene.
+TEST_P(SelectRunTest, PicksTheModeUnlocksBuysAndLandsInItsLevel) {
+    const SelectRun& c = GetParam();
+    const std::string data = Path("data");
+    fs::create_directories(data);
+    {
+        engine::KeyValueStore store(engine::KeyValueStore::PathInDir(data));
+        store.SetInt("coins", 1500);
+        store.Save();
+    }
+    const Result run =
+        Ironvale("run --scene 2 --seconds 30 --input '" + std::string(IRONVALE_CONTENT_DIR) + "/input/" +
+                 c.file + "' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const bool sniper = c.gun == 1;
+    const size_t characters = run.out.find("scene 5 \"VehicleSelection\" at ");
+    const size_t guns = run.out.find("scene 3 \"GunSelection\" at ");
+    const size_t level = run.out.find(c.scene);
+    ASSERT_NE(characters, std::string::npos) << run.out;
+    ASSERT_NE(level, std::string::npos) << run.out;
+    if (sniper) {
+        EXPECT_EQ(guns, std::string::npos) << run.out;
+    } else {
+        EXPECT_LT(characters, guns) << run.out;
+        EXPECT_LT(guns, level) << run.out;
+    }
+    EXPECT_EQ(run.err.find("input: no clickable button"), std::string::npos) << run.err;
+    const std::string log = Read(Path("log.txt"));
+    EXPECT_NE(log.find(" debug level select: 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" debug character: 2\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" debug gun: " + std::to_string(c.gun) + "\n"), std::string::npos) << log;
+
+    const std::string prefs = Ironvale("prefs --data-dir '" + data + "'").out;
+    EXPECT_NE(prefs.find("Chractor2\tint\t1\n"), std::string::npos) << "unlocked by the video\n" << prefs;
+    EXPECT_EQ(prefs.find("Gun2\tint\t1\n") != std::string::npos, !sniper) << prefs;
+    EXPECT_NE(prefs.find(sniper ? "coins\tint\t1500\n" : "coins\tint\t0\n"), std::string::npos) << prefs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SelectRunTest,
+    ::testing::Values(SelectRun{"Survival", "select_survival.json", "scene 4 \"GamePlay\" at ", 2},
+                      SelectRun{"Team", "select_team.json", "scene 6 \"GamePlayTeam\" at ", 2},
+                      SelectRun{"Sniper", "select_sniper.json", "scene 7 \"GamePlaySniper\" at ", 1},
+                      SelectRun{"CityMode", "select_citymode.json", "scene 4 \"GamePlay\" at ", 2}),
+    [](const auto& info) { return std::string(info.param.mode); });
 
 struct BadRun {
     const char* name;

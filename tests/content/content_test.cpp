@@ -14,7 +14,7 @@ using namespace engine;
 TEST(ShippedContent, ValidatesWithoutErrors) {
     const ContentReport report = ValidateContent(IRONVALE_CONTENT_DIR);
     for (const auto& e : report.errors) ADD_FAILURE() << e.ToString();
-    EXPECT_EQ(report.scenes, 9u);
+    EXPECT_EQ(report.scenes, 11u);
     EXPECT_EQ(report.levels, 12u + 10u + 10u);
 }
 
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ShippedSceneTest,
                                            SceneCase{2, "LevelSelection", 0}, SceneCase{3, "GunSelection", 0},
                                            SceneCase{4, "GamePlay", 12}, SceneCase{5, "VehicleSelection", 0},
                                            SceneCase{6, "GamePlayTeam", 10},
-                                           SceneCase{7, "GamePlaySniper", 10}, SceneCase{8, "Training", 0}),
+                                           SceneCase{7, "GamePlaySniper", 10}, SceneCase{8, "Training", 0},
+                                           SceneCase{9, "AssetsLoading", 0}, SceneCase{10, "TapToPlay", 0}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) {
                              return std::to_string(info.param.buildIndex);
                          });

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "engine/layers.h"
 #include "engine/physics/character_controller.h"
+#include "engine/physics/physics.h"
 #include "engine/scenedata/loader.h"
 #include "engine/ui.h"
 #include "frontend/session/Session.h"
@@ -114,6 +116,13 @@ TEST_P(RigSceneTest, EveryGameplaySceneArmsThePlayer) {
     auto* pc = E().FindObjectOfType<playercontroller>();
     ASSERT_NE(pc, nullptr);
     EXPECT_TRUE(pc->controller->isGrounded());
+    // The player is on its own layer: enemies' sight and shots see it, its own crouch check and the
+    // interactive-object look of the untie step do not.
+    EXPECT_EQ(pc->gameObject().layer(), engine::Layers::Player);
+    EXPECT_TRUE(engine::LayerMask::Contains(engine::Physics::DefaultRaycastLayers, engine::Layers::Player));
+    EXPECT_FALSE(engine::LayerMask::Contains(pc->mask, engine::Layers::Player));
+    EXPECT_FALSE(
+        engine::LayerMask::Contains(engine::LayerMask::GetMask("Interactive Objs"), engine::Layers::Player));
     E().FindGameObjectWithTag("Player")->SendMessageUpwards("Damage", 450.0f);
     EXPECT_FLOAT_EQ(LevelManager::Instance()->Game_Elements.healthBar->fillAmount(), 0.5f);
     EXPECT_TRUE(log().Texts(engine::LogLevel::Error).empty());

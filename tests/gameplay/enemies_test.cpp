@@ -105,7 +105,7 @@ class Gunmen : public GameplayFixture {
     std::vector<EnemyAi*> gunmen;
 };
 
-TEST_F(Gunmen, AWaveSpotsThePlayerWhoComesCloseShootsAndFallsToItsShots) {
+TEST_F(Gunmen, AWaveSpotsThePlayerWhoComesCloseShootsAndFallsToDamage) {
     PlayWave({{-3, 0, 0}, {3, 0, 0}}, {0, 0, -80});
     RunFor(5);
     EXPECT_TRUE(hurt->hits.empty());  // 80 units: out of range
@@ -119,7 +119,8 @@ TEST_F(Gunmen, AWaveSpotsThePlayerWhoComesCloseShootsAndFallsToItsShots) {
     EXPECT_TRUE(log().ContainsSubstring("Player hited by enemy Side Player"));
     EXPECT_GT(glm::dot(gunmen[0]->transform().forward(), Vector3(0, 0, -1)), 0.9f);  // turned to the player
 
-    // The player's shots: "Damage" travels up from the collider that was hit.
+    // "Damage" sent up from the collider that was hit, as a blast sends it (the player's guns against
+    // the shipped templates are in combat_test.cpp).
     gunmen[0]->transform().GetChild(0)->gameObject().SendMessageUpwards("Damage", 40.0f);
     EXPECT_FLOAT_EQ(gunmen[0]->healthFillHUD->fillAmount(), 0.6f);
     const engine::Ref<GameObject> first(&gunmen[0]->gameObject());

@@ -53,6 +53,17 @@ class MessageLog : public engine::Component {
     }
 };
 
+// The facade on an object that survives scene loads, with its analytics event names recorded into
+// `events`.
+inline void InstallFacade(engine::Engine& e, std::vector<std::string>& events) {
+    FirebaseManager::Instance().SetEventSender(
+        [&events](const std::string& n, const std::vector<AnalyticsParam>&) { events.push_back(n); });
+    auto* v = e.CreateGameObject("Vardenix");
+    v->AddComponent<MainThreadDispatcher>();
+    v->AddComponent<Vardenix>()->initVardenix(AdPosition::Top, MaxAdViewPosition::TopCenter);
+    FirebaseManager::Instance()._FirebaseOkToUse = true;
+}
+
 class World : public testing_harness::EngineFixture {
   protected:
     struct Rig {
@@ -68,12 +79,7 @@ class World : public testing_harness::EngineFixture {
 
     void SetUp() override {
         EngineFixture::SetUp();
-        FirebaseManager::Instance().SetEventSender(
-            [this](const std::string& n, const std::vector<AnalyticsParam>&) { events.push_back(n); });
-        auto* v = Make("Vardenix");
-        v->AddComponent<MainThreadDispatcher>();
-        v->AddComponent<Vardenix>()->initVardenix(AdPosition::Top, MaxAdViewPosition::TopCenter);
-        FirebaseManager::Instance()._FirebaseOkToUse = true;
+        InstallFacade(E(), events);
         auto& gm = GameManager::Instance();
         gm.SessionStatus = 1;
         gm.gameMode = GameManager::GameModes::Survival;

@@ -4,6 +4,7 @@
 #include "engine/device.h"
 #include "engine/store.h"
 #include "engine/ui.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/level/LevelManager.h"
 #include "monetization/FirebaseManager.h"
@@ -244,7 +245,7 @@ TEST_F(LevelSession, DirectlyOpenedScenePlaysItsOwnStartLevelAndMode) {
     Step();
     EXPECT_EQ(GameManager::Instance().gameMode, GameModes::Sniper);
     EXPECT_EQ(M()->Current, 2);
-    EXPECT_EQ(BusSelectionState::vehcileNumber, 3);
+    EXPECT_EQ(BusSelection::vehcileNumber, 3);
     EXPECT_TRUE(M()->Levels[1]->gameObject().activeSelf());
     EXPECT_FALSE(M()->Levels[0]->gameObject().activeSelf());
 }

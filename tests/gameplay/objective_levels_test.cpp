@@ -21,6 +21,7 @@ struct LevelRun {
     const char* input;
     double seconds;
     const char* lastLine;  // written once the level is won
+    int kills;             // enemies the player's fire brought down
     int coins;             // 150 a kill where the kill counter runs (waves, tasks)
 };
 
@@ -65,6 +66,11 @@ TEST_P(ObjectiveLevels, IsWonByItsObjectives) {
         s.Step();
     }
     EXPECT_EQ(log->Count(r.lastLine), 1u);
+    EXPECT_EQ(log->Count("GamePlay_LevelFail_" + std::string(GameModeName(r.mode))), 0u);
+    size_t kills = 0;
+    for (const std::string& line : log->Texts(engine::LogLevel::Debug))
+        if (line.rfind("Enemy down: ", 0) == 0) ++kills;
+    EXPECT_EQ(kills, static_cast<size_t>(r.kills));
     EXPECT_EQ(log->Texts(engine::LogLevel::Warning), std::vector<std::string>{});
     EXPECT_EQ(Preferences::Instance().Coins(), r.coins);
     s.Finish();
@@ -72,18 +78,18 @@ TEST_P(ObjectiveLevels, IsWonByItsObjectives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shipped, ObjectiveLevels,
-    ::testing::Values(LevelRun{"waves", 4, GameManager::GameModes::Survival, 4, "s04_waves.json", 14,
-                               "GamePlay_LevelComplete_Survival", 5 * 150},
-                      LevelRun{"tasks", 4, GameManager::GameModes::Survival, 6, "s06_tasks.json", 12,
-                               "GamePlay_LevelComplete_Survival", 4 * 150},
+    ::testing::Values(LevelRun{"waves", 4, GameManager::GameModes::Survival, 3, "s03_waves.json", 28,
+                               "GamePlay_LevelComplete_Survival", 5, 5 * 150},
+                      LevelRun{"tasks", 4, GameManager::GameModes::Survival, 10, "s10_tasks.json", 16,
+                               "GamePlay_LevelComplete_Survival", 4, 4 * 150},
                       LevelRun{"landing", 4, GameManager::GameModes::Survival, 7, "s07_landing.json", 10,
-                               "GamePlay_LevelComplete_Survival", 0},
-                      LevelRun{"hostage_walk", 4, GameManager::GameModes::Survival, 8, "s08_hostage.json", 16,
-                               "GamePlay_LevelComplete_Survival", 0},
-                      LevelRun{"quest", 4, GameManager::GameModes::Survival, 10, "s10_quest.json", 14,
-                               "QuestCompleted", 0},
-                      LevelRun{"team_rescue", 6, GameManager::GameModes::Team, 3, "t03_rescue.json", 14,
-                               "GamePlay_LevelComplete_Team", 7 * 150}),
+                               "GamePlay_LevelComplete_Survival", 0, 0},
+                      LevelRun{"hostage_walk", 4, GameManager::GameModes::Survival, 11, "s11_hostage.json",
+                               16, "GamePlay_LevelComplete_Survival", 0, 0},
+                      LevelRun{"quest", 4, GameManager::GameModes::Survival, 8, "s08_quest.json", 32,
+                               "GamePlay_LevelComplete_Survival", 2, 0},
+                      LevelRun{"team_rescue", 6, GameManager::GameModes::Team, 3, "t03_rescue.json", 26,
+                               "GamePlay_LevelComplete_Team", 7, 7 * 150}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/store.h"
 #include "engine/template.h"
+#include "frontend/selection/BusSelection.h"
 #include "gameplay/weapons/AutoAim.h"
 #include "gameplay/weapons/AutoShoot.h"
 #include "gameplay/weapons/CheckEnemy.h"
@@ -109,7 +110,7 @@ TEST_F(WeaponsTest, ShotHitsTheNearestColliderOnly) {
 
     ASSERT_EQ(nearLog->Count("ApplyDamage"), 1u);
     EXPECT_EQ(engine::MessageInt(nearLog->Last("ApplyDamage")->arg), 30);
-    EXPECT_EQ(bodyLog->Count("ApplyDamage"), 1u) << "it goes up to the body that owns the hit box";
+    EXPECT_EQ(bodyLog->Count("ApplyDamage"), 0u) << "only the object hit hears it";
     EXPECT_EQ(farLog->Count("ApplyDamage"), 0u);
     EXPECT_NEAR(glm::distance(rs->AimPoint, Vector3(0, 1, 4.5f)), 0, 0.02f);
     EXPECT_EQ(rs->Trail->positions[1], rs->AimPoint);
@@ -272,9 +273,9 @@ TEST_F(WeaponsTest, AutoFireStopsWhenTheSightLineLeavesTheEnemyForOpenSky) {
     Ground();
     Armed a = ArmedPlayer(1);
     auto* soldier = Make("Soldier");
-    auto* health = soldier->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
     auto* hitBox = Box("HitBox", {0, 1.75f, 8}, {1, 1, 1}, "PatrolAi");
     hitBox->transform().SetParent(&soldier->transform());
+    auto* health = hitBox->AddComponent<MessageLog>()->Listen({"ApplyDamage"});
     auto* from = Make("SightStart", a.rig.cam);
     from->transform().localPosition({0, 0, 0.5f});
     auto* to = Make("SightEnd", a.rig.cam);
@@ -470,11 +471,11 @@ TEST_F(WeaponsTest, NextWeaponStaysWithinTheGunScreensCount) {
     Armed a = ArmedPlayer(4);
     RunFor(0.6);
     Own(4);
-    BusSelectionState::NumberOfGuns = 3;
+    BusSelection::NumberOfGuns = 3;
     a.sel->NextWeapons();
     RunFor(0.6);
     EXPECT_EQ(a.sel->currentweapon, 0);
-    BusSelectionState::NumberOfGuns = 0;
+    BusSelection::NumberOfGuns = 0;
     a.sel->NextWeapons();
     RunFor(0.6);
     EXPECT_EQ(a.sel->currentweapon, 3);

@@ -6,6 +6,7 @@
 #include "engine/application.h"
 #include "engine/store.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/QualityAdjuster.h"
 #include "monetization/VardenixLog.h"
 #include "tests/monetization/analytics_fixture.h"
 
@@ -305,20 +306,28 @@ const std::vector<Row>& Table() {
 
 class FirebaseReports : public AnalyticsFixture {
   protected:
+    void SetUp() override {
+        AnalyticsFixture::SetUp();
+        // A device with 400 MB free: the adjuster rates it Poor; its switch decides the stop.
+        sims->platform().setFreeMemoryBytes(int64_t{400} << 20);
+        quality = Make("QualityAdjuster")->AddComponent<QualityAdjuster>();
+        quality->EnableQualityAdjuster = true;
+        quality->AdjustQualitySettings("test");
+    }
     void Apply(const Gates& g) {
         E().store().DeleteAll();
         analyticsLog().clear();
         log().Clear();
         fb()._FirebaseOkToUse = g.ready;
         v->enableFirebaseLogs = g.custom;
-        fb().EnableQualityAdjuster = g.poor;
+        quality->EnableQualityAdjuster = g.poor;
         fb().DisableSDKOnLowMemory = g.poor;
-        fb().SetDeviceQualityPoorCheck([poor = g.poor] { return poor; });
         fb().currentLevelNumber = 4;
         fb().currentLevelType = "Challenge";
         v->UserDayPlayingTheGame = 3;
         v->AdFailedReason = "NoFill";
     }
+    QualityAdjuster* quality = nullptr;
 };
 
 TEST_F(FirebaseReports, EachCallUnderEachGateSendsExactlyItsEvents) {

@@ -79,7 +79,7 @@ TEST_P(RewardOrders, GrantTheRewardOnceOnlyForAWatchedShow) {
     context->scheduler().joinThreads();
     RunFor(0.5);
     EXPECT_EQ(granted, order.rewards);
-    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(failed, 1 - order.rewards) << "a show that did not pay is answered as failed";
     if (order.rewards) {
         EXPECT_EQ(grantThread, std::this_thread::get_id());
         EXPECT_GT(grantFrame, FrameOf("HandleRewardedVideoAdClosed event received"))
@@ -274,15 +274,16 @@ TEST_F(Rewarded, AdmobVideoHeldFiftyFiveMinutesIsDiscardedAndReloadedWhenAsked) 
     EXPECT_EQ(Calls("admob", "loadRewardedAd"), 2u);
 }
 
-TEST_F(Rewarded, AdmobShowFailureCallsNeitherActionAndRetries) {
+TEST_F(Rewarded, AdmobShowFailureRunsTheFailureActionAndRetries) {
     Configure(0, kNetworkAdmob);
     ASSERT_TRUE(LoadRVs());
     admob->shows().push(AdKind::Rewarded, ShowScript::FailToShow(std::nullopt));
     v->Placeholder_RV = kMenu;
-    int calls = 0;
-    ASSERT_TRUE(rv->showRewardedVideoAds([&] { ++calls; }, [&] { ++calls; }));
+    int granted = 0, failed = 0;
+    ASSERT_TRUE(rv->showRewardedVideoAds([&] { ++granted; }, [&] { ++failed; }));
     RunFor(1);
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(granted, 0);
+    EXPECT_EQ(failed, 1);
     EXPECT_EQ(v->AdFailedReason, "N.A");
     EXPECT_TRUE(log().Contains(
         "Vardenix: RVManager : HandleRewardedAdFailedToShow event received with message: N.A"));

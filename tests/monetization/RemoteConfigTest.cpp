@@ -13,6 +13,7 @@
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/PlaceholderReader.h"
+#include "monetization/QualityAdjuster.h"
 #include "monetization/SetFirebaseDefaults.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
@@ -269,10 +270,11 @@ TEST_F(RemoteConfigTest, WithoutRemoteTextTheBuiltInSettingsStillApplyInFull) {
     // Interstitials instead of rewarded videos and the quality switches are not part of the built-in
     // subset, yet the built-in text is what is in force when the remote text is missing.
     SetLocal(6);
+    auto* quality = Make("QualityAdjuster")->AddComponent<QualityAdjuster>();
     firebase().setUpSDKAfterFBInit();
     EXPECT_TRUE(v->ShowInterInsteadOfRV);
-    EXPECT_TRUE(firebase().EnableQualityAdjuster);
-    EXPECT_TRUE(firebase().KeepCheckingQuality);
+    EXPECT_TRUE(quality->EnableQualityAdjuster);
+    EXPECT_TRUE(quality->KeepCheckingQuality);
     EXPECT_EQ(v->adTimerInter, 30);
 }
 
@@ -342,6 +344,7 @@ TEST_F(RemoteConfigTest, SummaryLineIsExact) {
 TEST_F(RemoteConfigTest, SettingsReachTheirOwners) {
     auto* openAds = Make("OpenAds")->AddComponent<OpenAdsManager>();
     auto* banners = Make("AdmobBanners")->AddComponent<AdmobBanners>();
+    auto* quality = Make("QualityAdjuster")->AddComponent<QualityAdjuster>();
     remote().values = {{"AdsConfig", kFullRemote}};
 
     firebase().setUpSDKAfterFBInit();
@@ -366,9 +369,9 @@ TEST_F(RemoteConfigTest, SettingsReachTheirOwners) {
     EXPECT_TRUE(firebase().DisableSDKOnLowMemory);
     EXPECT_TRUE(firebase().SendRevDataToBB);
     EXPECT_FALSE(firebase().EnableNativeAdsRevenuePostBack);
-    EXPECT_TRUE(firebase().EnableQualityAdjuster);
-    EXPECT_TRUE(firebase().KeepCheckingQuality);
-    EXPECT_TRUE(firebase().ChangeResolution);
+    EXPECT_TRUE(quality->EnableQualityAdjuster);
+    EXPECT_TRUE(quality->KeepCheckingQuality);
+    EXPECT_TRUE(quality->ChangeResolution);
 
     EXPECT_TRUE(openAds->preLoadOpenAd);
     EXPECT_FALSE(openAds->ShowInterestitialOnResume);
@@ -438,10 +441,12 @@ TEST_F(RemoteConfigTest, WithoutTestModeUnitsAndHiddenWarningsStay) {
 
 struct QualityCase {
     const char* name;
-    bool enabled;
-    int hook;  // 0 none, 1 works, 2 throws
+    bool sceneSwitch;    // the adjuster's own value before the configuration is applied
+    const char* remote;  // the configuration's "EnableQualityAdjuster"
+    bool adjuster;       // a quality adjuster is in the scene
     std::string line;
-    int calls;
+    bool evaluated;
+    bool listenerThrows = false;  // the level-change listener throws
 };
 void PrintTo(const QualityCase& c, std::ostream* os) {
     *os << c.name;
@@ -451,30 +456,36 @@ class QualityStep : public RemoteConfigTest, public testing::WithParamInterface<
 
 TEST_P(QualityStep, RunsTheAdjusterOnlyWhenSwitchedOnAndPresent) {
     const QualityCase& c = GetParam();
-    std::vector<std::string> places;
-    if (c.hook)
-        firebase().adjustQualitySettings = [&, fails = c.hook == 2](const std::string& place) {
-            places.push_back(place);
-            if (fails) throw std::runtime_error("no quality settings");
-        };
-    remote().values = {{"AdsConfig", Padded(std::string(R"({"Configs":{"Config":{"EnableQualityAdjuster":)") +
-                                                (c.enabled ? "true" : "false") + "}}}",
-                                            60)}};
+    QualityAdjuster* quality = nullptr;
+    if (c.adjuster) {
+        quality = Make("QualityAdjuster")->AddComponent<QualityAdjuster>();
+        quality->EnableQualityAdjuster = c.sceneSwitch;
+        if (c.listenerThrows)
+            quality->QualityChaged = [](QualityAdjuster::DeviceQualityLevel) {
+                throw std::runtime_error("no quality settings");
+            };
+    }
+    const std::string config =
+        std::string(R"({"Configs":{"Config":{"EnableQualityAdjuster":)") + c.remote + "}}}";
+    remote().values = {{"AdsConfig", Padded(config, 60)}};
     firebase().setUpSDKAfterFBInit();
     EXPECT_TRUE(log().Contains(Line(c.line)));
-    EXPECT_EQ(places.size(), static_cast<size_t>(c.calls));
-    if (c.calls) {
-        EXPECT_EQ(places[0], "FirebaseManager");
+    if (quality) {
+        EXPECT_EQ(quality->getDeviceQuality() != QualityAdjuster::DeviceQualityLevel::UnDefined, c.evaluated);
     }
+    EXPECT_EQ(log().ContainsSubstring("QualityAdjuster : Device Actual Total Memory is"), c.evaluated);
     EXPECT_EQ(handOvers.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, QualityStep,
-    testing::Values(QualityCase{"Disabled", false, 1, "Quality Adjuster is Disabled.", 0},
-                    QualityCase{"NoAdjuster", true, 0, "Quality Adjuster Instance is Null.", 0},
-                    QualityCase{"Runs", true, 1, "Quality Adjuster has Started.", 1},
-                    QualityCase{"Throws", true, 2, "Error in Setting Quality : no quality settings", 1}),
+    testing::Values(
+        QualityCase{"Disabled", true, "false", true, "Quality Adjuster is Disabled.", false},
+        QualityCase{"NoAdjuster", false, "true", false, "Quality Adjuster Instance is Null.", false},
+        QualityCase{"Runs", false, "true", true, "Quality Adjuster has Started.", true},
+        QualityCase{"NoAdjusterAndNoSwitch", false, "false", false, "Quality Adjuster is Disabled.", false},
+        QualityCase{"Throws", false, "true", true, "Error in Setting Quality : no quality settings", true,
+                    true}),
     kByName);
 
 TEST_F(RemoteConfigTest, NativeQualityHelperIsIgnitedWhenSwitchedOn) {

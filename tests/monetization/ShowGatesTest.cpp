@@ -269,17 +269,23 @@ TEST_F(ShowRules, RewardedServedAsInterstitialPassesTheTimerAndCompletesOnClose)
     EXPECT_EQ(rv->shows, 0);
     EXPECT_EQ(completed, 0);
     inter->closed();
+    EXPECT_EQ(completed, 0) << "the answer comes on a later frame";
+    Step();
     EXPECT_EQ(completed, 1);
 }
 
 TEST_F(ShowRules, QualityStopNeedsTheAdjusterTheSwitchAndAPoorRating) {
     auto& fb = FirebaseManager::Instance();
+    fb.DisableSDKOnLowMemory = true;
+    EXPECT_FALSE(fb.isQualityPoor()) << "no quality adjuster in the scene";
     for (int mask = 0; mask < 8; ++mask) {
         SCOPED_TRACE(mask);
-        fb.EnableQualityAdjuster = mask & 1;
+        QualityAdjuster* q = RateDevice(mask & 4 ? 400 : 2500);
+        q->EnableQualityAdjuster = mask & 1;
         fb.DisableSDKOnLowMemory = mask & 2;
-        fb.SetDeviceQualityPoorCheck([mask] { return (mask & 4) != 0; });
         EXPECT_EQ(fb.isQualityPoor(), mask == 7);
+        E().Destroy(&q->gameObject());
+        Step();
     }
 }
 

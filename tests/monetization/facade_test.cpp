@@ -69,7 +69,7 @@ TEST_F(Facade, LogsOffWriteExactlyOneWarningPerRun) {
 class CountingInter : public InterestitialsManager {
   public:
     int shows = 0;
-    bool ShowInterestitial(std::function<void()> cb) override {
+    bool ShowInterestitial(std::function<void()> cb, std::function<void()>) override {
         ++shows;
         stored = std::move(cb);
         return false;

@@ -14,6 +14,7 @@
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
+#include "monetization/formats/AdmobRVInter.h"
 #include "monetization/formats/InterestitialsManager.h"
 #include "monetization/formats/OpenAdsManager.h"
 #include "monetization/formats/RVManager.h"
@@ -34,6 +35,7 @@ inline const std::string kAdmobInter = "admob-inter";
 inline const std::string kAdmobRV = "admob-rv";
 inline const std::string kMaxInter = "max-inter";
 inline const std::string kMaxRV = "max-rv";
+inline const std::string kAdmobRVInter = "admob-rv-inter";
 
 struct Report {
     std::string call;  // "logAdmobData", "logMaxAdData", "LogAdShowRequestedData", "trackAdmobRevenue", ...
@@ -160,6 +162,16 @@ class FormatsFixture : public testing_harness::EngineFixture {
     }
 
     Placeholder& Menu() { return PlaceholderReader::Instance().root->Menu; }
+
+    // The rewarded-interstitial manager, active, with the "RVInters" slot of the configuration in force
+    // on AdMob.
+    AdmobRVInter* AddRVInter() {
+        v->AdmobRVInterID = kAdmobRVInter;
+        auto& slot = PlaceholderReader::Instance().root->RVInters.RVInter;
+        slot.Enabled = true;
+        slot.Network = kNetworkAdmob;
+        return Make("RVInterObj", &v->gameObject())->AddComponent<AdmobRVInter>();
+    }
 
     bool LoadInters() {
         inter->loadInterestitials();

@@ -10,6 +10,7 @@
 #include "monetization/FirebaseManager.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
+#include "monetization/QualityAdjuster.h"
 #include "monetization/Vardenix.h"
 #include "monetization/formats/AdmobBanners.h"
 #include "monetization/formats/AdmobRVInter.h"
@@ -17,6 +18,7 @@
 #include "monetization/formats/MaxBanners.h"
 #include "monetization/formats/OpenAdsManager.h"
 #include "monetization/formats/RVManager.h"
+#include "services/native_helpers.h"
 #include "tests/harness/harness.h"
 
 namespace layer_test {
@@ -26,7 +28,7 @@ struct FakeInter : InterestitialsManager {
     bool answer = true;
     bool timeCheckAtShow = false;  // what the time check said when the show was asked for
     std::function<void()> closed;
-    bool ShowInterestitial(std::function<void()> interAdClosed) override {
+    bool ShowInterestitial(std::function<void()> interAdClosed, std::function<void()>) override {
         ++shows;
         closed = std::move(interAdClosed);
         if (Vardenix* v = Vardenix::Instance()) timeCheckAtShow = v->canShowInterBecauseOfTimeCheck();
@@ -128,10 +130,21 @@ class LayerFixture : public testing_harness::EngineFixture {
     void Network() {
         E().application().internetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
+    // A switched-on quality adjuster that has rated the device with `freeMB` free, as the system's
+    // memory probe reports it.
+    QualityAdjuster* RateDevice(int64_t freeMB) {
+        E().nativeBridge().Register(
+            services::native::kMemoryInfo, services::native::kAvailMem,
+            [freeMB](const engine::NativeArgs&) { return engine::NativeValue{freeMB << 20}; });
+        auto* q = Make("QualityAdjuster")->AddComponent<QualityAdjuster>();
+        q->EnableQualityAdjuster = true;
+        q->AdjustQualitySettings("test");
+        return q;
+    }
+    // Poor, with the configuration letting that stop the layer.
     void PoorDevice() {
-        FirebaseManager::Instance().EnableQualityAdjuster = true;
+        RateDevice(400);
         FirebaseManager::Instance().DisableSDKOnLowMemory = true;
-        FirebaseManager::Instance().SetDeviceQualityPoorCheck([] { return true; });
     }
     bool Toasted(const std::string& text) {
         const auto& toasts = E().application().toasts();

@@ -225,20 +225,6 @@ INSTANTIATE_TEST_SUITE_P(Users, NetworkRestart,
 
 // ---------------------------------------------------------------- banners around app-open ads
 
-// Keeps the statuses the way the banner manager would.
-class BannerSpy : public AdmobBanners {
-  public:
-    int shows = 0;
-    bool ShowBanner(AdSize, AdPosition, bool, bool) override {
-        ++shows;
-        SimpleBannerStatus = BannerStatus::Shown;
-        return true;
-    }
-    void hideBanner(int callingPlace) override {
-        SimpleBannerStatus = callingPlace == 1 ? BannerStatus::HiddenbyOpenAds : BannerStatus::Hidden;
-    }
-};
-
 struct BannerCase {
     const char* name;
     int network;
@@ -254,20 +240,29 @@ class BannersAroundOpenAds : public StartupFixture, public ::testing::WithParamI
             sims->max().shows().setDefault(AdKind::AppOpen, GetParam().show);
         else
             sims->admob().shows().setDefault(AdKind::AppOpen, GetParam().show);
-        addToSplash = [this](engine::Engine& e, engine::GameObject& root) {
-            spy = e.CreateGameObject("AdmobBanners", &root)->AddComponent<BannerSpy>();
-            spy->SimpleBannerStatus = BannerStatus::Shown;
+        addToSplash = [](engine::Engine& e, engine::GameObject& root) {
+            root.GetComponent<Vardenix>()->AdmobBannerID = "admob-banner";
+            e.CreateGameObject("AdmobBanners", &root)->AddComponent<AdmobBanners>();
         };
     }
-    BannerSpy* spy = nullptr;
+    BannerStatus Status() { return AdmobBanners::Instance()->SimpleBannerStatus; }
+    bool Visible() {
+        auto view = sims->admob().lastBannerView();
+        return view && view->visible();
+    }
 };
 
-TEST_P(BannersAroundOpenAds, HiddenForTheAdAndRequestedBackWhenItEnds) {
+TEST_P(BannersAroundOpenAds, HiddenForTheAdAndShownAgainWhenItEnds) {
     Boot();
-    ASSERT_TRUE(RunUntil([&] { return spy->SimpleBannerStatus == BannerStatus::HiddenbyOpenAds; }, 10));
-    ASSERT_TRUE(RunUntil([&] { return spy->shows > 0; }, 10));
-    EXPECT_EQ(spy->SimpleBannerStatus, BannerStatus::Shown);
-    EXPECT_EQ(spy->shows, 1);
+    // Asked for as soon as the session counts, before the launch ad is up.
+    ASSERT_TRUE(RunUntil([&] { return V()->SDKsessionNumber >= 1; }, 5));
+    V()->ShowBanner(VardenixPlaceholders::Menu, "Menu", AdSize::Banner(), AdPosition::Top,
+                    MaxAdViewPosition::TopCenter, false);
+    ASSERT_TRUE(RunUntil([&] { return Status() == BannerStatus::HiddenbyOpenAds; }, 10));
+    EXPECT_FALSE(Visible());
+    ASSERT_TRUE(RunUntil([&] { return Status() == BannerStatus::Shown; }, 10));
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ(sims->admob().bannerViews().size(), 1u) << "the same banner came back";
 }
 
 INSTANTIATE_TEST_SUITE_P(

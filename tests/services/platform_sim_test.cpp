@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/device.h"
 #include "services/native_helpers.h"
 #include "tests/services/sim_fixture.h"
 
@@ -133,6 +134,44 @@ TEST_F(PlatformSimTest, IgniteAndFreeMemoryAnswer) {
     const auto mem = bridge().CallStatic(native::kMemoryInfo, native::kAvailMem, WithActivity());
     EXPECT_EQ(std::get<int64_t>(mem), int64_t{400} << 20);
     EXPECT_EQ(sims->calls().count("native", "availMem"), 1u);
+}
+
+TEST_F(PlatformSimTest, DeviceChangesHappenAtTheirTimesOnTheMainThread) {
+    auto& p = sims->platform();
+    auto& device = E().device();
+    int warnings = 0;
+    std::thread::id warnedOn;
+    device.SubscribeLowMemory([&] {
+        ++warnings;
+        warnedOn = std::this_thread::get_id();
+    });
+    p.setDeviceMemoryMB(1024);
+    p.setBattery(0.5f, engine::BatteryStatus::Charging);
+    p.setBatteryAt(1.0, 0.15f, engine::BatteryStatus::Discharging);
+    p.setFreeMemoryBytesAt(1.5, int64_t{300} << 20);
+    p.raiseLowMemoryAt(2.0);
+    EXPECT_EQ(device.systemMemorySize(), 1024);
+    EXPECT_FLOAT_EQ(device.batteryLevel(), 0.5f);
+    EXPECT_EQ(device.batteryStatus(), engine::BatteryStatus::Charging);
+    auto freeMemory = [&] {
+        return std::get<int64_t>(bridge().CallStatic(native::kMemoryInfo, native::kAvailMem, WithActivity()));
+    };
+    const int64_t before = freeMemory();
+
+    RunFor(0.9, 0.1);
+    EXPECT_EQ(device.batteryStatus(), engine::BatteryStatus::Charging);
+    RunFor(0.2, 0.1);
+    EXPECT_FLOAT_EQ(device.batteryLevel(), 0.15f);
+    EXPECT_EQ(device.batteryStatus(), engine::BatteryStatus::Discharging);
+    EXPECT_EQ(freeMemory(), before);
+    RunFor(0.5, 0.1);
+    EXPECT_EQ(freeMemory(), int64_t{300} << 20);
+    EXPECT_EQ(warnings, 0);
+    RunFor(0.5, 0.1);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(warnedOn, std::this_thread::get_id());
+    EXPECT_EQ(sims->calls().count("platform", "lowMemory"), 1u);
+    EXPECT_EQ(sims->calls().last("platform", "setBattery")->args["status"], "Discharging");
 }
 
 TEST_F(PlatformSimTest, HelpersLeaveTheBridgeWithTheSimulator) {

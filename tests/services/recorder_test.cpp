@@ -62,6 +62,13 @@ TEST_F(RecorderTest, EveryCallIsRecordedWithItsArgumentsInOrder) {
         out.str().find(
             R"({"service":"max","method":"setDoNotSell","args":{"doNotSell":false},"frame":1,"time":0.1})"),
         std::string::npos);
+    // A reader following along gets only what came after the calls it has seen.
+    sims->max().setCreativeDebuggerEnabled(true);
+    const auto later = sims->calls().since(2);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].method, "setCreativeDebuggerEnabled");
+    EXPECT_TRUE(sims->calls().since(3).empty());
+    EXPECT_TRUE(sims->calls().since(10).empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/device.h"
 #include "services/native_helpers.h"
 #include "tests/services/sim_fixture.h"
 
@@ -298,6 +299,45 @@ TEST_F(ScenarioTest, DefaultScenarioAnswersEverythingWithinASecondOrTwo) {
     EXPECT_FALSE(log().ContainsSubstring("dropped"));
 }
 
+TEST_F(ScenarioTest, WeakDeviceScenarioScriptsASmallPhoneWithALowMemoryWarning) {
+    Load("weak_device.json");
+    EXPECT_EQ(E().device().systemMemorySize(), 1024);
+    const auto mem =
+        E().nativeBridge().CallStatic(native::kMemoryInfo, native::kAvailMem,
+                                      engine::NativeArgs{{std::string(native::kCurrentActivity)}, nullptr});
+    EXPECT_EQ(std::get<int64_t>(mem), int64_t{400} << 20);
+    int warnings = 0;
+    E().device().SubscribeLowMemory([&] { ++warnings; });
+    RunFor(19.9, 0.1);
+    EXPECT_EQ(warnings, 0);
+    RunFor(0.2, 0.1);
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(ScenarioTest, RemoteValueWrittenAsJsonIsServedAsItsText) {
+    sims->applyScenario(nlohmann::json::parse(
+        R"({"firebase": {"remoteConfig": {"values": {"AdsConfig": {"Configs": {"Config": {"SDKTestMode": true}}}}}}})"));
+    auto rc = reg.firebaseRemoteConfig->defaultInstance();
+    rc->fetchAsync(std::chrono::hours(12), nullptr);
+    RunFor(1, 0.1);
+    rc->activateAsync(nullptr);
+    RunFor(1, 0.1);
+    EXPECT_EQ(rc->getValue("AdsConfig").stringValue(), R"({"Configs":{"Config":{"SDKTestMode":true}}})");
+}
+
+TEST_F(ScenarioTest, DeviceKeysSetTheBatteryAndItsChanges) {
+    sims->applyScenario(nlohmann::json::parse(R"({"platform": {
+        "battery": {"level": 0.5, "status": "Full"}, "batteryTemperature": 31.5,
+        "deviceChanges": [{"at": 1, "battery": {"level": 0.1}}, {"at": 2, "freeMemoryMB": 100}]}})"));
+    EXPECT_FLOAT_EQ(E().device().batteryLevel(), 0.5f);
+    EXPECT_EQ(E().device().batteryStatus(), engine::BatteryStatus::Full);
+    EXPECT_EQ(E().device().batteryTemperatureTenths(), 315);
+    RunFor(1.1, 0.1);
+    EXPECT_FLOAT_EQ(E().device().batteryLevel(), 0.1f);
+    EXPECT_EQ(E().device().batteryStatus(), engine::BatteryStatus::Discharging)
+        << "the status a change leaves out";
+}
+
 TEST_F(ScenarioTest, BadScenariosNameThePlaceOfTheMistake) {
     struct Case {
         const char* json;
@@ -319,6 +359,12 @@ TEST_F(ScenarioTest, BadScenariosNameThePlaceOfTheMistake) {
          "admob.show.rewarded: failThenSucceed and alwaysNoFill are load helpers"},
         {R"({"admob": {"init": {"delivery": {"mode": "later"}}}})",
          "admob.init.delivery.mode: unknown mode 'later'"},
+        {R"({"platform": {"battery": {"level": 1.5}}})",
+         "platform.battery.level: expected a level from 0 to 1"},
+        {R"({"platform": {"deviceChanges": [{"at": 3, "battery": {"status": "Dead"}}]}})",
+         "platform.deviceChanges[0].battery.status: unknown battery status 'Dead'"},
+        {R"({"platform": {"deviceChanges": [{"at": 3, "lowMemmory": true}]}})",
+         "platform.deviceChanges[0].lowMemmory: unknown key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

@@ -1,0 +1,20 @@
+#pragma once
+// The least of a tweening library: a value moved linearly to a target over seconds of game time. A
+// tween belongs to the object it runs on and ends with it, or when Kill stops it.
+namespace engine {
+
+class CanvasGroup;
+class GameObject;
+
+namespace tween {
+
+// Moves the group's alpha from its current value to `to`; a fade already running on the group is
+// replaced.
+void Fade(CanvasGroup& group, float to, float seconds);
+// Stops every tween running on the object; values stay where they are.
+void Kill(GameObject& target);
+// Tweens running on the object.
+int Running(const GameObject& target);
+
+}  // namespace tween
+}  // namespace engine

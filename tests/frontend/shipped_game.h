@@ -1,0 +1,96 @@
+#pragma once
+// The shipped game as the executable runs it: the content of content/, the simulated services of the
+// default scenario, an in-memory store, and frames of 1/60 s. Tests boot through the splash scene to the
+// main menu and drive the screens through their buttons.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/program.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/process_statics.h"
+
+namespace frontend_test {
+
+class ShippedGame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::ProcessStatics::ResetAll();
+        engine::Log::ClearSinks();
+        log = std::make_shared<engine::CaptureSink>();
+        engine::Log::AddSink(log);
+        options.contentDir = IRONVALE_CONTENT_DIR;
+        options.memoryStore = true;
+        options.consoleWarnings = false;
+        Start();
+    }
+    void TearDown() override {
+        program->Finish();
+        program.reset();
+        engine::Log::ClearSinks();
+        engine::ProcessStatics::ResetAll();
+        if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
+    }
+
+    // Keeps the store in a file of a fresh folder, so that NewProcess() starts the game again on it.
+    // Call before booting.
+    void UseStoreOnDisk() {
+        char folder[] = "/tmp/ironvale-game-XXXXXX";
+        dataDir_ = mkdtemp(folder);
+        options.memoryStore = false;
+        options.dataDir = dataDir_;
+        program.reset();
+        Start();
+    }
+    // Ends this run of the game and starts a new process that keeps only what the store saved.
+    void NewProcess() {
+        program->Finish();
+        program.reset();
+        engine::ProcessStatics::ResetAll();
+        Start();
+    }
+
+    engine::Engine& E() { return session->engine(); }
+    services::sim::SimulatedServices& sims() { return program->sims(); }
+    int Active() { return E().scenes().GetActiveScene().buildIndex; }
+
+    // Boots the splash scene and runs until the main menu has had its first frame.
+    void BootToMenu() {
+        session->Boot();
+        ASSERT_TRUE(session->RunUntil([&] { return Active() == 1; }, 30)) << "the start-up opens the menu";
+        session->Step();
+    }
+    // Loads a scene the way a screen's button does, and runs its first frame.
+    void Enter(int buildIndex) {
+        E().scenes().LoadScene(buildIndex);
+        session->Step();
+        session->Step();
+        ASSERT_EQ(Active(), buildIndex);
+    }
+    bool RunUntilScene(int buildIndex, double maxSeconds = 10) {
+        return session->RunUntil([&] { return Active() == buildIndex; }, maxSeconds);
+    }
+    void RunFor(double seconds) { session->RunFor(seconds); }
+    void Step() { session->Step(); }
+    bool Click(const std::string& nameOrPath) { return ClickWidget(E(), nameOrPath); }
+    engine::GameObject* Find(const std::string& name) { return E().Find(name); }
+
+    ProgramOptions options;
+    std::shared_ptr<engine::CaptureSink> log;
+    std::unique_ptr<Program> program;
+    Session* session = nullptr;
+
+  private:
+    void Start() {
+        program = std::make_unique<Program>(options);
+        session = &program->session();
+    }
+
+    std::string dataDir_;
+};
+
+}  // namespace frontend_test

@@ -1,0 +1,98 @@
+// The executable with a window: the same run with and without one writes the same events, a screenshot
+// ends the run, and a machine without a display gets a plain error.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+class WindowCliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ironvale-window-cli-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Result Ironvale(const std::string& args, const std::string& env = "") const {
+        const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
+        const std::string cmd =
+            env + " '" + std::string(IRONVALE_BINARY) + "' " + args + " >'" + out + "' 2>'" + err + "'";
+        const int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+    }
+    std::string dir_;
+};
+
+TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
+    const std::string run =
+        std::string("run --scene 4 --mode Survival --level 1 --seconds 14 --seed 7 --input '") +
+        IRONVALE_CONTENT_DIR + "/input/walk_jump_shoot.json'";
+    const Result headless =
+        Ironvale(run + " --data-dir '" + Path("a") + "' --events '" + Path("a.jsonl") + "'");
+    ASSERT_EQ(headless.code, 0) << headless.err;
+    const Result windowed =
+        Ironvale(run + " --window --data-dir '" + Path("b") + "' --events '" + Path("b.jsonl") + "'");
+    ASSERT_EQ(windowed.code, 0) << windowed.err;
+    const std::string a = Read(Path("a.jsonl")), b = Read(Path("b.jsonl"));
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(headless.out, windowed.out);
+}
+
+TEST_F(WindowCliTest, AScreenshotIsTakenAtItsTimeAndEndsTheRun) {
+    const Result r = Ironvale("autoplay --window --screenshot '" + Path("menu.png") +
+                              "' --at 10.8 --data-dir '" + Path("d") + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("autoplay: ended after 10.800 s (the game quit)"), std::string::npos) << r.out;
+    int w = 0, h = 0, comps = 0;
+    unsigned char* png = stbi_load(Path("menu.png").c_str(), &w, &h, &comps, 3);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // The main menu's green Play button is on it.
+    int green = 0;
+    for (int i = 0; i < w * h; ++i)
+        if (std::abs(png[i * 3] - 0x2f) <= 2 && std::abs(png[i * 3 + 1] - 0xa8) <= 2 &&
+            std::abs(png[i * 3 + 2] - 0x4f) <= 2)
+            ++green;
+    stbi_image_free(png);
+    EXPECT_GT(green, 10000);
+}
+
+TEST_F(WindowCliTest, PlayOpensTheGameOnRealTime) {
+    const Result r =
+        Ironvale("play --screenshot '" + Path("play.png") + "' --at 0.5 --data-dir '" + Path("d") + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("play: ended after "), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(Path("play.png")));
+}
+
+TEST_F(WindowCliTest, WithoutADisplayTheWindowSaysSo) {
+    const Result r =
+        Ironvale("autoplay --window --data-dir '" + Path("d") + "'", "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("ironvale: cannot open a window"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("d")));  // nothing ran
+}
+
+}  // namespace
