@@ -118,10 +118,14 @@ int Autoplay(const ProgramOptions& options, std::ostream& out) {
         tapper.Step(program);
         s.Step();
         flush();
+        // The splash scene has time limits of its own, all within the boot allowance.
+        const bool menuReached = std::any_of(s.visits().begin(), s.visits().end(),
+                                             [](const SceneVisit& v) { return v.buildIndex == 1; });
+        const double idleLimit = menuReached ? kAutoplayIdleSeconds : kBootSeconds;
         if (s.engine().quitRequested())
             reason = "the game quit";
-        else if (s.seconds() - lastChange >= kAutoplayIdleSeconds)
-            reason = "no scene change for " + Seconds(kAutoplayIdleSeconds) + " s";
+        else if (s.seconds() - lastChange >= idleLimit)
+            reason = "no scene change for " + Seconds(idleLimit) + " s";
         else if (s.seconds() >= kAutoplayMaxSeconds)
             reason = "time limit";
     }

@@ -23,8 +23,9 @@ void AddRunFlags(CLI::App& cmd, ProgramOptions& o) {
     cmd.add_option("--data-dir", o.dataDir,
                    "Folder of the key-value store (default: the user's data folder)");
     cmd.add_option("--log", o.logFile, "Write every engine log line, with its frame and level, to FILE");
-    cmd.add_option("--events", o.eventsFile,
-                   "Write the simulated services' analytics log (JSON lines) to FILE");
+    cmd.add_option(
+        "--events", o.eventsFile,
+        "Write the simulated services' analytics log, with the ad networks' requests (JSON lines), to FILE");
     cmd.add_option("--sim", o.simFile, "Scenario of the simulated services")->check(CLI::ExistingFile);
     cmd.add_option("--seed", o.seed, "Seed of the random generator")->capture_default_str();
     cmd.add_option("--dt", o.dt, "Seconds of simulated time per frame")

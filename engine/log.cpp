@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,8 @@ struct LogState {
     std::mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
     std::atomic<int64_t> frame{0};
+    std::array<std::atomic<StackTrace>, 3> stackTrace{StackTrace::ScriptOnly, StackTrace::ScriptOnly,
+                                                      StackTrace::ScriptOnly};
 };
 LogState& State() {
     static LogState state;
@@ -118,6 +121,12 @@ void Log::ClearSinks() {
 }
 void Log::SetFrame(int64_t frame) {
     State().frame = frame;
+}
+void Log::SetStackTrace(LogLevel level, StackTrace trace) {
+    State().stackTrace[static_cast<size_t>(level)] = trace;
+}
+StackTrace Log::GetStackTrace(LogLevel level) {
+    return State().stackTrace[static_cast<size_t>(level)];
 }
 
 }  // namespace engine

@@ -13,6 +13,9 @@ enum class LogLevel { Debug, Warning, Error };
 
 std::string_view LogLevelName(LogLevel level);  // "debug", "warning", "error"
 
+// How much of the call stack a line of a level carries on platforms that record one.
+enum class StackTrace { None, ScriptOnly, Full };
+
 struct LogLine {
     LogLevel level;
     std::string text;
@@ -72,6 +75,9 @@ class Log {
     static void ClearSinks();
     // Frame number stamped on each line; set by the engine's frame loop.
     static void SetFrame(int64_t frame);
+    // ScriptOnly for every level until set.
+    static void SetStackTrace(LogLevel level, StackTrace trace);
+    static StackTrace GetStackTrace(LogLevel level);
 };
 
 }  // namespace engine

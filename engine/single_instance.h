@@ -1,8 +1,9 @@
 #pragma once
 // The single instance of a component class, as the game's managers reach it through a static
 // `Instance()`: the one recorded (by its own Awake, as a rule) or, when none is recorded, the first one
-// of the class found in the loaded scenes, which is then recorded. The record is a weak reference: a
-// destroyed instance reads as none.
+// of the class found in the loaded scenes, which is then recorded (Get). A class whose instance is only
+// ever the one that recorded itself reads recorded(). The record is a weak reference: a destroyed
+// instance reads as none.
 #include "engine/engine.h"
 
 namespace engine {

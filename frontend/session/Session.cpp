@@ -80,6 +80,8 @@ void Session::UseServices(services::Services services) {
 
 void Session::Boot() {
     engine_->scenes().LoadImmediately(0);
+    // The splash scene's first frame is the app's first moment: its start-up begins at time 0.
+    engine_->FrameSeconds(0);
 }
 
 void Session::Step() {

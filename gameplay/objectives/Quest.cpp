@@ -199,7 +199,7 @@ void Quest::Advance() {
 // ---------------------------------------------------------------- QuestManager
 
 QuestManager* QuestManager::Instance() {
-    return gQuestManager.Get();
+    return gQuestManager.recorded();
 }
 
 void QuestManager::Start() {

@@ -13,7 +13,7 @@ engine::SingleInstance<SetPlayer> gInstance;
 }  // namespace
 
 SetPlayer* SetPlayer::instance() {
-    return gInstance.Get();
+    return gInstance.recorded();
 }
 
 void SetPlayer::Awake() {

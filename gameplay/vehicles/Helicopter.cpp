@@ -9,7 +9,7 @@ engine::SingleInstance<Helicopter> gInstance;
 }
 
 Helicopter* Helicopter::Instance() {
-    return gInstance.Get();
+    return gInstance.recorded();
 }
 void Helicopter::Awake() {
     gInstance.Record(this);

@@ -10,7 +10,7 @@ engine::SingleInstance<SetCrossHair> gInstance;
 }  // namespace
 
 SetCrossHair* SetCrossHair::Instance() {
-    return gInstance.Get();
+    return gInstance.recorded();
 }
 
 void SetCrossHair::Awake() {

@@ -8,7 +8,7 @@ engine::SingleInstance<shotgunreference> gShotgun;
 }  // namespace
 
 shotgunreference* shotgunreference::Instance() {
-    return gShotgun.Get();
+    return gShotgun.recorded();
 }
 
 void shotgunreference::Awake() {

@@ -20,7 +20,7 @@ engine::SingleInstance<weaponselector> gInstance;
 }  // namespace
 
 weaponselector* weaponselector::instance() {
-    return gInstance.Get();
+    return gInstance.recorded();
 }
 
 bool weaponselector::IsOwned(int32_t index) {

@@ -4,6 +4,9 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "engine/application.h"
+#include "engine/engine.h"
+
 namespace services::sim {
 
 void CallRecorder::record(CallRecord call) {
@@ -73,6 +76,7 @@ Json AnalyticsEvent::toJson() const {
         j["params"].push_back(Json{{"name", p.name}, {"type", p.type}, {"value", p.value}});
     j["frame"] = frame;
     j["time"] = time;
+    if (queued) j["queued"] = true;
     return j;
 }
 
@@ -129,9 +133,22 @@ void SimContext::record(std::string service, std::string method, Json args) {
     calls_.record({std::move(service), std::move(method), std::move(args), now.frame, now.seconds()});
 }
 
+void SimContext::logRequest(std::string service, std::string request, std::string adUnitId) {
+    const auto now = scheduler_.now();
+    std::vector<AnalyticsParam> params;
+    if (!adUnitId.empty()) params.push_back({"adUnitId", "text", std::move(adUnitId)});
+    analytics_.add({std::move(service), std::move(request), std::move(params), now.frame, now.seconds()});
+}
+
+bool SimContext::online() const {
+    engine::Engine* e = engine();
+    return !e || e->application().internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
 void SimContext::logEvent(std::string service, std::string name, std::vector<AnalyticsParam> params) {
     const auto now = scheduler_.now();
-    analytics_.add({std::move(service), std::move(name), std::move(params), now.frame, now.seconds()});
+    analytics_.add(
+        {std::move(service), std::move(name), std::move(params), now.frame, now.seconds(), !online()});
 }
 
 }  // namespace services::sim

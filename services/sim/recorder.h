@@ -60,6 +60,8 @@ struct AnalyticsEvent {
     std::vector<AnalyticsParam> params;
     int64_t frame = 0;
     double time = 0;
+    // Taken while the device was offline: the service holds it until the network is back.
+    bool queued = false;
 
     const AnalyticsParam* param(std::string_view paramName) const;
     Json toJson() const;
@@ -94,7 +96,12 @@ class SimContext {
     AnalyticsLog& analytics() { return analytics_; }
 
     void record(std::string service, std::string method, Json args = Json::object());
+    // The device reaches the network (main thread: the services are called from there).
+    bool online() const;
     void logEvent(std::string service, std::string name, std::vector<AnalyticsParam> params);
+    // An ad network's request, kept in the analytics log beside the events so that a run's log shows
+    // what reached which network: service "admob" or "max", the request's name, its ad unit.
+    void logRequest(std::string service, std::string request, std::string adUnitId = "");
 
   private:
     Scheduler scheduler_;

@@ -127,8 +127,8 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     // The retry from the pause panel, then the main menu. The times follow the start-up on the default
     // simulator scenario, which opens the main menu after its launch app-open ad.
     EXPECT_EQ(run.out,
-              "scene 4 \"GamePlay\" at 17.717 s\n"
-              "scene 1 \"baked scene mainmenu\" at 28.701 s\n"
+              "scene 4 \"GamePlay\" at 17.667 s\n"
+              "scene 1 \"baked scene mainmenu\" at 28.651 s\n"
               "run: scene 4 \"GamePlay\" for 25.000 s\n");
     const std::string log = Read(Path("log.txt"));
     for (const char* line : {"GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
@@ -153,6 +153,25 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
     EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
     const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
     EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
+}
+
+TEST_F(CliTest, TrainingIsPlayedThroughToTheCharacterSelection) {
+    const Result run =
+        Ironvale("run --scene 8 --seconds 30 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+                 "/input/training.json' --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("scene 5 \"VehicleSelection\" at "), std::string::npos) << run.out;
+    EXPECT_NE(Read(Path("log.txt")).find(" debug Ammo Picked\n"), std::string::npos);
+}
+
+TEST_F(CliTest, OpeningCutsceneWritesItsSubtitleToTheLog) {
+    const Result run = Ironvale("run --scene 4 --level 1 --seconds 8 --data-dir '" + Path("data") +
+                                "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string log = Read(Path("log.txt"));
+    const size_t subtitle = log.find(" debug S01Subtitle: 0400 hours.");
+    ASSERT_NE(subtitle, std::string::npos) << log;
+    EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", subtitle), std::string::npos) << "the level follows";
 }
 
 TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
@@ -183,6 +202,31 @@ TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
               std::string::npos);
     EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
     EXPECT_EQ(LastLine(r.out).rfind("autoplay: ended after ", 0), 0u) << r.out;
+}
+
+TEST_F(CliTest, AutoplayReachesTheMenuOnEveryShippedScenario) {
+    for (const auto& entry : fs::directory_iterator(std::string(IRONVALE_CONTENT_DIR) + "/sim")) {
+        const std::string name = entry.path().stem().string();
+        const Result r = Ironvale("autoplay --sim '" + entry.path().string() + "' --data-dir '" + Path(name) +
+                                  "' --events '" + Path(name + ".events") + "'");
+        EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+        EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << name << ": " << r.out;
+        if (name == "offline") {
+            // The age answer, 0.3 s before Firebase and 0.5 s before the hand-over, each to the frame.
+            EXPECT_NE(r.out.find("start-up: main menu after 1.017 s\n"), std::string::npos) << r.out;
+        }
+        // The events carry every request an ad network received: an adult's run reaches MAX, a child's
+        // never does, nor does any revenue or report of it.
+        const std::string events = Read(Path(name + ".events"));
+        if (name == "default") {
+            EXPECT_NE(events.find("{\"service\":\"max\",\"event\":\"initializeSdk\""), std::string::npos);
+        }
+        if (name == "child") {
+            EXPECT_NE(events.find("{\"service\":\"admob\""), std::string::npos);
+            for (const char* max : {"\"service\":\"max\"", "\"Max\"", "\"max\"", "AppLovin"})
+                EXPECT_EQ(events.find(max), std::string::npos) << max << " in " << events;
+        }
+    }
 }
 
 TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
