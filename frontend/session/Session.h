@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/real_time_clock.h"
+#include "frontend/session/InputScript.h"
 #include "services/services.h"
 
 class Session;
@@ -20,7 +21,7 @@ struct SessionOptions {
     std::string contentDir;
     std::string dataDir;       // the store's folder; empty: the default place
     bool memoryStore = false;  // no store file at all (tests)
-    std::string logFile;       // every engine log line, with its frame and level
+    std::string logFile;       // every engine log line, with its frame and level, as it is written
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;       // seconds of simulated time per frame
     bool consoleWarnings = true;  // warnings and errors also to stderr
@@ -42,7 +43,7 @@ struct SceneVisit {
 
 class Session {
   public:
-    // Opens the store (engine::StoreError), the log file (std::runtime_error) and the content
+    // Opens the log file (std::runtime_error), the store (engine::StoreError) and the content
     // (engine::ContentError), and registers every scene.
     explicit Session(SessionOptions options);
     // The store is saved on every way out, a throw included.
@@ -72,10 +73,12 @@ class Session {
 
     // An orderly end: the quit hooks run and the store is saved.
     void Finish();
+    // Empty while every line reached the log file, else the first failure.
+    std::string outputError() const;
 
   private:
     SessionOptions options_;
-    std::shared_ptr<engine::LogSink> fileSink_;
+    std::shared_ptr<engine::FileSink> fileSink_;
     std::shared_ptr<engine::LogSink> consoleSink_;
     std::shared_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::Engine> engine_;
@@ -84,33 +87,3 @@ class Session {
     std::unique_ptr<engine::RealTimeClock> realClock_;
     bool finished_ = false;
 };
-
-// Timed input for a headless run: a JSON list of entries
-//   {"t": seconds, "axis": {"Vertical": 1}, "press": "Jump", "hold": "Fire1", "release": "Fire1",
-//    "click": "PlayBtn"}
-// with any of the actions in one entry; names may be a list. "press" taps a button for one frame,
-// "click" clicks the active button (or toggle) with that object name or path. Times count from the
-// start of the run.
-class InputScript {
-  public:
-    // Throws std::runtime_error naming the entry on bad input.
-    static InputScript FromFile(const std::string& path);
-    static InputScript FromJson(const std::string& text, const std::string& label);
-
-    // Applies every entry due at `seconds` that has not been applied yet.
-    void Apply(engine::Engine& engine, double seconds);
-    bool done() const { return next_ >= entries_.size(); }
-
-  private:
-    struct Entry {
-        double t = 0;
-        std::vector<std::pair<std::string, float>> axes;
-        std::vector<std::string> press, hold, release, click;
-    };
-    std::vector<Entry> entries_;
-    size_t next_ = 0;
-};
-
-// Finds the active Button (or Toggle) by object name or "a/b/c" path and clicks it. False when there
-// is none or it cannot be clicked.
-bool ClickWidget(engine::Engine& engine, const std::string& nameOrPath);
