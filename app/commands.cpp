@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 
 #include "app/catalog.h"
 #include "app/console.h"
 #include "app/outcome.h"
 #include "app/run_loop.h"
+#include "app/simulated_screen.h"
+#include "autopilot/hands.h"
+#include "autopilot/level_player.h"
+#include "autopilot/world.h"
 #include "core/GameManager.h"
 #include "engine/log.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
+#include "gameplay/level/LevelController.h"
 #include "services/sim/simulated_services.h"
 
 namespace {
@@ -96,11 +102,11 @@ void CheckClicks(const Catalog& catalog, const Target& target, const InputScript
 
 }  // namespace
 
-void PrintStartup(std::ostream& out, Session& s) {
-    for (const SceneVisit& v : s.visits()) {
+void PrintStartup(std::ostream& out, Program& program) {
+    for (const SceneVisit& v : program.session().visits()) {
         if (v.buildIndex != 1) continue;
         out << "start-up: main menu after " << SecondsText(v.atSeconds) << " s";
-        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
+        const auto reported = program.sims().analyticsLog().last("firebase", "SDKStartTime");
         if (const auto* p = reported ? reported->param("Seconds") : nullptr)
             out << " (SDKStartTime " << p->value.dump() << " s)";
         out << std::endl;
@@ -109,26 +115,27 @@ void PrintStartup(std::ostream& out, Session& s) {
     out << "start-up: the main menu was not reached" << std::endl;
 }
 
-SessionOptions ForTheExecutable(SessionOptions o) {
+ProgramOptions ForTheExecutable(ProgramOptions o) {
     // The console shows game and layer log lines only with --verbose (Console::EchoLog).
     o.consoleWarnings = false;
     return o;
 }
 
-int PlayUntilItEnds(const SessionOptions& options, const ConsoleFlags& flags, const std::string& command,
+int PlayUntilItEnds(const ProgramOptions& options, const ConsoleFlags& flags, const std::string& command,
                     std::ostream& out) {
     InstallStopHandlers();
     Console console(flags.progress || Console::StderrIsTerminal());
     if (flags.verbose) console.EchoLog();
-    Session s(ForTheExecutable(options));
-    RunLoop loop(s, out, console);
+    Program program(ForTheExecutable(options));
+    Session& s = program.session();
+    RunLoop loop(program, out, console);
     s.Boot();
     while (loop.Step()) {
     }
     return Close(loop, command, "", 0, out);
 }
 
-int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs& args, std::ostream& out) {
+int Run(const ProgramOptions& options, const ConsoleFlags& flags, const RunArgs& args, std::ostream& out) {
     InputScript script;
     try {
         script = args.inputFile.empty() ? InputScript::FromJson("[]", "input")
@@ -136,6 +143,8 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
     } catch (const std::runtime_error& e) {
         throw UsageError(e.what());
     }
+    if (!args.inputFile.empty() && !args.recordFile.empty())
+        throw UsageError("--input and --record-input: the autopilot plays a recorded run by itself");
     const Catalog catalog = Catalog::Read(options.contentDir);
     const Target target = ChooseTarget(catalog, args, script);
     CheckClicks(catalog, target, script);
@@ -143,8 +152,9 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
     InstallStopHandlers();
     Console console(flags.progress || Console::StderrIsTerminal());
     if (flags.verbose) console.EchoLog();
-    Session s(ForTheExecutable(options));
-    RunLoop loop(s, out, console);
+    Program program(ForTheExecutable(options));
+    Session& s = program.session();
+    RunLoop loop(program, out, console);
     loop.PrintScenes(false);
     if (!BootToMainMenu(s, loop)) return Close(loop, "run", "", 0, out);
 
@@ -164,19 +174,43 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
     s.engine().scenes().LoadImmediately(target.scene->buildIndex);
     loop.PrintScenes(true);
     const double start = s.seconds();
-    loop.UseInput(script);
-    loop.RunFor(args.seconds);
-    return Close(loop, "run", "", start, out);
+    if (args.recordFile.empty()) {
+        loop.UseInput(script);
+        loop.RunFor(args.seconds);
+        return Close(loop, "run", "", start, out);
+    }
+    // The autopilot plays the level; what its hands do is kept as an input file that replays the run.
+    SimulatedScreen screen(program.sims());
+    autopilot::World world(s.engine(), screen);
+    autopilot::Hands hands(s.engine(), screen);
+    hands.Record([&] { return s.seconds() - start; });
+    autopilot::LevelPlayer player(world, hands);
+    const double end = start + args.seconds - s.options().dt * 0.5;
+    while (s.seconds() < end) {
+        player.Frame();
+        if (!loop.Step()) break;
+    }
+    const int status = Close(loop, "run", "", start, out);
+    std::ofstream file(args.recordFile);
+    file << "{\"scene\": " << target.scene->buildIndex;
+    if (!target.mode.empty()) file << ", \"mode\": \"" << target.mode << "\"";
+    if (target.level > 0) file << ", \"level\": " << target.level;
+    file << ",\n \"_note\": \"played by the autopilot (ironvale run --record-input)\",\n \"events\": [\n"
+         << hands.RecordedEntries() << "\n]}\n";
+    if (!file) throw std::runtime_error("cannot write " + args.recordFile);
+    return status;
 }
 
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err) {
-    const engine::ContentReport report = engine::ValidateContent(contentDir);
+    const engine::ContentReport report = engine::ValidateContent(contentDir, &LevelController::Describe);
     for (const auto& e : report.errors) err << e.ToString() << "\n";
     if (!report.errors.empty()) {
         err << "ironvale: validate-content: " << report.errors.size() << " error(s) in " << contentDir
             << "\n";
         return exit_status::kError;
     }
+    for (const auto& l : report.levelReports)
+        out << l.mode << " " << l.number << " " << l.id << " \"" << l.title << "\": " << l.summary << "\n";
     out << "content OK: " << report.scenes << " scenes, " << report.levels << " levels, " << report.templates
         << " templates\n";
     return 0;

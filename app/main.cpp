@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         return "ironvale: " + std::string(e.what()) + " (see --help)\n";
     });
 
-    SessionOptions options;
+    ProgramOptions options;
     options.contentDir = IRONVALE_CONTENT_DIR;
     ConsoleFlags console;
 
@@ -63,6 +63,11 @@ int main(int argc, char** argv) {
                      "Timed axis, button and click events, JSON (see content/README.md; default: none)")
         ->type_name("FILE")
         ->check(ExistingFileCheck());
+    runCmd
+        ->add_option("--record-input", run.recordFile,
+                     "Let the autopilot play the level and write its input to FILE, an input file that "
+                     "plays the same run again (default: none)")
+        ->type_name("FILE");
     AddRunFlags(*runCmd, options, console);
     AddWindowFlags(*runCmd, windowArgs);
 

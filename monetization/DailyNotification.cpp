@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"

@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/Vardenix.h"
@@ -13,9 +15,9 @@
 namespace {
 constexpr const char* kPlace = "GooglePlayReviewManager";
 constexpr const char* kDisabled = "Cannot Show inApp Review its Disabled.";
-engine::Ref<GooglePlayReviewManager> gInstance;
+engine::SingleInstance<GooglePlayReviewManager> gInstance;
 const bool kRegistered = [] {
-    engine::ProcessStatics::Register([] { gInstance.reset(); });
+    engine::ProcessStatics::Register([] { gInstance.Reset(); });
     return true;
 }();
 
@@ -26,15 +28,11 @@ void OnMainThread(std::function<void()> f) {
 }  // namespace
 
 GooglePlayReviewManager* GooglePlayReviewManager::Instance() {
-    if (GooglePlayReviewManager* m = gInstance.get()) return m;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    GooglePlayReviewManager* found = engine::Engine::Current().FindObjectOfType<GooglePlayReviewManager>();
-    if (found) gInstance = found;
-    return found;
+    return gInstance.Get();
 }
 
 void GooglePlayReviewManager::Awake() {
-    if (!gInstance.get()) gInstance = this;
+    if (!gInstance.recorded()) gInstance.Record(this);
     // The settings may have been applied before this manager woke.
     if (Vardenix* v = Vardenix::Instance()) {
         EnableInAppReview = v->EnableInAppReview;
@@ -43,7 +41,7 @@ void GooglePlayReviewManager::Awake() {
 }
 
 void GooglePlayReviewManager::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 void GooglePlayReviewManager::loadData() {

@@ -9,9 +9,12 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "engine/batch.h"
 #include "engine/log.h"
 #include "engine/scenedata/clone.h"
+#include "engine/scenedata/codecs.h"
 #include "engine/scenedata/registry.h"
+#include "engine/template.h"
 #include "engine/ui.h"
 
 namespace engine {
@@ -95,6 +98,9 @@ class ContentBuild {
     // Destroys everything this load built (before its batch ends, so nothing wakes).
     void Discard();
     size_t levels() const { return levels_; }
+    // The levels this load built, in order: each one's file, header and root object.
+    const std::vector<LevelReport>& builtLevels() const { return builtLevels_; }
+    GameObject* levelRoot(size_t i) const { return levelRoots_[i].get(); }
 
     // Read context for one component (or the object keys "t" and "rect").
     class Context : public ReadContext {
@@ -179,6 +185,8 @@ class ContentBuild {
     std::vector<PendingList> lists_;
     std::vector<std::shared_ptr<const Json>> docs_;  // level documents the pending entries point into
     size_t levels_ = 0;
+    std::vector<LevelReport> builtLevels_;
+    std::vector<Ref<GameObject>> levelRoots_;
 };
 
 class DataTemplate : public Template {
@@ -554,6 +562,11 @@ void ContentBuild::Level(const std::string& levelFile, size_t index, size_t coun
     GameObject* root = Create(LevelName(number), parent);
     root->SetActive(false);
     roots.push_back(root);
+    builtLevels_.push_back(
+        {levelFile, id, mode,
+         d.contains("title") && d["title"].is_string() ? d["title"].get<std::string>() : "",
+         static_cast<int>(number), ""});
+    levelRoots_.emplace_back(root);
     if (!id.empty()) {
         if (scene.ids.count(id)) {
             AddError(levelFile, "", "id",
@@ -972,56 +985,46 @@ TemplateRef ContentLibrary::GetTemplate(const std::string& name) {
 }
 
 void ContentLibrary::BuildSceneDocument(const Json& doc, const std::string& label) {
-    engine_.BeginBatch();
-    try {
-        ContentBuild build(*this);
-        build.Scene(doc, label);
-        build.Finish();
-    } catch (...) {
-        engine_.EndBatch();
-        throw;
-    }
-    engine_.EndBatch();
+    BatchScope batch(engine_);
+    ContentBuild build(*this);
+    build.Scene(doc, label);
+    build.Finish();
+    batch.Close();
 }
 
 void ContentLibrary::BuildScene(const std::string& file) {
     BuildSceneDocument(ReadJson(file), file);
 }
 
-size_t ContentLibrary::CheckScene(const std::string& file) {
+size_t ContentLibrary::CheckScene(const std::string& file, const LevelInspector& inspect,
+                                  std::vector<LevelReport>* reports) {
     const Json doc = ReadJson(file);
-    size_t levels = 0;
-    engine_.BeginBatch();
-    try {
-        ContentBuild build(*this);
-        build.Scene(doc, file);
-        build.Finish();
-        build.Discard();
-        levels = build.levels();
-    } catch (...) {
-        engine_.EndBatch();
-        throw;
-    }
-    engine_.EndBatch();
-    return levels;
+    BatchScope batch(engine_);
+    ContentBuild build(*this);
+    build.Scene(doc, file);
+    build.Finish();
+    if (reports)
+        for (size_t i = 0; i < build.builtLevels().size(); ++i) {
+            LevelReport r = build.builtLevels()[i];
+            if (GameObject* root = build.levelRoot(i); root && inspect) r.summary = inspect(*root);
+            reports->push_back(std::move(r));
+        }
+    build.Discard();
+    batch.Close();
+    return build.levels();
 }
 
 void ContentLibrary::CheckTemplate(const std::string& name) {
     auto t = std::dynamic_pointer_cast<const DataTemplate>(GetTemplate(name));
-    engine_.BeginBatch();
-    try {
-        ContentBuild build(*this);
-        build.TemplateTree(*t, nullptr);
-        build.Finish();
-        build.Discard();
-    } catch (...) {
-        engine_.EndBatch();
-        throw;
-    }
-    engine_.EndBatch();
+    BatchScope batch(engine_);
+    ContentBuild build(*this);
+    build.TemplateTree(*t, nullptr);
+    build.Finish();
+    build.Discard();
+    batch.Close();
 }
 
-ContentReport ValidateContent(const std::string& contentDir) {
+ContentReport ValidateContent(const std::string& contentDir, const LevelInspector& inspect) {
     ContentReport report;
     auto add = [&](const ContentError& e) {
         report.errors.insert(report.errors.end(), e.errors().begin(), e.errors().end());
@@ -1038,7 +1041,7 @@ ContentReport ValidateContent(const std::string& contentDir) {
     for (const auto& scene : lib->Scenes(report.errors)) {
         ++report.scenes;
         try {
-            report.levels += lib->CheckScene(scene.file);
+            report.levels += lib->CheckScene(scene.file, inspect, &report.levelReports);
         } catch (const ContentError& e) {
             add(e);
         }

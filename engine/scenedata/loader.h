@@ -20,6 +20,7 @@
 //
 // A load either builds everything or nothing: every error is collected (file, object path, field),
 // then whatever was built is destroyed before anything wakes, and ContentError is thrown.
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -49,6 +50,18 @@ class ContentError : public std::runtime_error {
   private:
     std::vector<LoadError> errors_;
 };
+
+// One level of a scene as validation saw it: its file and header, and what the caller's inspector said
+// about its built (not yet woken) object.
+struct LevelReport {
+    std::string file;
+    std::string id;
+    std::string mode;
+    std::string title;
+    int number = 0;
+    std::string summary;
+};
+using LevelInspector = std::function<std::string(GameObject& level)>;
 
 class ContentLibrary : public Engine::ServiceBase {
   public:
@@ -88,8 +101,9 @@ class ContentLibrary : public Engine::ServiceBase {
 
     // Builds a scene (with its levels) or a template and throws it away again before anything wakes:
     // the content is checked without running it. Throws ContentError. CheckScene returns the number
-    // of levels the scene holds.
-    size_t CheckScene(const std::string& file);
+    // of levels the scene holds; with `reports` it adds one per level, summed up by `inspect`.
+    size_t CheckScene(const std::string& file, const LevelInspector& inspect = {},
+                      std::vector<LevelReport>* reports = nullptr);
     void CheckTemplate(const std::string& name);
 
     // A template by name (templates/**.json). Throws ContentError when missing or broken.
@@ -117,10 +131,11 @@ class ContentLibrary : public Engine::ServiceBase {
 struct ContentReport {
     size_t scenes = 0, levels = 0, templates = 0;
     std::vector<LoadError> errors;
+    std::vector<LevelReport> levelReports;  // every level of every scene that built
 };
 // Checks every scene, level and template of a content folder in an engine of its own (so no other
-// engine may be running), collecting every error.
-ContentReport ValidateContent(const std::string& contentDir);
+// engine may be running), collecting every error. `inspect` sums up each level of a scene that built.
+ContentReport ValidateContent(const std::string& contentDir, const LevelInspector& inspect = {});
 
 // Registers every scene file of the content folder with the engine's scene table; the builder of
 // each loads its file. Throws ContentError.

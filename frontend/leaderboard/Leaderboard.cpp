@@ -9,7 +9,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/names/person_names.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/store.h"
 #include "engine/ui.h"
 #include "frontend/cutscenes/SoundManager.h"
@@ -20,10 +22,10 @@
 
 namespace {
 
-engine::Ref<Leaderboard> gInstance;
+engine::SingleInstance<Leaderboard> gInstance;
 const bool kRegistered = [] {
     engine::ProcessStatics::Register([] {
-        gInstance.reset();
+        gInstance.Reset();
         Leaderboard::isFirstTime = true;
     });
     return true;
@@ -60,41 +62,36 @@ void OtherControllerVolume(float volume) {
         s->otherController->volume(volume);
 }
 
-void RewardFailed(const char* what) {
-    Vardenix::log(what, "Rewarded Video failed, User Shall not be Rewarded");
-}
-
 }  // namespace
 
 bool Leaderboard::isFirstTime = true;
 
 Leaderboard* Leaderboard::instance() {
-    return gInstance.get();
+    return gInstance.recorded();
 }
 
 void Leaderboard::Awake() {
     // The board lives for the whole run; a copy that comes later goes, so the rows stay the same.
-    if (Leaderboard* kept = gInstance.get(); kept && kept != this) {
+    if (Leaderboard* kept = gInstance.recorded(); kept && kept != this) {
         duplicate_ = true;
         engine::Log::Warning("Leaderboard: a board already exists; this copy destroys itself");
         gameObject().SetActive(false);
         engine().Destroy(&gameObject());
         return;
     }
-    gInstance = this;
+    gInstance.Record(this);
 }
 
 void Leaderboard::Start() {
     if (duplicate_) return;
     engine::Log::Debug("Leaderboard: screen height " + std::to_string(engine().device().screenHeight()));
     engine().DontDestroyOnLoad(&gameObject());
-    gInstance = this;
     playerName_ = engine().store().GetString(kNameKey, kDefaultName);
     LoadList();
 }
 
 void Leaderboard::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 // ---------------------------------------------------------------- the rows
@@ -476,7 +473,7 @@ void Leaderboard::WatchRewardedVideo() {
                              Guard(this,
                                    [](Leaderboard& b) {
                                        b.videoRequested_ = false;
-                                       RewardFailed("Leaderboard");
+                                       Vardenix::log("Leaderboard", kRewardFailed);
                                        SetActive(b.getRewardBtn, false);
                                    }),
                              "DailyReward");

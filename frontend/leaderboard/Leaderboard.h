@@ -29,6 +29,8 @@ class Leaderboard : public engine::Component {
     static constexpr const char* kSliderKey = "sliderPos";
     static constexpr const char* kDefaultName = "Rockey";
     static constexpr int kBaseAmount = 250;
+    // What a score video's failure handler logs.
+    static constexpr const char* kRewardFailed = "Rewarded Video failed, User Shall not be Rewarded";
 
     // The current board, or null when the run has none.
     static Leaderboard* instance();

@@ -48,20 +48,20 @@ void SliderRewardedVideo::ShowRewardedVideo() {
     if (videoRequested_ || rewardedVideoComplete) return;  // one video per opening
     videoRequested_ = true;
     if (sliderAnimator) sliderAnimator->enabled(false);
-    ShowRewardedWithFallback(
-        Vardenix::Placeholders::Reward, "SliderRewardedVideo",
-        Guard(this,
-              [](SliderRewardedVideo& s) {
-                  s.videoRequested_ = false;
-                  s.rewardedVideoComplete = true;
-                  s.StartCoroutine(s.PayAfterVideo());
-              }),
-        Guard(this, [](SliderRewardedVideo& s) {
-            s.videoRequested_ = false;
-            Vardenix::log("SliderRewardedVideo", "Rewarded Video failed, User Shall not be Rewarded");
-            if (Leaderboard* board = Leaderboard::instance(); board && board->upgradeWithAd)
-                board->upgradeWithAd->SetActive(false);
-        }));
+    ShowRewardedWithFallback(Vardenix::Placeholders::Reward, "SliderRewardedVideo",
+                             Guard(this,
+                                   [](SliderRewardedVideo& s) {
+                                       s.videoRequested_ = false;
+                                       s.rewardedVideoComplete = true;
+                                       s.StartCoroutine(s.PayAfterVideo());
+                                   }),
+                             Guard(this, [](SliderRewardedVideo& s) {
+                                 s.videoRequested_ = false;
+                                 Vardenix::log("SliderRewardedVideo", Leaderboard::kRewardFailed);
+                                 if (Leaderboard* board = Leaderboard::instance();
+                                     board && board->upgradeWithAd)
+                                     board->upgradeWithAd->SetActive(false);
+                             }));
 }
 
 engine::Routine SliderRewardedVideo::PayAfterVideo() {

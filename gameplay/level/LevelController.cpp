@@ -10,15 +10,28 @@
 #include "gameplay/objectives/EnemiesManager.h"
 #include "gameplay/objectives/LevelObjective.h"
 
+int32_t LevelController::ObjectivesOnWake() const {
+    int32_t n = Objective;
+    if (gameObject().GetComponentInChildren<EnemiesManager>(true)) n += 1;
+    if (gameObject().GetComponentInChildren<LevelObjective>(true)) n += 1;
+    return n;
+}
+
+std::string LevelController::Describe(engine::GameObject& level) {
+    const LevelController* c = level.GetComponent<LevelController>();
+    if (!c) return "no level controller";
+    const int32_t n = c->ObjectivesOnWake();
+    std::string text = std::to_string(n) + (n == 1 ? " objective, " : " objectives, ");
+    return text + (c->isTimeBased ? std::to_string(static_cast<int>(c->LevelTime)) + " s" : "untimed");
+}
+
 void LevelController::Awake() {
-    if (auto* tasks = gameObject().GetComponentInChildren<EnemiesManager>(true)) {
-        Objective += 1;
+    const int32_t counted = ObjectivesOnWake();
+    if (auto* tasks = gameObject().GetComponentInChildren<EnemiesManager>(true))
         tasks->levelController = this;
-    }
-    if (auto* single = gameObject().GetComponentInChildren<LevelObjective>(true)) {
-        Objective += 1;
+    if (auto* single = gameObject().GetComponentInChildren<LevelObjective>(true))
         single->levelController = this;
-    }
+    Objective = counted;
 }
 
 void LevelController::ObjectiveCompleted(ObjectiveTypes, engine::GameObject* Enemy) {

@@ -38,6 +38,12 @@ class LevelController : public engine::Component {
     void UpdateKillCount(int32_t killed);
     void CheckRescue();
 
+    // The objective count the level takes when it wakes: the scene's own, plus one for enemy tasks and
+    // one for a single-trigger objective below it. Read before the level has woken.
+    int32_t ObjectivesOnWake() const;
+    // "N objectives, untimed" or "N objectives, T s": the level as the content sets it up.
+    static std::string Describe(engine::GameObject& level);
+
   protected:
     // Counts the enemy tasks and the single-trigger objective below the level (inactive ones too).
     void Awake() override;

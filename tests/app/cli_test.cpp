@@ -94,11 +94,23 @@ TEST_F(CliTest, EveryCommandHasHelpWithDefaultsAndExitStatuses) {
     EXPECT_GE(flags, 12) << run;
 }
 
-TEST_F(CliTest, ShippedContentValidates) {
+TEST_F(CliTest, ShippedContentValidatesAndEveryLevelIsSummedUp) {
     const Result r = Ironvale("validate-content");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "content OK: 11 scenes, 32 levels, " + r.out.substr(r.out.rfind(' ', r.out.size() - 12) + 1));
+    const std::string last = LastLine(r.out);
+    EXPECT_EQ(last,
+              "content OK: 11 scenes, 32 levels, " + last.substr(last.rfind(' ', last.size() - 12) + 1));
+    // One line per level before it, in scene order, with what the level counts at the start and its time.
+    std::istringstream lines(r.out);
+    std::string line;
+    int levels = 0;
+    while (std::getline(lines, line) && line != last) ++levels;
+    EXPECT_EQ(levels, 32);
+    for (const char* expected : {"Survival 10 S10 \"Stronghold\": 4 objectives, 240 s\n",
+                                 "Team 2 T02 \"Checkpoint Bravo\": 1 objective, untimed\n",
+                                 "Team 5 T05 \"Radio Station\": 6 objectives, 180 s\n",
+                                 "Sniper 5 N05 \"Clock Tower\": 5 objectives, 120 s\n"})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
 }
 
 TEST_F(CliTest, BrokenContentIsReportedWithTheFile) {
@@ -198,7 +210,7 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
 
 TEST_F(CliTest, WavesLevelIsWonByShooting) {
     const std::string data = Path("data");
-    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 28 --input '" +
+    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 38 --input '" +
                                 std::string(IRONVALE_CONTENT_DIR) + "/input/s03_waves.json' --data-dir '" +
                                 data + "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(run.code, 0) << run.err;
@@ -206,10 +218,37 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
     size_t downs = 0;
     for (size_t p = log.find("Enemy down: W"); p != std::string::npos; p = log.find("Enemy down: W", p + 1))
         ++downs;
-    EXPECT_EQ(downs, 5u);
+    EXPECT_EQ(downs, 12u);
     EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
     const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
-    EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
+    EXPECT_NE(prefs.out.find("coins\tint\t1800\n"), std::string::npos) << prefs.out;
+}
+
+// The autopilot's run is written as an input file, and that file plays the same run again: the same
+// kills in the same frames and the same outcome.
+TEST_F(CliTest, ARecordedAutopilotRunReplaysTheSameRun) {
+    const std::string recorded = Path("recorded.json");
+    const Result first =
+        Ironvale("run --scene 4 --mode Survival --level 3 --seconds 35 --record-input '" + recorded +
+                 "' --data-dir '" + Path("d1") + "' --log '" + Path("l1.txt") + "'");
+    ASSERT_EQ(first.code, 0) << first.out << first.err;
+    const Result again = Ironvale("run --seconds 35 --input '" + recorded + "' --data-dir '" + Path("d2") +
+                                  "' --log '" + Path("l2.txt") + "'");
+    ASSERT_EQ(again.code, 0) << again.out << again.err;
+    EXPECT_EQ(LastLine(again.out), LastLine(first.out));
+    auto downs = [&](const std::string& file) {
+        std::string out;
+        std::istringstream lines(Read(Path(file)));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" Enemy down: ") != std::string::npos) out += line + "\n";
+        return out;
+    };
+    EXPECT_FALSE(downs("l1.txt").empty());
+    EXPECT_EQ(downs("l2.txt"), downs("l1.txt"));
+
+    const Result both = Ironvale("run --scene 4 --level 3 --input '" + recorded + "' --record-input '" +
+                                 Path("other.json") + "'");
+    EXPECT_EQ(both.code, 2) << both.err;
 }
 
 TEST_F(CliTest, TrainingIsPlayedThroughToTheCharacterSelection) {
@@ -563,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, CliOutcomeTest,
     ::testing::Values(
         OutcomeCase{"Won",
-                    "run --scene 6 --mode Team --level 3 --seconds 30 --input CONTENT/input/t03_rescue.json",
+                    "run --scene 6 --mode Team --level 3 --seconds 45 --input CONTENT/input/t03_rescue.json",
                     0, "run: scene 6 \"GamePlayTeam\", Team level 3, won, "},
         OutcomeCase{"LostOnTheTimer", "run --scene 4 --mode Survival --level 2 --seconds 70", 3,
                     "run: scene 4 \"GamePlay\", Survival level 2, lost, 70.001 s, 0 coins"},

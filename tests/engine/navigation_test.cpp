@@ -140,6 +140,20 @@ TEST_F(NavigationTest, APathGoesAroundTheWallAndEndsNearestToAGoalOffTheMesh) {
     EXPECT_TRUE(corners.empty());
 }
 
+TEST_F(NavigationTest, AWalkIntoAWalledYardStopsOutsideItsWall) {
+    // A closed yard in one corner of the ground: walkable inside, with no way in.
+    Box("yard north", {10, 1, 14}, {8, 2, 0.5f});
+    Box("yard south", {10, 1, 8}, {8, 2, 0.5f});
+    Box("yard west", {6, 1, 11}, {0.5f, 2, 6});
+    Box("yard east", {14, 1, 11}, {0.5f, 2, 6});
+    ASSERT_TRUE(Navigation::Build(E()));
+    std::vector<Vector3> corners;
+    ASSERT_TRUE(Navigation::CalculatePath({10, 0, 11}, {11, 0, 12}, corners)) << "inside the yard";
+    EXPECT_LT(Distance(corners.back(), {11, 0, 12}), 0.3f);
+    ASSERT_TRUE(Navigation::CalculatePath({0, 0, -6}, {10, 0, 11}, corners));
+    EXPECT_GT(Distance(corners.back(), {10, 0, 11}), 2.5f) << "the walk ends at the wall";
+}
+
 TEST_F(NavigationTest, BuildWithoutLevelGeometryFails) {
     for (auto* c : E().FindObjectsOfType<Collider>()) c->enabled(false);
     EXPECT_FALSE(Navigation::Build(E()));

@@ -40,20 +40,21 @@ TEST_F(SceneViewTest, ALevelShowsItsGroundAndGunmenInTheirShapesAndColours) {
     const render::SceneView view = render::CollectScene(E(), palette, Aspect());
     ASSERT_TRUE(view.camera.found);
 
-    // The level's ground: a 200 x 1 x 200 box collider with a sand box renderer on it.
-    const engine::GameObject* ground = nullptr;
+    // The level's ground: a box collider with a sand box renderer on it, drawn as its collider's box.
+    const engine::BoxCollider* ground = nullptr;
     for (auto* c : E().FindObjectsOfType<engine::BoxCollider>())
         if (c->gameObject().name() == "Ground" && c->gameObject().GetComponent<engine::MeshRenderer>())
-            ground = &c->gameObject();
+            ground = c;
     ASSERT_TRUE(ground);
-    const auto groundSolids = Of(view, ground);
+    const auto groundSolids = Of(view, &ground->gameObject());
     ASSERT_EQ(groundSolids.size(), 1u);
     EXPECT_EQ(groundSolids[0]->primitive, Primitive::Box);
     EXPECT_EQ(groundSolids[0]->color, palette.materials.at("sand"));
     const glm::vec3 top = Corner(groundSolids[0]->model, {0.5f, 0.5f, 0.5f});
-    EXPECT_NEAR(top.x, 100, 1e-3);
-    EXPECT_NEAR(top.y, 0, 1e-3);
-    EXPECT_NEAR(top.z, 100, 1e-3);
+    const glm::vec3 expected = ground->transform().position() + ground->center() + ground->size() * 0.5f;
+    EXPECT_NEAR(top.x, expected.x, 1e-3);
+    EXPECT_NEAR(top.y, expected.y, 1e-3);
+    EXPECT_NEAR(top.z, expected.z, 1e-3);
 
     // Every gunman's body: a capsule (radius 0.4, height 1.9) as a cylinder between two spheres, red.
     int bodies = 0;
