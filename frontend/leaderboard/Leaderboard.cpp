@@ -87,6 +87,9 @@ void Leaderboard::Start() {
     engine::Log::Debug("Leaderboard: screen height " + std::to_string(engine().device().screenHeight()));
     engine().DontDestroyOnLoad(&gameObject());
     playerName_ = engine().store().GetString(kNameKey, kDefaultName);
+    // A copy of the run's generator: the rivals follow the seed, and what the game draws later is
+    // the same with or without a board.
+    rivals_ = engine().random();
     LoadList();
 }
 
@@ -146,7 +149,7 @@ void Leaderboard::LoadList() {
             // The band below starts under the player's score, so no rival below ranks higher.
             hi = std::min(hi, score);
         } else {
-            row->currentScore = engine().random().Range(lo, hi);
+            row->currentScore = rivals_.Range(lo, hi);
             SetText(row->playerName, GenerateRandomName());
             SetText(row->score, std::to_string(row->currentScore));
             hi = lo;
@@ -174,7 +177,7 @@ void Leaderboard::PlacePlayer(TabData& row, int index, int score) {
 std::string Leaderboard::GenerateRandomName() {
     std::string name;
     for (int tries = 0; tries < kNameTries; ++tries) {
-        name = engine::names::RandomFirstAndLastName(engine().random());
+        name = engine::names::RandomFirstAndLastName(rivals_);
         if (name != lastName) break;
     }
     lastName = name;

@@ -10,6 +10,7 @@
 
 #include "engine/assets.h"
 #include "engine/component.h"
+#include "engine/random.h"
 
 namespace engine {
 class AudioSource;
@@ -122,4 +123,5 @@ class Leaderboard : public engine::Component {
     int adjustRun_ = 0;
     bool duplicate_ = false;
     bool panelWasOpen_ = false;
+    engine::Random rivals_;
 };
