@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <utility>
 
 #include "autopilot/text.h"
 #include "autopilot/vocabulary.h"
@@ -22,6 +24,8 @@ constexpr float kEngageRange = 14;       // close enough for the gun to find its
 constexpr float kSpotRange = 35;         // enemies this close are shot at on the way to anything else
 constexpr float kFireRange = 18;         // fire without the crosshair's word inside this range
 constexpr float kRunBeyond = 12;         // run to what is farther than this
+constexpr float kHurt = 0.5f;            // below this much health a dropped health pick-up is worth a walk
+constexpr double kSupplyPatience = 8;    // a pick-up not come closer to in this long is out of reach
 // Look axes are turns per frame: the body turns 6 degrees and the camera 3 for a full deflection.
 constexpr float kYawGain = 1.0f / 12;
 constexpr float kPitchGain = 1.0f / 6;
@@ -39,6 +43,13 @@ Vector3 AimPoint(const engine::GameObject& go, bool enemy) {
     if (const engine::Collider* c = World::LiveCollider(go, enemy ? vocab::kHitBoxTag : std::string_view()))
         return c->bounds().center();
     return go.transform().position() + Vector3(0, 1, 0);
+}
+
+// The ammunition counter: rounds in hand and spare ones; none when the spare rounds never run out.
+std::optional<std::pair<int, int>> Rounds(const std::string& counter) {
+    int inHand = 0, spare = 0;
+    if (std::sscanf(counter.c_str(), "%d / %d", &inHand, &spare) != 2) return std::nullopt;
+    return std::pair(inHand, spare);
 }
 
 }  // namespace
@@ -177,9 +188,9 @@ const engine::GameObject* LevelPlayer::PickEnemy(const std::vector<const engine:
 }
 
 LevelPlayer::Plan LevelPlayer::Choose() {
-    static const std::vector<std::string> kKinds = {vocab::kLookStep,     vocab::kPlaceStep,
-                                                    vocab::kItemKinds[0], vocab::kItemKinds[1],
-                                                    vocab::kHostage,      vocab::kRescueZone};
+    static const std::vector<std::string> kKinds = {
+        vocab::kLookStep, vocab::kPlaceStep,  vocab::kItemKinds[0], vocab::kItemKinds[1],
+        vocab::kHostage,  vocab::kRescueZone, vocab::kAmmoPickup,   vocab::kHealthPickup};
     const World::Survey found = world_.Components(kKinds);
     auto all = [&](const char* kind) -> const std::vector<const engine::Component*>& {
         static const std::vector<const engine::Component*> kNone;
@@ -207,9 +218,17 @@ LevelPlayer::Plan LevelPlayer::Choose() {
         }
     }
 
+    // Running dry or hurt: walk into what the fallen dropped. Enemies in sight are shot on the way.
+    if (const engine::GameObject* supply = Supply(found, at)) {
+        plan.strategy = "resupply";
+        plan.subject = supply;
+        plan.goal = supply->transform().position();
+        plan.arriveWithin = 0.3f;
+    }
+
     // Things to pick up: walk into the nearest.
     float nearest = std::numeric_limits<float>::max();
-    for (const char* kind : vocab::kItemKinds)
+    for (const char* kind : plan.goal ? std::span<const char* const>() : std::span(vocab::kItemKinds))
         for (const engine::Component* item : all(kind)) {
             const engine::Collider* c = World::LiveCollider(item->gameObject());
             if (!c || !c->isTrigger()) continue;
@@ -288,6 +307,34 @@ LevelPlayer::Plan LevelPlayer::Choose() {
     return plan;
 }
 
+// The nearest pick-up that gives what is short: rounds when fewer than two magazines are left, health
+// when below kHurt.
+const engine::GameObject* LevelPlayer::Supply(const World::Survey& found, const Vector3& at) {
+    const std::optional<std::pair<int, int>> rounds = Rounds(world_.TextOf(vocab::kAmmo));
+    if (rounds) magazine_ = std::max(magazine_, rounds->first);
+    const bool dry = rounds && rounds->first + rounds->second < 2 * magazine_;
+    const std::optional<float> health = world_.FillOf(vocab::kHealth);
+    const bool hurt = health && *health < kHurt;
+    const engine::GameObject* best = nullptr;
+    float nearest = std::numeric_limits<float>::max();
+    for (const auto& [kind, wanted] :
+         {std::pair(vocab::kAmmoPickup, dry), std::pair(vocab::kHealthPickup, hurt)}) {
+        auto it = found.find(kind);
+        if (!wanted || it == found.end()) continue;
+        for (const engine::Component* pickup : it->second) {
+            const engine::GameObject& go = pickup->gameObject();
+            const engine::Collider* c = World::LiveCollider(go);
+            if (!c || !c->isTrigger()) continue;
+            if (std::any_of(outOfReach_.begin(), outOfReach_.end(),
+                            [&](const auto& r) { return r.get() == &go; }))
+                continue;
+            const float d = Flat(go.transform().position(), at);
+            if (d < nearest) nearest = d, best = &go;
+        }
+    }
+    return best;
+}
+
 void LevelPlayer::TrackProgress(double now) {
     const bool newAim = plan_.strategy != progressPlay_ || plan_.subject.get() != progressSubject_.get();
     const float distance = plan_.goal ? Flat(player_->transform().position(), *plan_.goal) : 0.0f;
@@ -305,6 +352,12 @@ void LevelPlayer::TrackProgress(double now) {
         return;
     }
     idleSince_ = -1;
+    // A pick-up it does not come closer to is left where it lies.
+    if (plan_.strategy == "resupply" && now - lastProgress_ >= kSupplyPatience) {
+        outOfReach_.push_back(plan_.subject);
+        lastProgress_ = now;
+        return;
+    }
     // Holding its ground within range of the enemy is not being stuck.
     if (plan_.strategy == "fight" && distance <= plan_.arriveWithin && plan_.sightIsEnemy) return;
     if (now - lastProgress_ >= kStuckLimit) GiveUp(Cat({"stuck ", Where(), ", ", plan_.strategy}));

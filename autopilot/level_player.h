@@ -1,11 +1,12 @@
 #pragma once
 // One try of a level, from the moment the controls show until it is won or lost, or the autopilot
 // gives up on it. What it does comes from what the level holds, looked at four times a second: an
-// object to hold the view on, things to pick up, a place to reach, a hostage to walk with, a rescue
-// zone, enemies to fight. The first of these the level holds is the aim; an enemy in sight is shot
-// at on the way whatever the aim (except while holding the view on something). Between looks the
-// hands steer every frame: the look axes turn towards what it looks at, the move axes follow the
-// walk the navigation mesh gives, and the trigger is held while the aim is on an enemy.
+// object to hold the view on, a dropped pick-up when the gun runs dry or the body is hurt, things to
+// pick up, a place to reach, a hostage to walk with, a rescue zone, enemies to fight. The first of
+// these the level holds is the aim; an enemy in sight is shot at on the way whatever the aim (except
+// while holding the view on something). Between looks the hands steer every frame: the look axes
+// turn towards what it looks at, the move axes follow the walk the navigation mesh gives, and the
+// trigger is held while the aim is on an enemy.
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ class LevelPlayer {
 
   private:
     struct Plan {
-        std::string strategy;  // "look", "collect", "reach", "escort", "rescue", "fight", or empty
+        std::string
+            strategy;  // "look", "resupply", "collect", "reach", "escort", "rescue", "fight", or empty
         engine::Ref<const engine::GameObject>
             subject;                  // what the aim is about (progress is kept per subject)
         std::optional<Vector3> goal;  // where to walk
@@ -56,6 +58,7 @@ class LevelPlayer {
     bool InControl() const;
     std::optional<State> Outcome();
     Plan Choose();
+    const engine::GameObject* Supply(const World::Survey& found, const Vector3& at);
     bool Alive(const engine::GameObject& enemy) const;
     std::vector<const engine::GameObject*> LiveEnemies() const;
     const engine::GameObject* PickEnemy(const std::vector<const engine::GameObject*>& enemies,
@@ -89,6 +92,10 @@ class LevelPlayer {
     double lastProgress_ = 0;
     double idleSince_ = -1;
     bool escorted_ = false;  // the hostage has reached where it was going
+
+    // Supplies: the most rounds seen in hand (a full magazine), and pick-ups it could not get to.
+    int magazine_ = 0;
+    std::vector<engine::Ref<const engine::GameObject>> outOfReach_;
 
     // Unsticking: where the body was a moment ago.
     Vector3 lastPosition_{0};

@@ -83,6 +83,7 @@ inline constexpr const char* kAimMark = "SetAutoAim";  // the aim help's mark on
 inline constexpr const char* kControls = "Controls";   // the on-screen sticks and buttons
 inline constexpr const char* kHud = "MainCanvas";
 inline constexpr const char* kHealth = "HealthBar";
+inline constexpr const char* kAmmo = "Ammo";  // "in hand / spare"; empty when the spare rounds never run out
 inline constexpr const char* kCrosshair = "Crosshair";
 inline constexpr const char* kTimer = "Timer_txt";
 inline constexpr const char* kPause = "PauseBtn";
@@ -112,6 +113,8 @@ inline constexpr const char* kPlaceStep = "LocationObjectives";           // wal
 inline constexpr const char* kItemKinds[] = {"Collectable", "Killable"};  // walk into them
 inline constexpr const char* kHostage = "Stop";                           // walk with it until it is safe
 inline constexpr const char* kRescueZone = "rescued";                     // step into it
+inline constexpr const char* kAmmoPickup = "AmmoPickup";                  // dropped by the fallen: walk into
+inline constexpr const char* kHealthPickup = "HealthPickup";              // them when running dry or hurt
 inline constexpr int kInteractiveLayer = 8;                               // what a look step looks at
 
 }  // namespace autopilot::vocab
