@@ -28,12 +28,6 @@ constexpr double kAutoplayMaxSeconds = 4 * 3600;
 
 const char* const kModes[] = {"Survival", "Team", "Sniper"};
 
-std::string Fixed(double v, int decimals) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
 // Every level of every mode, in play order.
 std::vector<autopilot::LevelTarget> Levels(const Catalog& catalog) {
     std::vector<autopilot::LevelTarget> out;
@@ -77,8 +71,9 @@ class Progress : public autopilot::Listener {
         std::ostringstream line;
         line << "autoplay: " << r.target.mode << " " << r.target.level << " \"" << r.target.title
              << "\": " << autopilot::OutcomeName(r.outcome) << (r.reason.empty() ? "" : " (" + r.reason + ")")
-             << ", " << r.tries << (r.tries == 1 ? " try, " : " tries, ") << Fixed(r.simulatedSeconds(), 1)
-             << " s simulated, " << Fixed(row.wallSeconds, 2) << " s wall, " << row.coins << " coins";
+             << ", " << r.tries << (r.tries == 1 ? " try, " : " tries, ")
+             << FixedText(r.simulatedSeconds(), 1) << " s simulated, " << FixedText(row.wallSeconds, 2)
+             << " s wall, " << row.coins << " coins";
         console_.Note(line.str());
         rows.push_back(std::move(row));
     }
@@ -194,7 +189,7 @@ void AddAutoplayFlags(CLI::App& cmd, AutoplayArgs& args) {
         ->type_name("FILE");
 }
 
-int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, const AutoplayArgs& args,
+int Autoplay(const ProgramOptions& options, const ConsoleFlags& flags, const AutoplayArgs& args,
              std::ostream& out) {
     autopilot::Options pilot;
     pilot.seed = options.seed;
@@ -215,9 +210,10 @@ int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, const Aut
     if (flags.verbose) console.EchoLog();
     Progress progress(console);
     progress.WallSeconds();
-    Session s(ForTheExecutable(options));
-    RunLoop loop(s, out, console);
-    SimulatedScreen screen(s.sims());
+    Program program(ForTheExecutable(options));
+    Session& s = program.session();
+    RunLoop loop(program, out, console);
+    SimulatedScreen screen(program.sims());
     autopilot::Autopilot player(s.engine(), screen, pilot, &progress);
     s.Boot();
     std::string ended;
@@ -236,7 +232,7 @@ int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, const Aut
     const double wall = progress.WallSeconds();
     const long peak = PeakRssKb();
 
-    PrintStartup(out, s);
+    PrintStartup(out, program);
     PrintTable(out, progress.rows);
     int won = 0;
     bool lost = false, undecided = false;
@@ -245,9 +241,9 @@ int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, const Aut
         lost = lost || row.record.outcome == autopilot::Outcome::Lost;
         undecided = undecided || row.record.outcome == autopilot::Outcome::None;
     }
-    out << "autoplay: " << won << " of " << progress.rows.size() << " levels won, " << Fixed(simulated, 1)
-        << " s simulated in " << Fixed(wall, 2) << " s (" << Fixed(wall > 0 ? simulated / wall : 0, 0)
-        << "x), peak memory " << Fixed(static_cast<double>(peak) / 1024.0, 1) << " MB (" << run.endReason
+    out << "autoplay: " << won << " of " << progress.rows.size() << " levels won, " << FixedText(simulated, 1)
+        << " s simulated in " << FixedText(wall, 2) << " s (" << FixedText(wall > 0 ? simulated / wall : 0, 0)
+        << "x), peak memory " << FixedText(static_cast<double>(peak) / 1024.0, 1) << " MB (" << run.endReason
         << ")" << std::endl;
     if (!args.reportFile.empty())
         WriteReport(args.reportFile, options.seed, progress.rows, simulated, wall, peak);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/flags.h"
-#include "frontend/session/Session.h"
+#include "app/program.h"
 
 struct AutoplayArgs {
     std::vector<std::string> modes;  // empty: every mode with levels of its own
@@ -21,7 +21,7 @@ void AddAutoplayFlags(CLI::App& cmd, AutoplayArgs& args);
 
 // Exit status (app/outcome.h): 0 only when every level asked for was won (with --until menu: when the
 // menu was reached), 3 when a level was lost, 4 when one ended neither won nor lost.
-int Autoplay(const SessionOptions& options, const ConsoleFlags& console, const AutoplayArgs& args,
+int Autoplay(const ProgramOptions& options, const ConsoleFlags& console, const AutoplayArgs& args,
              std::ostream& out);
 
 // Level numbers from a list of numbers and ranges ("1-5", "3", "1-3,7"); throws std::invalid_argument

@@ -102,11 +102,11 @@ void CheckClicks(const Catalog& catalog, const Target& target, const InputScript
 
 }  // namespace
 
-void PrintStartup(std::ostream& out, Session& s) {
-    for (const SceneVisit& v : s.visits()) {
+void PrintStartup(std::ostream& out, Program& program) {
+    for (const SceneVisit& v : program.session().visits()) {
         if (v.buildIndex != 1) continue;
         out << "start-up: main menu after " << SecondsText(v.atSeconds) << " s";
-        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
+        const auto reported = program.sims().analyticsLog().last("firebase", "SDKStartTime");
         if (const auto* p = reported ? reported->param("Seconds") : nullptr)
             out << " (SDKStartTime " << p->value.dump() << " s)";
         out << std::endl;
@@ -115,26 +115,27 @@ void PrintStartup(std::ostream& out, Session& s) {
     out << "start-up: the main menu was not reached" << std::endl;
 }
 
-SessionOptions ForTheExecutable(SessionOptions o) {
+ProgramOptions ForTheExecutable(ProgramOptions o) {
     // The console shows game and layer log lines only with --verbose (Console::EchoLog).
     o.consoleWarnings = false;
     return o;
 }
 
-int PlayUntilItEnds(const SessionOptions& options, const ConsoleFlags& flags, const std::string& command,
+int PlayUntilItEnds(const ProgramOptions& options, const ConsoleFlags& flags, const std::string& command,
                     std::ostream& out) {
     InstallStopHandlers();
     Console console(flags.progress || Console::StderrIsTerminal());
     if (flags.verbose) console.EchoLog();
-    Session s(ForTheExecutable(options));
-    RunLoop loop(s, out, console);
+    Program program(ForTheExecutable(options));
+    Session& s = program.session();
+    RunLoop loop(program, out, console);
     s.Boot();
     while (loop.Step()) {
     }
     return Close(loop, command, "", 0, out);
 }
 
-int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs& args, std::ostream& out) {
+int Run(const ProgramOptions& options, const ConsoleFlags& flags, const RunArgs& args, std::ostream& out) {
     InputScript script;
     try {
         script = args.inputFile.empty() ? InputScript::FromJson("[]", "input")
@@ -151,8 +152,9 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
     InstallStopHandlers();
     Console console(flags.progress || Console::StderrIsTerminal());
     if (flags.verbose) console.EchoLog();
-    Session s(ForTheExecutable(options));
-    RunLoop loop(s, out, console);
+    Program program(ForTheExecutable(options));
+    Session& s = program.session();
+    RunLoop loop(program, out, console);
     loop.PrintScenes(false);
     if (!BootToMainMenu(s, loop)) return Close(loop, "run", "", 0, out);
 
@@ -178,7 +180,7 @@ int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs&
         return Close(loop, "run", "", start, out);
     }
     // The autopilot plays the level; what its hands do is kept as an input file that replays the run.
-    SimulatedScreen screen(s.sims());
+    SimulatedScreen screen(program.sims());
     autopilot::World world(s.engine(), screen);
     autopilot::Hands hands(s.engine(), screen);
     hands.Record([&] { return s.seconds() - start; });

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/flags.h"
-#include "frontend/session/Session.h"
+#include "app/program.h"
 
 class UsageError : public std::runtime_error {
   public:
@@ -26,15 +26,15 @@ struct RunArgs {
 // Simulated seconds the splash scene may take to open the main menu.
 inline constexpr double kBootSeconds = 120;
 
-// The session options every playing command runs with (game and layer log lines reach the console
+// The program options every playing command runs with (game and layer log lines reach the console
 // only with --verbose).
-SessionOptions ForTheExecutable(SessionOptions options);
+ProgramOptions ForTheExecutable(ProgramOptions options);
 // How long the splash scene took to open the main menu, and what the layer reported for it.
-void PrintStartup(std::ostream& out, Session& session);
-int Run(const SessionOptions& options, const ConsoleFlags& console, const RunArgs& args, std::ostream& out);
+void PrintStartup(std::ostream& out, Program& program);
+int Run(const ProgramOptions& options, const ConsoleFlags& console, const RunArgs& args, std::ostream& out);
 // Boots the splash scene and plays until the run ends (the game quits, a signal, a failed write), then
 // prints `command`'s closing line: for front-ends that decide the end themselves (the window).
-int PlayUntilItEnds(const SessionOptions& options, const ConsoleFlags& console, const std::string& command,
+int PlayUntilItEnds(const ProgramOptions& options, const ConsoleFlags& console, const std::string& command,
                     std::ostream& out);
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err);
 // Without `create`, a data folder that does not exist is refused instead of getting an empty store.

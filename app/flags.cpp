@@ -36,7 +36,7 @@ CLI::Validator ExistingDirectoryCheck() {
     return CLI::Validator(CLI::ExistingDirectory).description("");
 }
 
-void AddRunFlags(CLI::App& cmd, SessionOptions& o, ConsoleFlags& console) {
+void AddRunFlags(CLI::App& cmd, ProgramOptions& o, ConsoleFlags& console) {
     cmd.add_option("--data-dir", o.dataDir,
                    "Folder of the key-value store, created when missing (default: the user's data folder)")
         ->type_name("DIR");

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/session/Session.h"
+#include "app/program.h"
 
 // What a playing command shows beyond its own lines.
 struct ConsoleFlags {
@@ -24,4 +24,4 @@ CLI::Validator ExistingFileCheck();
 CLI::Validator ExistingDirectoryCheck();
 
 // --data-dir, --log, --events, --sim, --seed, --dt, --content, --progress, --verbose.
-void AddRunFlags(CLI::App& cmd, SessionOptions& options, ConsoleFlags& console);
+void AddRunFlags(CLI::App& cmd, ProgramOptions& options, ConsoleFlags& console);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         return "ironvale: " + std::string(e.what()) + " (see --help)\n";
     });
 
-    SessionOptions options;
+    ProgramOptions options;
     options.contentDir = IRONVALE_CONTENT_DIR;
     ConsoleFlags console;
 

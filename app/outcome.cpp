@@ -20,10 +20,14 @@ const char* ExitStatusHelp() {
            "stopped by SIGINT/SIGTERM.";
 }
 
-std::string SecondsText(double seconds) {
+std::string FixedText(double value, int decimals) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", seconds);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     return buf;
+}
+
+std::string SecondsText(double seconds) {
+    return FixedText(seconds, 3);
 }
 
 std::string RunResult::ClosingLine(const std::string& command) const {

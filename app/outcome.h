@@ -35,5 +35,7 @@ struct RunResult {
     int ExitStatus() const;
 };
 
+// A number with a fixed count of decimals, as the executable prints figures ("12.3").
+std::string FixedText(double value, int decimals);
 // Seconds as the executable prints them ("12.345").
 std::string SecondsText(double seconds);

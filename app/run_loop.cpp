@@ -24,8 +24,12 @@ int64_t RunLoop::WallMillis() {
     return wallMicros_ / 1000;
 }
 
-RunLoop::RunLoop(Session& session, std::ostream& out, Console& console)
-    : session_(session), out_(out), console_(console), printedVisits_(session.visits().size()) {
+RunLoop::RunLoop(Program& program, std::ostream& out, Console& console)
+    : program_(program),
+      session_(program.session()),
+      out_(out),
+      console_(console),
+      printedVisits_(session_.visits().size()) {
     // A large level's navigation mesh takes a while on the first frame; the user is told why.
     engine::NavigationWorld::SetBuildObserver([this, started = int64_t{0}](bool finished) mutable {
         if (!finished) {
@@ -84,7 +88,7 @@ void RunLoop::AfterFrame() {
     ShowProgress();
 
     if (!outputError_.empty()) return;
-    if (std::string e = session_.outputError(); !e.empty()) {
+    if (std::string e = program_.outputError(); !e.empty()) {
         outputError_ = e;
         stopped_ = e;
     } else if (const int signal = StopSignal()) {
@@ -135,9 +139,9 @@ void RunLoop::ShowProgress() {
 RunResult RunLoop::Finish(const std::string& reason) {
     if (!finished_) {
         finished_ = true;
-        session_.Finish();
+        program_.Finish();
         if (outputError_.empty())
-            if (std::string e = session_.outputError(); !e.empty()) outputError_ = e;
+            if (std::string e = program_.outputError(); !e.empty()) outputError_ = e;
     }
     console_.ClearProgress();
     RunResult r = last_;

@@ -9,15 +9,15 @@
 
 #include "app/console.h"
 #include "app/outcome.h"
+#include "app/program.h"
 #include "engine/object.h"
 #include "engine/real_time_clock.h"
-#include "frontend/session/Session.h"
 
 class LevelManager;
 
 class RunLoop {
   public:
-    RunLoop(Session& session, std::ostream& out, Console& console);
+    RunLoop(Program& program, std::ostream& out, Console& console);
     ~RunLoop();
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
@@ -56,6 +56,7 @@ class RunLoop {
     // slow builds; the game never sees it).
     int64_t WallMillis();
 
+    Program& program_;
     Session& session_;
     std::ostream& out_;
     Console& console_;

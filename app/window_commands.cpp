@@ -63,7 +63,7 @@ struct WindowFront::Impl {
     bool shotTaken = false;
 };
 
-WindowFront::WindowFront(SessionOptions& options, const WindowArgs& w, bool interactive) {
+WindowFront::WindowFront(ProgramOptions& options, const WindowArgs& w, bool interactive) {
     if (!w.window) return;
     impl_ = std::make_unique<Impl>();
     impl_->args = w;
@@ -75,13 +75,14 @@ WindowFront::WindowFront(SessionOptions& options, const WindowArgs& w, bool inte
     wo.interactive = interactive;
     wo.pace = options.realTime;
     impl_->window = std::make_unique<window::GameWindow>(wo);
-    options.onFrame = [impl = impl_.get()](Session& s) {
+    options.onProgramFrame = [impl = impl_.get()](Program& p) {
+        Session& s = p.session();
         // A game played in the window gets a screen of the window's shape.
         if (!impl->started && impl->interactive)
             s.engine().device().SetResolution(impl->window->width(), impl->window->height(), false);
         impl->started = true;
         const bool shot = !impl->args.screenshot.empty() && s.seconds() >= impl->args.at - 1e-9;
-        if (!impl->window->Frame(s.engine(), &s.sims(), shot ? impl->args.screenshot : std::string()) || shot)
+        if (!impl->window->Frame(s.engine(), &p.sims(), shot ? impl->args.screenshot : std::string()) || shot)
             s.engine().Quit();
         impl->shotTaken = impl->shotTaken || shot;
     };
@@ -97,7 +98,7 @@ WindowFront::~WindowFront() {
 
 struct WindowFront::Impl {};
 
-WindowFront::WindowFront(SessionOptions&, const WindowArgs& w, bool) {
+WindowFront::WindowFront(ProgramOptions&, const WindowArgs& w, bool) {
     if (w.window)
         throw std::runtime_error(
             "this build has no window (install libsdl2-dev, libimgui-dev, libgl-dev and libstb-dev, then "
@@ -108,7 +109,7 @@ WindowFront::~WindowFront() = default;
 
 #endif
 
-int Play(SessionOptions options, const ConsoleFlags& console, const RunArgs& args, const WindowArgs& w,
+int Play(ProgramOptions options, const ConsoleFlags& console, const RunArgs& args, const WindowArgs& w,
          std::ostream& out) {
     options.realTime = true;
     WindowArgs shown = w;

@@ -25,7 +25,7 @@ CLI::App* AddPlayCommand(CLI::App& app, RunArgs& run, WindowArgs& w);
 // it opens the window at once and hooks it into the options. Throws when there is no window to open.
 class WindowFront {
   public:
-    WindowFront(SessionOptions& options, const WindowArgs& w, bool interactive);
+    WindowFront(ProgramOptions& options, const WindowArgs& w, bool interactive);
     ~WindowFront();
     WindowFront(const WindowFront&) = delete;
     WindowFront& operator=(const WindowFront&) = delete;
@@ -37,5 +37,5 @@ class WindowFront {
 
 // The game in a window on real time, played with keyboard and mouse: from the splash scene, or from a
 // scene like `run` when --scene is given, until the window is closed.
-int Play(SessionOptions options, const ConsoleFlags& console, const RunArgs& args, const WindowArgs& w,
+int Play(ProgramOptions options, const ConsoleFlags& console, const RunArgs& args, const WindowArgs& w,
          std::ostream& out);

@@ -24,7 +24,7 @@ void BM_WholeGame(benchmark::State& state) {
     for (auto _ : state) {
         char folder[] = "/tmp/ironvale-bench-XXXXXX";
         const std::filesystem::path dir = mkdtemp(folder);
-        SessionOptions options;
+        ProgramOptions options;
         options.contentDir = IRONVALE_CONTENT_DIR;
         options.dataDir = dir.string();
         AutoplayArgs args;

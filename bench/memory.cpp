@@ -12,10 +12,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/program.h"
 #include "core/GameManager.h"
-#include "frontend/session/Session.h"
 #include "gameplay/level/LevelManager.h"
-#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -41,11 +40,12 @@ void Steer(engine::Input& in, double t) {
 void BM_GameplayHourMemory(benchmark::State& state) {
     for (auto _ : state) {
         engine::ProcessStatics::ResetAll();  // each level starts as a fresh process would
-        SessionOptions o;
+        ProgramOptions o;
         o.contentDir = IRONVALE_CONTENT_DIR;
         o.memoryStore = true;
         o.consoleWarnings = false;
-        Session s(o);
+        Program program(o);
+        Session& s = program.session();
         s.Boot();
         if (!s.RunUntil([&] { return s.engine().scenes().GetActiveScene().buildIndex == 1; }, 120)) {
             state.SkipWithError("the main menu was not reached");
@@ -87,10 +87,10 @@ void BM_GameplayHourMemory(benchmark::State& state) {
         state.counters["growth_kb"] = (std::max(peak, end) - warm) * 1024;
         state.counters["peak_mb"] = std::max(peak, end);
         state.counters["retries"] = retries;
-        state.counters["events"] = static_cast<double>(s.sims().analyticsLog().events().size());
-        state.counters["calls"] = static_cast<double>(s.sims().context().calls().calls().size());
+        state.counters["events"] = static_cast<double>(program.sims().analyticsLog().events().size());
+        state.counters["calls"] = static_cast<double>(program.sims().context().calls().calls().size());
         state.counters["visits"] = static_cast<double>(s.visits().size());
-        s.Finish();
+        program.Finish();
     }
 }
 BENCHMARK(BM_GameplayHourMemory)->ArgName("level")->Arg(3)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);

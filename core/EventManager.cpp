@@ -3,9 +3,10 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 
 namespace {
-engine::Ref<EventManager> gCached;
+engine::SingleInstance<EventManager> gInstance;
 int gNextId = 1;
 }  // namespace
 
@@ -16,13 +17,12 @@ EventManager::Events() {
 }
 
 EventManager* EventManager::Instance() {
-    if (EventManager* e = gCached.get()) return e;
-    EventManager* found = engine::Engine::Current().FindObjectOfType<EventManager>();
+    if (EventManager* e = gInstance.recorded()) return e;
+    EventManager* found = gInstance.Get();
     if (!found) {
         engine::Log::Debug("No EventManager In The Scene");
         return nullptr;
     }
-    gCached = found;
     found->Events();
     return found;
 }

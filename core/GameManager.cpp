@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 
 namespace {
 std::unique_ptr<GameManager>& Slot() {

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/process_statics.h"
+#include "engine/store.h"
 
 namespace {
 std::unique_ptr<Preferences>& Slot() {

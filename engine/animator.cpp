@@ -6,7 +6,6 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/scenedata/registry.h"
 
 namespace engine {
 
@@ -118,16 +117,6 @@ void Animator::Play(const std::string& stateName) {
     }
     state_ = stateName;
     history_.push_back({engine().time().frameCount(), stateName, Change::Kind::Play, 0});
-}
-
-IRONVALE_COMPONENT_AS(Animator, "Animator") {
-    type.Field("controller", &Animator::runtimeAnimatorController).Field("speed", &Animator::speed);
-    type.Operation("SetBool", [](Animator& a, std::string n, bool v) { a.SetBool(n, v); });
-    type.Operation("SetInteger", [](Animator& a, std::string n, int v) { a.SetInteger(n, v); });
-    type.Operation("SetFloat", [](Animator& a, std::string n, float v) { a.SetFloat(n, v); });
-    type.Operation("SetTrigger", [](Animator& a, std::string n) { a.SetTrigger(n); });
-    type.Operation("ResetTrigger", [](Animator& a, std::string n) { a.ResetTrigger(n); });
-    type.Operation("Play", [](Animator& a, std::string state) { a.Play(state); });
 }
 
 }  // namespace engine

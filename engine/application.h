@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "engine/culture.h"
-#include "engine/platform.h"
 
 namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, Editor };
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 class Engine;
 

@@ -1,5 +1,7 @@
 #include "engine/assets.h"
 
+#include "engine/engine.h"
+
 namespace engine {
 
 AssetLibrary& AssetLibrary::Of(Engine& engine) {

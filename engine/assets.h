@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/engine_service.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -55,7 +55,9 @@ struct Material {
 };
 
 // Every asset by name, one library per engine.
-class AssetLibrary : public Engine::ServiceBase {
+class Engine;
+
+class AssetLibrary : public EngineService {
   public:
     // The engine's library, created on first use.
     static AssetLibrary& Of(Engine& engine);

@@ -6,7 +6,6 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/scenedata/registry.h"
 
 namespace engine {
 
@@ -127,19 +126,6 @@ void AudioSource::PlayClipAtPoint(std::shared_ptr<AudioClip> clip, const Vector3
     source->Play();
     // Game-time destroy, stretched so that the clip ends first at any time scale.
     engine.Destroy(go, clip->length * std::max(engine.time().timeScale(), 0.01f));
-}
-
-IRONVALE_COMPONENT_AS(AudioSource, "AudioSource") {
-    type.Field("clip", &AudioSource::clip).Field("loop", &AudioSource::loop);
-    type.Field("playOnAwake", &AudioSource::playOnAwake).Field("mute", &AudioSource::mute);
-    type.Property<float>(
-        "volume", [](const AudioSource& s) { return s.volume(); },
-        [](AudioSource& s, float v) { s.volume(v); });
-    type.Field("pitch", &AudioSource::pitch).Field("ignoreListenerPause", &AudioSource::ignoreListenerPause);
-    type.Operation("Play", &AudioSource::Play).Operation("Stop", &AudioSource::Stop);
-    type.Operation("Pause", &AudioSource::Pause).Operation("UnPause", &AudioSource::UnPause);
-    type.Operation("PlayOneShot",
-                   [](AudioSource& s, std::shared_ptr<AudioClip> c) { s.PlayOneShot(std::move(c)); });
 }
 
 }  // namespace engine

@@ -4,7 +4,6 @@
 
 #include "engine/device.h"
 #include "engine/engine.h"
-#include "engine/scenedata/registry.h"
 
 namespace engine {
 
@@ -47,12 +46,6 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
     const Vector3 local{(viewport.x - 0.5f) * 2.0f * halfW * scale,
                         (viewport.y - 0.5f) * 2.0f * halfH * scale, viewport.z};
     return transform().position() + transform().rotation() * local;
-}
-
-IRONVALE_COMPONENT_AS(Camera, "Camera") {
-    type.Field("fieldOfView", &Camera::fieldOfView).Field("nearClipPlane", &Camera::nearClipPlane);
-    type.Field("farClipPlane", &Camera::farClipPlane).Field("depth", &Camera::depth);
-    type.Field("orthographic", &Camera::orthographic).Field("orthographicSize", &Camera::orthographicSize);
 }
 
 }  // namespace engine

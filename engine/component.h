@@ -116,11 +116,11 @@ class Component : public Object {
     std::vector<std::pair<std::string, MessageHandler>> handlers_;
 };
 
-// Lets engine facilities (physics, the loader) call protected hooks.
+// Lets engine facilities (physics, the loader) call protected hooks, guarded as the frame loop's own.
 struct ComponentHooks {
-    static void TriggerEnter(Component& c, Collider& other) { c.OnTriggerEnter(other); }
-    static void TriggerExit(Component& c, Collider& other) { c.OnTriggerExit(other); }
-    static void CollisionEnter(Component& c, const Collision& col) { c.OnCollisionEnter(col); }
+    static void TriggerEnter(Component& c, Collider& other);
+    static void TriggerExit(Component& c, Collider& other);
+    static void CollisionEnter(Component& c, const Collision& col);
 };
 
 }  // namespace engine

@@ -1,68 +1,40 @@
 #include "engine/engine.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <optional>
 #include <stdexcept>
+#include <typeinfo>
+#include <utility>
 
 #include "engine/application.h"
+#include "engine/batch.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/physics_step.h"
+#include "engine/store.h"
+#include "engine/template.h"
+#include "engine/wall_clock.h"
 
 namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
 
-int64_t ToMicros(double seconds) {
-    return static_cast<int64_t>(std::llround(seconds * 1e6));
-}
-
-std::vector<std::function<void()>>& StaticResets() {
-    static std::vector<std::function<void()>> resets;
-    return resets;
+// "LevelManager", "engine::Button": the class of a live component, for messages.
+std::string ClassName(const Component& c) {
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return name;
 }
 }  // namespace
-
-// ---------------------------------------------------------------- Random, statics, clock
-
-int Random::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
-    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(gen_);
-}
-float Random::Range(float minInclusive, float maxInclusive) {
-    if (maxInclusive <= minInclusive) return minInclusive;
-    return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(gen_);
-}
-float Random::value() {
-    return Range(0.0f, 1.0f);
-}
-
-void ProcessStatics::Register(std::function<void()> reset) {
-    StaticResets().push_back(std::move(reset));
-}
-void ProcessStatics::ResetAll() {
-    for (auto& r : StaticResets()) r();
-}
-
-void Clock::fixedDeltaTime(float seconds) {
-    const int64_t us = ToMicros(seconds);
-    if (us > 0) fixedMicros_ = us;
-}
-
-void Clock::Advance(int64_t realDeltaMicros) {
-    if (realDeltaMicros < 0) realDeltaMicros = 0;
-    realMicros_ += realDeltaMicros;
-    unscaledDeltaMicros_ = realDeltaMicros;
-    const double scaled = static_cast<double>(realDeltaMicros) * timeScale_ + scaledRemainder_;
-    const int64_t d = static_cast<int64_t>(std::floor(scaled));
-    scaledRemainder_ = scaled - static_cast<double>(d);
-    deltaMicros_ = d;
-    gameMicros_ += d;
-    fixedAccumulator_ += d;
-    ++frameCount_;
-    const float dt = static_cast<float>(realDeltaMicros * 1e-6);
-    smoothDelta_ = frameCount_ == 1 ? dt : smoothDelta_ * 0.9f + dt * 0.1f;
-}
 
 // ---------------------------------------------------------------- Engine basics
 
@@ -144,23 +116,41 @@ void Engine::EndBatch() {
     }
 }
 
+BatchScope::BatchScope(Engine& engine) : engine_(engine) {
+    engine_.BeginBatch();
+}
+
+BatchScope::~BatchScope() {
+    if (!open_) return;
+    // Left by a throw: the objects made so far still wake, and a wake that throws too cannot escape
+    // while the first exception unwinds.
+    open_ = false;
+    try {
+        engine_.EndBatch();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("A wake at the end of an abandoned batch threw: ") + e.what());
+    } catch (...) {
+        Log::Error("A wake at the end of an abandoned batch threw an unknown exception");
+    }
+}
+
+void BatchScope::Close() {
+    if (!open_) return;
+    open_ = false;
+    engine_.EndBatch();
+}
+
 GameObject* Engine::Instantiate(const Template& t, GameObject* parent) {
     return Instantiate(t, nullptr, nullptr, parent);
 }
 
 GameObject* Engine::Instantiate(const Template& t, const Vector3* position, const Quaternion* rotation,
                                 GameObject* parent) {
-    BeginBatch();
-    GameObject* root = nullptr;
-    try {
-        root = t.Build(*this, parent);
-        if (root && position) root->transform().position(*position);
-        if (root && rotation) root->transform().rotation(*rotation);
-    } catch (...) {
-        EndBatch();  // a throwing template must not leave later objects unwoken
-        throw;
-    }
-    EndBatch();
+    BatchScope batch(*this);
+    GameObject* root = t.Build(*this, parent);
+    if (root && position) root->transform().position(*position);
+    if (root && rotation) root->transform().rotation(*rotation);
+    batch.Close();
     return root;
 }
 
@@ -173,7 +163,7 @@ void Engine::Destroy(GameObject* go, float delaySeconds) {
     if (!go || !go->IsAlive()) return;
     if (delaySeconds > 0) {
         delayedDestroys_.push_back(
-            {Ref<Object>(go), go, nullptr, clock_.gameMicros() + ToMicros(delaySeconds)});
+            {Ref<Object>(go), go, nullptr, clock_.gameMicros() + SecondsToMicros(delaySeconds)});
         return;
     }
     go->pendingDestroy_ = true;
@@ -184,7 +174,7 @@ void Engine::Destroy(Component* c, float delaySeconds) {
     if (!c || !c->IsAlive()) return;
     if (delaySeconds > 0) {
         delayedDestroys_.push_back(
-            {Ref<Object>(c), nullptr, c, clock_.gameMicros() + ToMicros(delaySeconds)});
+            {Ref<Object>(c), nullptr, c, clock_.gameMicros() + SecondsToMicros(delaySeconds)});
         return;
     }
     destroyQueue_.push_back(Ref<Object>(c));
@@ -322,7 +312,7 @@ void Engine::RunPendingStarts() {
             if (c->destroyed_ || c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
             c->started_ = true;
             Refresh(c);
-            c->Start();
+            RunHook(c, "Start", [c] { c->Start(); });
         }
     }
 }
@@ -334,13 +324,22 @@ void Engine::RunFixedSteps() {
     while (clock_.fixedAccumulator_ >= step) {
         clock_.fixedAccumulator_ -= step;
         if (steps++ >= maxSteps) continue;  // drop the backlog after a long stall
-        clock_.savedDelta_ = clock_.deltaMicros_;
-        clock_.deltaMicros_ = step;
-        clock_.inFixed_ = true;
-        RunHookList<Component::kFixedBit>(fixedList_, [](Component* c) { c->FixedUpdate(); });
+        // Back to variable steps however the step ends, a throw from the physics world included.
+        struct FixedStep {
+            Clock& clock;
+            explicit FixedStep(Clock& c, int64_t step) : clock(c) {
+                clock.savedDelta_ = clock.deltaMicros_;
+                clock.deltaMicros_ = step;
+                clock.inFixed_ = true;
+            }
+            ~FixedStep() {
+                clock.inFixed_ = false;
+                clock.deltaMicros_ = clock.savedDelta_;
+            }
+        } fixed(clock_, step);
+        RunHookList<Component::kFixedBit>(
+            fixedList_, [this](Component* c) { RunHook(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
         if (physics_) physics_->Step(static_cast<float>(step * 1e-6));
-        clock_.inFixed_ = false;
-        clock_.deltaMicros_ = clock_.savedDelta_;
     }
 }
 
@@ -372,10 +371,12 @@ void Engine::Frame(int64_t realDeltaMicros) {
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();
-    RunHookList<Component::kUpdateBit>(updateList_, [](Component* c) { c->Update(); });
+    RunHookList<Component::kUpdateBit>(updateList_,
+                                       [this](Component* c) { RunHook(c, "Update", [c] { c->Update(); }); });
     RunRoutines(false);
     RunTimedCalls();
-    RunHookList<Component::kLateBit>(lateList_, [](Component* c) { c->LateUpdate(); });
+    RunHookList<Component::kLateBit>(
+        lateList_, [this](Component* c) { RunHook(c, "LateUpdate", [c] { c->LateUpdate(); }); });
     RunRoutines(true);
     scenes_.Tick();
     RunDeferredDestroys();
@@ -392,7 +393,7 @@ void Engine::RemoveFrameHook(int id) {
 }
 
 void Engine::FrameSeconds(double realDeltaSeconds) {
-    Frame(ToMicros(realDeltaSeconds));
+    Frame(SecondsToMicros(realDeltaSeconds));
 }
 
 void Engine::Quit() {
@@ -400,7 +401,8 @@ void Engine::Quit() {
     quitRequested_ = true;
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
-        if (c && c->awoken_ && !c->destroyed_) c->OnApplicationQuit();
+        if (c && c->awoken_ && !c->destroyed_)
+            RunHook(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     }
 }
 
@@ -408,7 +410,7 @@ void Engine::SetApplicationPause(bool paused) {
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
         if (c && c->awoken_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_)
-            c->OnApplicationPause(paused);
+            RunHook(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
 }
 
@@ -416,8 +418,34 @@ void Engine::SetApplicationFocus(bool focused) {
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
         if (c && c->awoken_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_)
-            c->OnApplicationFocus(focused);
+            RunHook(c, "OnApplicationFocus", [c, focused] { c->OnApplicationFocus(focused); });
     }
+}
+
+void Engine::HookFailed(Component* c, const std::string& hook, const std::string& what) {
+    std::string path = c->gameObject_->name();
+    for (const GameObject* p = c->gameObject_->parent_; p; p = p->parent_) path = p->name() + "/" + path;
+    Log::Error(hook + " of " + ClassName(*c) + " on '" + path + "' threw: " + what +
+               "; the component is disabled");
+    if (c->destroyed_ || !c->enabled_) return;
+    // Its OnDisable may throw as well; nothing more is done about that one.
+    try {
+        c->enabled(false);
+    } catch (const std::exception& e) {
+        Log::Error("OnDisable of " + ClassName(*c) + " on '" + path + "' threw: " + e.what());
+    } catch (...) {
+        Log::Error("OnDisable of " + ClassName(*c) + " on '" + path + "' threw an unknown exception");
+    }
+}
+
+void ComponentHooks::TriggerEnter(Component& c, Collider& other) {
+    c.engine().RunHook(&c, "OnTriggerEnter", [&] { c.OnTriggerEnter(other); });
+}
+void ComponentHooks::TriggerExit(Component& c, Collider& other) {
+    c.engine().RunHook(&c, "OnTriggerExit", [&] { c.OnTriggerExit(other); });
+}
+void ComponentHooks::CollisionEnter(Component& c, const Collision& col) {
+    c.engine().RunHook(&c, "OnCollisionEnter", [&] { c.OnCollisionEnter(col); });
 }
 
 // ---------------------------------------------------------------- destruction
@@ -450,12 +478,12 @@ void Engine::RunDeferredDestroys() {
 
 void Engine::DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
-    CallDisable(c);
+    RunHook(c, "OnDisable", [&] { CallDisable(c); });
     StopRoutinesOf(c);
     CancelCallsOf(c, nullptr);
     c->destroyed_ = true;
     Refresh(c);
-    if (c->awoken_) c->OnDestroy();
+    if (c->awoken_) RunHook(c, "OnDestroy", [c] { c->OnDestroy(); });
     c->MarkDestroyed();
     listsDirty_ = true;
 }
@@ -471,7 +499,10 @@ void Engine::DestroyNow(GameObject* go) {
     // Disable hooks first (as a deactivation would), then destroy hooks.
     for (GameObject* g : order) {
         g->pendingDestroy_ = true;
-        for (size_t i = 0; i < g->components_.size(); ++i) CallDisable(g->components_[i].get());
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            RunHook(c, "OnDisable", [&] { CallDisable(c); });
+        }
     }
     for (GameObject* g : order) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
@@ -481,7 +512,7 @@ void Engine::DestroyNow(GameObject* go) {
             if (!c->destroyed_) {
                 c->destroyed_ = true;
                 Refresh(c);
-                if (c->awoken_) c->OnDestroy();
+                if (c->awoken_) RunHook(c, "OnDestroy", [c] { c->OnDestroy(); });
             }
         }
     }
@@ -542,12 +573,12 @@ detail::WaitAwaiter Make(detail::Wait w) {
 }  // namespace
 
 detail::WaitAwaiter WaitForSeconds(float seconds) {
-    return Make(
-        detail::WaitGameTime{Engine::Current().time().gameMicros() + ToMicros(std::max(0.0f, seconds))});
+    return Make(detail::WaitGameTime{Engine::Current().time().gameMicros() +
+                                     SecondsToMicros(std::max(0.0f, seconds))});
 }
 detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
-    return Make(
-        detail::WaitRealTime{Engine::Current().time().realMicros() + ToMicros(std::max(0.0f, seconds))});
+    return Make(detail::WaitRealTime{Engine::Current().time().realMicros() +
+                                     SecondsToMicros(std::max(0.0f, seconds))});
 }
 detail::WaitAwaiter NextFrame() {
     return Make(detail::WaitNextFrame{});
@@ -587,16 +618,9 @@ void Engine::ResumeRoutine(const std::shared_ptr<detail::RoutineState>& r) {
     r->current.resume();
     r->running = false;
     if (r->error) {
-        try {
-            std::rethrow_exception(r->error);
-        } catch (const std::exception& e) {
-            Log::Error("Routine on '" + (r->owner ? r->owner->gameObject_->name() : std::string("?")) +
-                       "' failed: " + e.what());
-        } catch (...) {
-            Log::Error("Routine failed with an unknown exception");
-        }
-        r->error = nullptr;
+        const std::exception_ptr error = std::exchange(r->error, nullptr);
         r->finished = true;
+        RunHook(r->owner, "A routine", [&] { std::rethrow_exception(error); });
     }
     if (r->finished || r->stopRequested) {
         r->finished = true;
@@ -664,8 +688,8 @@ void Engine::AddCall(Component* owner, std::string name, float delay, float rate
     TimedCall call{owner,
                    owner->Token(),
                    std::move(name),
-                   clock_.gameMicros() + ToMicros(std::max(0.0f, delay)),
-                   rate > 0 ? ToMicros(rate) : 0,
+                   clock_.gameMicros() + SecondsToMicros(std::max(0.0f, delay)),
+                   rate > 0 ? SecondsToMicros(rate) : 0,
                    std::move(fn)};
     calls_.push_back(std::move(call));
 }
@@ -696,8 +720,24 @@ void Engine::RunTimedCalls() {
                 calls_[i].dueMicros += calls_[i].repeatMicros;
             else
                 calls_[i].cancelled = true;
-            fn();
-            if (!token->alive) break;
+            std::optional<std::string> error;
+            try {
+                fn();
+            } catch (const std::exception& e) {
+                error = e.what();
+            } catch (...) {
+                error = "unknown exception";
+            }
+            if (!token->alive) {
+                // The call destroyed its own component (a scene load): nothing left to disable.
+                if (error) Log::Error("The timed call '" + calls_[i].name + "' threw: " + *error);
+                break;
+            }
+            if (error) {
+                calls_[i].cancelled = true;  // a repeating call that threw does not repeat
+                HookFailed(calls_[i].owner, "The timed call '" + calls_[i].name + "'", *error);
+                if (!token->alive) break;
+            }
         }
     }
     std::erase_if(calls_, [](const TimedCall& c) { return c.cancelled; });

@@ -16,49 +16,44 @@
 //  10. background scene loads advance
 //  11. deferred destroys (Destroy calls of this frame and delayed ones now due)
 //  12. scene swap (a requested load replaces the scene), then the scene-loaded notification
+// A component hook, routine or timed call that throws does not end the frame: the error is logged with
+// the component's class, its object's path and the message, the component is disabled, and the frame
+// goes on (RunHook).
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/engine_service.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
-#include "engine/platform.h"
+#include "engine/native_bridge.h"
+#include "engine/random.h"
+#include "engine/routine.h"
 #include "engine/scene.h"
-#include "engine/store.h"
 #include "engine/time.h"
+
+// Until every includer names the facility it uses: what this header used to hold or include.
+#include "engine/batch.h"
+#include "engine/physics_step.h"
+#include "engine/platform.h"
+#include "engine/process_statics.h"
+#include "engine/store.h"
+#include "engine/template.h"
 
 namespace engine {
 
-class Template;
-class Device;
 class Application;
-class PhysicsWorld;
-
-// The physics seam: the physics world steps here and reports contacts through ComponentHooks.
-class IPhysicsStep {
-  public:
-    virtual ~IPhysicsStep() = default;
-    virtual void Step(float seconds) = 0;
-    virtual void OnObjectDestroyed(GameObject& /*go*/) {}
-};
-
-// One seeded generator for everything random.
-class Random {
-  public:
-    explicit Random(uint64_t seed = 1) : gen_(seed) {}
-    void Seed(uint64_t seed) { gen_.seed(seed); }
-    int Range(int minInclusive, int maxExclusive);  // min when the range is empty
-    float Range(float minInclusive, float maxInclusive);
-    float value();  // [0, 1]
-    std::mt19937_64& generator() { return gen_; }
-
-  private:
-    std::mt19937_64 gen_;
-};
+class Device;
+class FakeWallClock;
+class IPhysicsStep;
+class IWallClock;
+class KeyValueStore;
+class Template;
 
 struct EngineOptions {
     uint64_t seed = 1;
@@ -155,15 +150,26 @@ class Engine {
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
-    struct ServiceBase {
-        virtual ~ServiceBase() = default;
-    };
+    using ServiceBase = EngineService;
     template <class T, class... Args>
     T* AddService(Args&&... args) {
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = s.get();
         services_.push_back(std::move(s));
         return raw;
+    }
+
+    // Runs one hook of `c`. A throw does not leave the frame: it is logged as an error naming the hook,
+    // the component's class, its object's path and the message, and the component is disabled.
+    template <class F>
+    void RunHook(Component* c, const char* hook, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            HookFailed(c, hook, e.what());
+        } catch (...) {
+            HookFailed(c, hook, "unknown exception");
+        }
     }
 
   private:
@@ -214,6 +220,7 @@ class Engine {
     bool HasCallsOf(const Component* c, const std::string* name) const;
     void AddCall(Component* owner, std::string name, float delay, float rate, std::function<void()> fn);
     void CompactLists();
+    void HookFailed(Component* c, const std::string& hook, const std::string& what);
     GameObject* Instantiate(const Template& t, const Vector3* position, const Quaternion* rotation,
                             GameObject* parent);
     void RemoveObject(GameObject* go);
@@ -252,51 +259,6 @@ class Engine {
     bool quitRequested_ = false;
     bool unloading_ = false;
     bool listsDirty_ = false;
-};
-
-// Static accessors over the current engine, for code written against the usual engine vocabulary.
-struct Time {
-    static float time() { return Engine::Current().time().time(); }
-    static float deltaTime() { return Engine::Current().time().deltaTime(); }
-    static float unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime(); }
-    static float unscaledTime() { return Engine::Current().time().unscaledTime(); }
-    static float realtimeSinceStartup() { return Engine::Current().time().realtimeSinceStartup(); }
-    static float fixedDeltaTime() { return Engine::Current().time().fixedDeltaTime(); }
-    static void fixedDeltaTime(float s) { Engine::Current().time().fixedDeltaTime(s); }
-    static float timeScale() { return Engine::Current().time().timeScale(); }
-    static void timeScale(float s) { Engine::Current().time().timeScale(s); }
-    static int64_t frameCount() { return Engine::Current().time().frameCount(); }
-    static float smoothDeltaTime() { return Engine::Current().time().smoothDeltaTime(); }
-};
-
-// Creates an object tree; the loader and tests implement it.
-class Template {
-  public:
-    virtual ~Template() = default;
-    // Builds the tree under `parent` (null: at the root). Called inside a batch.
-    virtual GameObject* Build(Engine& engine, GameObject* parent) const = 0;
-    virtual std::string TemplateName() const { return "template"; }
-};
-
-class FunctionTemplate : public Template {
-  public:
-    using Fn = std::function<GameObject*(Engine&, GameObject*)>;
-    explicit FunctionTemplate(Fn fn, std::string name = "template")
-        : fn_(std::move(fn)), name_(std::move(name)) {}
-    GameObject* Build(Engine& e, GameObject* parent) const override { return fn_(e, parent); }
-    std::string TemplateName() const override { return name_; }
-
-  private:
-    Fn fn_;
-    std::string name_;
-};
-
-// Process-wide records (game state, statics) register a reset here; a "new process" in tests resets
-// them all.
-class ProcessStatics {
-  public:
-    static void Register(std::function<void()> reset);
-    static void ResetAll();
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
-// The virtual-joystick input layer: named axes, buttons and keys. The executable, the autopilot and
-// tests set the held state; the frame loop latches it at the start of each frame, which yields the
-// pressed and released edges for that frame.
+// The virtual-joystick input layer: named axes, buttons and keys. The executable (from an input file),
+// the autopilot and tests set the held state; the frame loop latches it at the start of each frame,
+// which yields the pressed and released edges for that frame.
 #include <map>
 #include <set>
 #include <string>

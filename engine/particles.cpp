@@ -1,7 +1,6 @@
 #include "engine/particles.h"
 
 #include "engine/engine.h"
-#include "engine/scenedata/registry.h"
 
 namespace engine {
 
@@ -49,14 +48,6 @@ void ParticleSystem::Update() {
     if (!playing_ || paused_ || loop) return;
     elapsed_ += engine().time().deltaTime();
     if (elapsed_ >= duration) Stop(false);
-}
-
-IRONVALE_COMPONENT_AS(ParticleSystem, "ParticleSystem") {
-    type.Field("playOnAwake", &ParticleSystem::playOnAwake).Field("loop", &ParticleSystem::loop);
-    type.Field("duration", &ParticleSystem::duration);
-    type.Operation("Play", [](ParticleSystem& p) { p.Play(); }).Operation("Stop", [](ParticleSystem& p) {
-        p.Stop();
-    });
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/scene.h"
 
+#include "engine/batch.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -108,14 +109,9 @@ void SceneManager::DoSwap(const Scene& s) {
     if (!e) return;
     engine_.DestroyAllExceptPersistent();
     active_ = s;
-    engine_.BeginBatch();
-    try {
-        if (e->builder) e->builder(engine_);
-    } catch (...) {
-        engine_.EndBatch();
-        throw;
-    }
-    engine_.EndBatch();
+    BatchScope batch(engine_);
+    if (e->builder) e->builder(engine_);
+    batch.Close();
     auto handlers = loadedHandlers_;
     for (auto& [id, h] : handlers)
         if (loadedHandlers_.count(id)) h(active_);

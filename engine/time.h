@@ -1,9 +1,14 @@
 #pragma once
 // The engine clock. Advanced only by the frame loop; real and game time are integer microseconds so
 // that repeated calls and waits land on exact frames.
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
+
+inline int64_t SecondsToMicros(double seconds) {
+    return static_cast<int64_t>(std::llround(seconds * 1e6));
+}
 
 class Clock {
   public:
@@ -44,6 +49,22 @@ class Clock {
     float timeScale_ = 1.0f;
     float smoothDelta_ = 0;
     bool inFixed_ = false;
+};
+
+// Static accessors over the current engine's clock, for code written against the usual engine
+// vocabulary.
+struct Time {
+    static float time();
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float unscaledTime();
+    static float realtimeSinceStartup();
+    static float fixedDeltaTime();
+    static void fixedDeltaTime(float s);
+    static float timeScale();
+    static void timeScale(float s);
+    static int64_t frameCount();
+    static float smoothDeltaTime();
 };
 
 }  // namespace engine

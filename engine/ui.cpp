@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/scenedata/registry.h"
 
 namespace engine {
 
@@ -143,96 +142,5 @@ void Scrollbar::value(float v) {
 }
 
 // ---------------------------------------------------------------- content
-
-IRONVALE_ENUM_AS(Image::Type, "Image.Type") {
-    type.Value("Simple", Image::Type::Simple).Value("Sliced", Image::Type::Sliced);
-    type.Value("Tiled", Image::Type::Tiled).Value("Filled", Image::Type::Filled);
-}
-
-IRONVALE_COMPONENT_AS(RectTransform, "RectTransform") {
-    type.Field("anchorMin", &RectTransform::anchorMin).Field("anchorMax", &RectTransform::anchorMax);
-    type.Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
-    type.Field("pivot", &RectTransform::pivot);
-}
-
-IRONVALE_COMPONENT_AS(Canvas, "Canvas") {
-    type.Field("sortingOrder", &Canvas::sortingOrder);
-}
-
-IRONVALE_COMPONENT_AS(CanvasGroup, "CanvasGroup") {
-    type.Property<float>(
-        "alpha", [](const CanvasGroup& g) { return g.alpha(); }, [](CanvasGroup& g, float a) { g.alpha(a); });
-    type.Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    type.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
-}
-
-IRONVALE_COMPONENT_AS(Graphic, "Graphic") {
-    type.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
-}
-
-IRONVALE_COMPONENT_AS(Text, "Text") {
-    type.Base<Graphic>();
-    type.Field("text", &Text::text).Field("fontSize", &Text::fontSize);
-}
-
-IRONVALE_COMPONENT_AS(Image, "Image") {
-    type.Base<Graphic>();
-    type.Field("sprite", &Image::sprite);
-    // "type" is the component key in content, so the image kind is written "imageType".
-    type.Field("imageType", &Image::type).Field("preserveAspect", &Image::preserveAspect);
-    type.Property<float>(
-        "fillAmount", [](const Image& i) { return i.fillAmount(); },
-        [](Image& i, float f) { i.fillAmount(f); });
-    type.Operation("SetNativeSize", &Image::SetNativeSize);
-}
-
-IRONVALE_COMPONENT_AS(Selectable, "Selectable") {
-    type.Field("interactable", &Selectable::interactable);
-}
-
-IRONVALE_COMPONENT_AS(Button, "Button") {
-    type.Base<Selectable>();
-    type.Field("onClick", &Button::onClick);
-}
-
-IRONVALE_COMPONENT_AS(Toggle, "Toggle") {
-    type.Base<Selectable>();
-    type.Property<bool>(
-        "isOn", [](const Toggle& t) { return t.isOn(); },
-        [](Toggle& t, bool on) { t.SetIsOnWithoutNotify(on); });
-    type.Field("onValueChanged", &Toggle::onValueChanged);
-}
-
-IRONVALE_COMPONENT_AS(Slider, "Slider") {
-    type.Base<Selectable>();
-    type.Property<float>(
-        "minValue", [](const Slider& s) { return s.minValue(); }, [](Slider& s, float v) { s.minValue(v); });
-    type.Property<float>(
-        "maxValue", [](const Slider& s) { return s.maxValue(); }, [](Slider& s, float v) { s.maxValue(v); });
-    type.Property<bool>(
-        "wholeNumbers", [](const Slider& s) { return s.wholeNumbers(); },
-        [](Slider& s, bool w) { s.wholeNumbers(w); });
-    type.Property<float>(
-        "value", [](const Slider& s) { return s.value(); },
-        [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
-    type.Field("onValueChanged", &Slider::onValueChanged);
-}
-
-IRONVALE_COMPONENT_AS(Scrollbar, "Scrollbar") {
-    type.Base<Selectable>();
-    type.Property<float>(
-        "size", [](const Scrollbar& s) { return s.size(); }, [](Scrollbar& s, float v) { s.size(v); });
-    type.Field("numberOfSteps", &Scrollbar::numberOfSteps);
-    type.Property<float>(
-        "value", [](const Scrollbar& s) { return s.value(); },
-        [](Scrollbar& s, float v) { s.SetValueWithoutNotify(v); });
-    type.Field("onValueChanged", &Scrollbar::onValueChanged);
-}
-
-IRONVALE_COMPONENT_AS(Outline, "Outline") {
-    type.Field("effectColor", &Outline::effectColor).Field("effectDistance", &Outline::effectDistance);
-}
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// User-interface state components. Nothing is drawn: tests and the autopilot read and write the state
-// and "click" widgets the way a pointer would.
+// User-interface state components. Nothing is drawn: tests, the autopilot and the executable's input
+// files read and write the state and "click" widgets the way a pointer would.
 #include <memory>
 #include <string>
 

@@ -4,7 +4,9 @@
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/store.h"
 #include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
@@ -16,7 +18,7 @@ constexpr const char* kPlace = "ByteBrewHelper";
 // The summaries of level and ad events have always been written under this tag.
 constexpr const char* kSummaryPlace = "ByteBewHelper";
 
-engine::Ref<ByteBrewHelper> gInstance;
+engine::SingleInstance<ByteBrewHelper> gInstance;
 const bool kRegistered = [] {
     engine::ProcessStatics::Register([] { ByteBrewHelper::ResetForNewProcess(); });
     return true;
@@ -27,9 +29,7 @@ using Params = services::bytebrew::EventParameters;
 std::string Num(int v) {
     return std::to_string(v);
 }
-std::string TrueFalse(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& TrueFalse = InvariantFormat::Bool;  // "True" / "False"
 
 struct SessionFigures {
     std::string sessionCount = "0";
@@ -103,24 +103,20 @@ const char* SinkTypeName(Vardenix::SinkType t) {
 IRONVALE_COMPONENT(ByteBrewHelper) {}
 
 ByteBrewHelper* ByteBrewHelper::Instance() {
-    if (ByteBrewHelper* h = gInstance.get()) return h;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    ByteBrewHelper* found = engine::Engine::Current().FindObjectOfType<ByteBrewHelper>();
-    gInstance = found;
-    return found;
+    return gInstance.Get();
 }
 
 void ByteBrewHelper::ResetForNewProcess() {
-    gInstance.reset();
+    gInstance.Reset();
 }
 
 void ByteBrewHelper::Awake() {
     try {
-        if (ByteBrewHelper* existing = gInstance.get(); existing && existing != this) {
+        if (ByteBrewHelper* existing = gInstance.recorded(); existing && existing != this) {
             engine().Destroy(&gameObject());
             return;
         }
-        gInstance = this;
+        gInstance.Record(this);
         LevelStartTime = engine().wallClock().LocalNow();
         // The facade hands the game's remote-values action over through this.
         if (Vardenix* v = Vardenix::Instance()) {
@@ -151,8 +147,8 @@ void ByteBrewHelper::OnApplicationQuit() {
 }
 
 void ByteBrewHelper::OnDestroy() {
-    if (gInstance.get() != this) return;
-    gInstance.reset();
+    if (gInstance.recorded() != this) return;
+    gInstance.Reset();
     if (Vardenix* v = hookOwner_.get()) v->byteBrewSetRemoteConfigOnSuccess = nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/component.h"
-#include "engine/platform.h"
+#include "engine/wall_clock.h"
 #include "monetization/AdTypes.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/Vardenix.h"

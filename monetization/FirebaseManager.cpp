@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "engine/store.h"
 #include "monetization/ByteBrewHelper.h"
 #include "monetization/InvariantFormat.h"
@@ -241,33 +242,7 @@ struct ParamConverter {
     void operator()(const FirebaseManager::UnsupportedValue& v) const { Unsupported(v.typeName, v.text); }
 };
 
-// "{0}"-style placeholders filled in one pass; a placeholder may repeat.
-std::string Fill(const std::string& pattern, const std::vector<std::string>& args) {
-    std::string out;
-    out.reserve(pattern.size() + 32);
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{') {
-            const size_t close = pattern.find('}', i);
-            if (close != std::string::npos && close > i + 1) {
-                size_t index = 0;
-                bool digits = true;
-                for (size_t j = i + 1; j < close; ++j) {
-                    if (pattern[j] < '0' || pattern[j] > '9')
-                        digits = false;
-                    else
-                        index = index * 10 + static_cast<size_t>(pattern[j] - '0');
-                }
-                if (digits && index < args.size()) {
-                    out += args[index];
-                    i = close;
-                    continue;
-                }
-            }
-        }
-        out.push_back(pattern[i]);
-    }
-    return out;
-}
+constexpr auto& Fill = InvariantFormat::Fill;
 }  // namespace
 
 void FirebaseManager::logEventWithParameter(const std::string& eventName,

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/platform.h"
+#include "engine/store.h"
+#include "engine/wall_clock.h"
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/QualityAdjuster.h"
 #include "monetization/Vardenix.h"
@@ -33,9 +35,7 @@ constexpr const char* kTestRVInterId = "ca-app-pub-3940256099942544/5354046379";
 // Texts of this length or shorter are not taken as a configuration.
 constexpr size_t kMinConfigLength = 51;
 
-std::string Bool(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Bool = InvariantFormat::Bool;  // "True" / "False"
 
 template <class T>
 std::string Number(T value) {

@@ -68,3 +68,34 @@ std::string InvariantFormat::Shortest(float value) {
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
 }
+
+std::string InvariantFormat::Bool(bool value) {
+    return value ? "True" : "False";
+}
+
+std::string InvariantFormat::Fill(const std::string& pattern, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(pattern.size() + 32);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{') {
+            const size_t close = pattern.find('}', i);
+            if (close != std::string::npos && close > i + 1) {
+                size_t index = 0;
+                bool digits = true;
+                for (size_t j = i + 1; j < close; ++j) {
+                    if (pattern[j] < '0' || pattern[j] > '9')
+                        digits = false;
+                    else
+                        index = index * 10 + static_cast<size_t>(pattern[j] - '0');
+                }
+                if (digits && index < args.size()) {
+                    out += args[index];
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out.push_back(pattern[i]);
+    }
+    return out;
+}

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
 
 std::atomic<MainThreadDispatcher*> MainThreadDispatcher::instance_{nullptr};

@@ -8,7 +8,9 @@
 #include "engine/engine.h"
 #include "engine/graphics.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/InvariantFormat.h"
 #include "monetization/VardenixLog.h"
@@ -23,9 +25,9 @@ constexpr float kLowBattery = 0.2f;
 
 using Level = QualityAdjuster::DeviceQualityLevel;
 
-engine::Ref<QualityAdjuster> gInstance;
+engine::SingleInstance<QualityAdjuster> gInstance;
 const bool kRegistered = [] {
-    engine::ProcessStatics::Register([] { gInstance.reset(); });
+    engine::ProcessStatics::Register([] { gInstance.Reset(); });
     return true;
 }();
 
@@ -80,9 +82,7 @@ LevelSettings SettingsOf(Level level) {
             std::nullopt,       AnisotropicFiltering::ForceEnable, 2,  60};
 }
 
-std::string Bool(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Bool = InvariantFormat::Bool;  // "True" / "False"
 
 }  // namespace
 
@@ -114,17 +114,15 @@ const char* QualityAdjuster::LevelName(DeviceQualityLevel level) {
 }
 
 QualityAdjuster* QualityAdjuster::Instance() {
-    if (QualityAdjuster* q = gInstance.get()) return q;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    return engine::Engine::Current().FindObjectOfType<QualityAdjuster>();
+    return gInstance.Get();
 }
 
 void QualityAdjuster::Awake() {
-    if (QualityAdjuster* existing = gInstance.get(); existing && existing != this) {
+    if (QualityAdjuster* existing = gInstance.recorded(); existing && existing != this) {
         engine().Destroy(&gameObject());
         return;
     }
-    gInstance = this;
+    gInstance.Record(this);
 }
 
 void QualityAdjuster::Start() {

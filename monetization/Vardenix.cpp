@@ -8,7 +8,11 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
+#include "engine/single_instance.h"
+#include "engine/store.h"
 #include "monetization/ByteBrewHelper.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/RewardAnswer.h"
@@ -24,7 +28,7 @@
 #include "services/services.h"
 
 namespace {
-engine::Ref<Vardenix> gInstance;
+engine::SingleInstance<Vardenix> gInstance;
 services::Services* gServices = nullptr;
 const bool kRegistered = [] {
     engine::ProcessStatics::Register([] { Vardenix::ResetForNewProcess(); });
@@ -33,9 +37,7 @@ const bool kRegistered = [] {
 
 constexpr const char* kPlace = "Vardenix";
 
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
 
 // Seconds between two UTC times, fractions included, as the ad timer counts them.
 double SecondsBetween(const engine::DateTime& later, const engine::DateTime& earlier) {
@@ -53,18 +55,14 @@ std::string SecondsText(double seconds) {
 // ---------------------------------------------------------------- instance and logging
 
 Vardenix* Vardenix::Instance() {
-    if (Vardenix* v = gInstance.get()) return v;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    Vardenix* found = engine::Engine::Current().FindObjectOfType<Vardenix>();
-    if (found) {
-        gInstance = found;
-        found->engine().DontDestroyOnLoad(&found->gameObject());
-    }
+    if (Vardenix* v = gInstance.recorded()) return v;
+    Vardenix* found = gInstance.Get();
+    if (found) found->engine().DontDestroyOnLoad(&found->gameObject());
     return found;
 }
 
 void Vardenix::ResetForNewProcess() {
-    gInstance.reset();
+    gInstance.Reset();
     gServices = nullptr;
     VardenixLog::Reset();
 }
@@ -91,11 +89,11 @@ void Vardenix::LogException(const std::exception* exception, const char* msg) {
 }
 
 void Vardenix::Awake() {
-    if (Vardenix* existing = gInstance.get(); existing && existing != this) {
+    if (Vardenix* existing = gInstance.recorded(); existing && existing != this) {
         engine().Destroy(&gameObject());
         return;
     }
-    gInstance = this;
+    gInstance.Record(this);
     engine().DontDestroyOnLoad(&gameObject());
     VardenixLog::SetEnableLogs(EnableLogs);
     SDKStartTime = engine().wallClock().UtcNow();
@@ -106,7 +104,7 @@ void Vardenix::Awake() {
 }
 
 void Vardenix::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 void Vardenix::NotInitialized() {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/platform.h"
 #include "engine/scene.h"
+#include "engine/wall_clock.h"
 #include "monetization/AdData.h"
 #include "monetization/AdTypes.h"
 #include "monetization/FirebaseManager.h"

@@ -4,7 +4,9 @@
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/Vardenix.h"
@@ -14,7 +16,7 @@
 namespace {
 constexpr const char* kPlace = "SolarEngine";
 
-engine::Ref<Vardenix_SolarEngine> gInstance;
+engine::SingleInstance<Vardenix_SolarEngine> gInstance;
 const bool kRegistered = [] {
     engine::ProcessStatics::Register([] { Vardenix_SolarEngine::ResetForNewProcess(); });
     return true;
@@ -46,27 +48,29 @@ const char* InitFailureText(int code) {
 IRONVALE_COMPONENT(Vardenix_SolarEngine) {}
 
 Vardenix_SolarEngine* Vardenix_SolarEngine::Instance() {
-    if (Vardenix_SolarEngine* s = gInstance.get()) return s;
+    if (Vardenix_SolarEngine* s = gInstance.recorded()) return s;
     if (!engine::Engine::HasCurrent()) return nullptr;
-    engine::Engine& e = engine::Engine::Current();
-    // The bridge may sit on an object the start-up has not activated yet; that one is the bridge.
-    if (Vardenix_SolarEngine* found = e.FindObjectOfType<Vardenix_SolarEngine>(true)) return found;
-    return e.CreateGameObject("Vardenix_SolarEngine")->AddComponent<Vardenix_SolarEngine>();
+    // The bridge may sit on an object the start-up has not activated yet; that one is the bridge, and it
+    // records itself when it wakes.
+    if (Vardenix_SolarEngine* found = gInstance.Find(true)) return found;
+    return engine::Engine::Current()
+        .CreateGameObject("Vardenix_SolarEngine")
+        ->AddComponent<Vardenix_SolarEngine>();
 }
 
 void Vardenix_SolarEngine::ResetForNewProcess() {
-    gInstance.reset();
+    gInstance.Reset();
 }
 Vardenix_SolarEngine* Vardenix_SolarEngine::Recorded() {
-    return gInstance.get();
+    return gInstance.recorded();
 }
 
 void Vardenix_SolarEngine::Awake() {
-    if (Vardenix_SolarEngine* existing = gInstance.get(); existing && existing != this) {
+    if (Vardenix_SolarEngine* existing = gInstance.recorded(); existing && existing != this) {
         engine().Destroy(&gameObject());
         return;
     }
-    gInstance = this;
+    gInstance.Record(this);
     engine().DontDestroyOnLoad(&gameObject());
     ObjAddedToScene = true;
 }
@@ -77,7 +81,7 @@ void Vardenix_SolarEngine::OnDestroy() {
             s->firebaseMessaging->unsubscribeTokenReceived(tokenSubscription_);
         tokenSubscription_ = 0;
     }
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 services::solar::Client* Vardenix_SolarEngine::client() const {
@@ -149,8 +153,7 @@ void Vardenix_SolarEngine::updateConsent() {
         if (!SolarInit_Sent || !v || !c) return;
         const bool allowed = ConsentAllowed(*v);
         c->updateConsent(allowed, allowed);
-        VardenixLog::log(kPlace,
-                         std::string("Consent Passed to SolarEngine: ") + (allowed ? "True" : "False"));
+        VardenixLog::log(kPlace, "Consent Passed to SolarEngine: " + InvariantFormat::Bool(allowed));
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace,
                                 std::string("Exception while passing consent to SolarEngine: ") + e.what());

@@ -14,6 +14,8 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/store.h"
+#include "engine/wall_clock.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"
 #include "monetization/MainThreadDispatcher.h"

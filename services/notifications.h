@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/platform.h"
+#include "engine/wall_clock.h"
 
 namespace services::notifications {
 

@@ -27,6 +27,7 @@
 #include "engine/engine.h"
 #include "engine/layers.h"
 #include "engine/math.h"
+#include "engine/physics_step.h"
 
 namespace engine {
 

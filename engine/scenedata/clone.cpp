@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/batch.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
 
@@ -59,7 +60,7 @@ GameObject* CloneObject(GameObject& original, GameObject* parent) {
     const auto& registry = ComponentRegistry::Global();
     MapRemap remap;
     std::vector<CopiedComponent> copied;
-    engine.BeginBatch();
+    BatchScope batch(engine);
     GameObject* root = CopyTree(engine, original, parent, remap, copied);
     if (!parent) {
         root->transform().position(original.transform().position());
@@ -68,7 +69,7 @@ GameObject* CloneObject(GameObject& original, GameObject* parent) {
     for (const auto& c : copied)
         for (auto [owner, field] : registry.Fields(*c.type))
             field->Copy(owner->cast(c.from), owner->cast(c.to), remap);
-    engine.EndBatch();
+    batch.Close();
     return root;
 }
 

@@ -1,11 +1,16 @@
 #pragma once
-// How each field type is read from content, copied into a cloned object and written back.
-// Included by registry.h; new kinds of field values get a Codec specialisation here.
+// How the common field values are read from content, copied into a cloned object and written back:
+// numbers, text, vectors, colours, message arguments, objects, templates and assets. They are compiled
+// once (codecs.cpp); the per-class kinds (component references, enums, records, lists, call lists) are
+// described in registry.h. A new kind of plain value gets a Codec specialisation here and a place in
+// IRONVALE_COMMON_VALUE_TYPES.
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <tuple>
 
 #include "engine/game_object.h"
+#include "engine/scenedata/registry.h"
 
 namespace engine {
 
@@ -45,28 +50,8 @@ T* MapAs(T* p, const ObjectRemap& remap) {
     return p ? static_cast<T*>(remap.Map(p)) : nullptr;
 }
 
-// Records (plain structs described with IRONVALE_RECORD) and enums (IRONVALE_ENUM).
 template <class T, class Enable = void>
-struct Codec {
-    static_assert(std::is_class_v<T>, "this type cannot be a content field");
-    static std::string Name() { return RecordTypeName(typeid(T)); }
-    static bool Read(const Json& v, T& out, ReadContext& ctx) { return ReadRecord(v, ctx, typeid(T), &out); }
-    static void Copy(const T& s, T& d, const ObjectRemap& r) { CopyRecord(typeid(T), &s, &d, r); }
-    static Json Write(const T& v) { return WriteRecord(typeid(T), &v); }
-};
-
-template <class E>
-struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static std::string Name() { return EnumTypeName(typeid(E)); }
-    static bool Read(const Json& v, E& out, ReadContext& ctx) {
-        long long raw = 0;
-        if (!ReadEnum(v, ctx, typeid(E), raw)) return false;
-        out = static_cast<E>(raw);
-        return true;
-    }
-    static void Copy(const E& s, E& d, const ObjectRemap&) { d = s; }
-    static Json Write(const E& v) { return WriteEnum(typeid(E), static_cast<long long>(v)); }
-};
+struct Codec;
 
 template <>
 struct Codec<bool> {
@@ -254,59 +239,6 @@ struct Codec<Transform*> {
     }
 };
 
-template <class T>
-bool IsComponentOf(Component* c) {
-    return dynamic_cast<T*>(c) != nullptr;
-}
-template <class T>
-Component* FirstComponentOf(GameObject& go) {
-    return go.GetComponent<T>();
-}
-template <class T>
-bool ComponentFromObject(Object* o, T*& out) {
-    out = nullptr;
-    if (!o) return true;
-    if (auto* c = dynamic_cast<Component*>(o)) {
-        out = dynamic_cast<T*>(c);
-        return out != nullptr;
-    }
-    if (auto* go = dynamic_cast<GameObject*>(o)) out = go->GetComponent<T>();
-    return out != nullptr;
-}
-
-template <class T>
-struct Codec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
-    static std::string Name() { return ComponentTypeName(typeid(T)); }
-    static bool Read(const Json& v, T*& out, ReadContext& ctx) {
-        Component* c = nullptr;
-        if (!ReadComponentRef(v, ctx, typeid(T), &IsComponentOf<T>, &FirstComponentOf<T>, c)) return false;
-        out = dynamic_cast<T*>(c);
-        return true;
-    }
-    static void Copy(T* const& s, T*& d, const ObjectRemap& r) { d = MapAs(s, r); }
-    static Json Write(T* const& v) { return WriteComponentRef(v); }
-    static bool FromObject(Object* o, T*& out) { return ComponentFromObject(o, out); }
-};
-
-template <class T>
-struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
-    static std::string Name() { return ComponentTypeName(typeid(T)); }
-    static bool Read(const Json& v, Ref<T>& out, ReadContext& ctx) {
-        T* p = nullptr;
-        if (!Codec<T*>::Read(v, p, ctx)) return false;
-        out = p;
-        return true;
-    }
-    static void Copy(const Ref<T>& s, Ref<T>& d, const ObjectRemap& r) { d = MapAs(s.get(), r); }
-    static Json Write(const Ref<T>& v) { return WriteComponentRef(v.get()); }
-    static bool FromObject(Object* o, Ref<T>& out) {
-        T* p = nullptr;
-        const bool ok = ComponentFromObject(o, p);
-        out = p;
-        return ok;
-    }
-};
-
 template <>
 struct Codec<TemplateRef> {
     static std::string Name() { return "template"; }
@@ -375,78 +307,6 @@ struct Codec<std::shared_ptr<A>, std::void_t<decltype(AssetKind<A>::prefix)>> {
     }
 };
 
-// ---------------------------------------------------------------- events and lists
-
-template <class... A>
-struct Codec<BasicEvent<A...>> {
-    static std::string Name() { return "list of calls"; }
-    static bool Read(const Json& v, BasicEvent<A...>& out, ReadContext& ctx) {
-        std::vector<std::unique_ptr<EventCall>> calls;
-        if (!ReadEventCalls(v, ctx, calls)) return false;
-        out.ClearPersistentCalls();
-        for (auto& c : calls) out.AddPersistentCall(std::move(c));
-        return true;
-    }
-    static void Copy(const BasicEvent<A...>& s, BasicEvent<A...>& d, const ObjectRemap& r) {
-        d.CopyPersistentFrom(s, r);
-    }
-    static Json Write(const BasicEvent<A...>& v) {
-        Json out = Json::array();
-        for (int i = 0; i < v.GetPersistentEventCount(); ++i) out.push_back(v.GetPersistentMethodName(i));
-        return out;
-    }
-};
-
-template <class T>
-struct Codec<std::vector<T>> {
-    static std::string Name() { return "list of " + Codec<T>::Name(); }
-    static bool Read(const Json& v, std::vector<T>& out, ReadContext& ctx) {
-        if (v.is_array()) {
-            std::vector<T> items(v.size());
-            bool ok = true;
-            for (size_t i = 0; i < v.size(); ++i) {
-                PlaceGuard place(ctx, IndexPlace(i));
-                ok = Codec<T>::Read(v[i], items[i], ctx) && ok;
-            }
-            out = std::move(items);
-            return ok;
-        }
-        if (v.is_object()) {  // sparse: {"index": value}
-            std::vector<std::pair<size_t, const Json*>> entries;
-            size_t length = ctx.sparseListLength();
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                const std::string& key = it.key();
-                if (key.empty() || key.size() > 4 ||
-                    key.find_first_not_of("0123456789") != std::string::npos) {
-                    ctx.Fail("sparse list index '" + key + "' is not a number");
-                    return false;
-                }
-                const size_t index = std::stoul(key);
-                entries.emplace_back(index, &it.value());
-                length = std::max(length, index + 1);
-            }
-            std::vector<T> items(length);
-            bool ok = true;
-            for (auto& [index, value] : entries) {
-                PlaceGuard place(ctx, IndexPlace(index));
-                ok = Codec<T>::Read(*value, items[index], ctx) && ok;
-            }
-            out = std::move(items);
-            return ok;
-        }
-        return FailExpected(ctx, "a list", v), false;
-    }
-    static void Copy(const std::vector<T>& s, std::vector<T>& d, const ObjectRemap& r) {
-        d.resize(s.size());
-        for (size_t i = 0; i < s.size(); ++i) Codec<T>::Copy(s[i], d[i], r);
-    }
-    static Json Write(const std::vector<T>& v) {
-        Json out = Json::array();
-        for (const auto& e : v) out.push_back(Codec<T>::Write(e));
-        return out;
-    }
-};
-
 template <class C, class T>
 concept HasFromObject = requires(Object* o, T& t) {
     C::FromObject(o, t);
@@ -454,13 +314,15 @@ concept HasFromObject = requires(Object* o, T& t) {
 
 }  // namespace codec
 
+namespace detail {
+
+// The description of a common value, from its Codec.
 template <class T>
-const ValueType& TypeOf() {
-    static const ValueType vt = [] {
+struct TypeMaker<T, std::enable_if_t<kCommonValue<T>>> {
+    static ValueType Make() {
         using C = codec::Codec<T>;
         ValueType v;
         v.name = [] { return C::Name(); };
-        v.type = typeid(T);
         v.read = [](const Json& j, void* p, ReadContext& ctx) {
             return C::Read(j, *static_cast<T*>(p), ctx);
         };
@@ -471,17 +333,6 @@ const ValueType& TypeOf() {
         if constexpr (codec::HasFromObject<C, T>) {
             v.reference = true;
             v.fromObject = [](Object* o, void* p) { return C::FromObject(o, *static_cast<T*>(p)); };
-        }
-        if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
-            using E = typename T::value_type;
-            if constexpr (std::is_same_v<T, std::vector<E>> && codec::HasFromObject<codec::Codec<E>, E>) {
-                v.append = [](void* p, Object* o) {
-                    E item{};
-                    if (!codec::Codec<E>::FromObject(o, item)) return false;
-                    static_cast<T*>(p)->push_back(item);
-                    return true;
-                };
-            }
         }
         if constexpr (std::is_arithmetic_v<T>) {
             v.arithmetic = true;
@@ -495,11 +346,14 @@ const ValueType& TypeOf() {
                     *static_cast<T*>(p) = static_cast<T>(d);
             };
         }
-        v.makeDefault = [] { return std::any(T{}); };
-        v.unbox = [](std::any& a) -> void* { return std::any_cast<T>(&a); };
+        const Boxing boxing = BoxingOf<T>();
+        v.type = boxing.type;
+        v.makeDefault = boxing.make;
+        v.unbox = boxing.unbox;
         return v;
-    }();
-    return vt;
-}
+    }
+};
+
+}  // namespace detail
 
 }  // namespace engine

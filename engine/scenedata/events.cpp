@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/scenedata/codecs.h"
 #include "engine/scenedata/registry.h"
 
 namespace engine {

@@ -9,9 +9,12 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "engine/batch.h"
 #include "engine/log.h"
 #include "engine/scenedata/clone.h"
+#include "engine/scenedata/codecs.h"
 #include "engine/scenedata/registry.h"
+#include "engine/template.h"
 #include "engine/ui.h"
 
 namespace engine {
@@ -982,16 +985,11 @@ TemplateRef ContentLibrary::GetTemplate(const std::string& name) {
 }
 
 void ContentLibrary::BuildSceneDocument(const Json& doc, const std::string& label) {
-    engine_.BeginBatch();
-    try {
-        ContentBuild build(*this);
-        build.Scene(doc, label);
-        build.Finish();
-    } catch (...) {
-        engine_.EndBatch();
-        throw;
-    }
-    engine_.EndBatch();
+    BatchScope batch(engine_);
+    ContentBuild build(*this);
+    build.Scene(doc, label);
+    build.Finish();
+    batch.Close();
 }
 
 void ContentLibrary::BuildScene(const std::string& file) {
@@ -1001,41 +999,29 @@ void ContentLibrary::BuildScene(const std::string& file) {
 size_t ContentLibrary::CheckScene(const std::string& file, const LevelInspector& inspect,
                                   std::vector<LevelReport>* reports) {
     const Json doc = ReadJson(file);
-    size_t levels = 0;
-    engine_.BeginBatch();
-    try {
-        ContentBuild build(*this);
-        build.Scene(doc, file);
-        build.Finish();
-        if (reports)
-            for (size_t i = 0; i < build.builtLevels().size(); ++i) {
-                LevelReport r = build.builtLevels()[i];
-                if (GameObject* root = build.levelRoot(i); root && inspect) r.summary = inspect(*root);
-                reports->push_back(std::move(r));
-            }
-        build.Discard();
-        levels = build.levels();
-    } catch (...) {
-        engine_.EndBatch();
-        throw;
-    }
-    engine_.EndBatch();
-    return levels;
+    BatchScope batch(engine_);
+    ContentBuild build(*this);
+    build.Scene(doc, file);
+    build.Finish();
+    if (reports)
+        for (size_t i = 0; i < build.builtLevels().size(); ++i) {
+            LevelReport r = build.builtLevels()[i];
+            if (GameObject* root = build.levelRoot(i); root && inspect) r.summary = inspect(*root);
+            reports->push_back(std::move(r));
+        }
+    build.Discard();
+    batch.Close();
+    return build.levels();
 }
 
 void ContentLibrary::CheckTemplate(const std::string& name) {
     auto t = std::dynamic_pointer_cast<const DataTemplate>(GetTemplate(name));
-    engine_.BeginBatch();
-    try {
-        ContentBuild build(*this);
-        build.TemplateTree(*t, nullptr);
-        build.Finish();
-        build.Discard();
-    } catch (...) {
-        engine_.EndBatch();
-        throw;
-    }
-    engine_.EndBatch();
+    BatchScope batch(engine_);
+    ContentBuild build(*this);
+    build.TemplateTree(*t, nullptr);
+    build.Finish();
+    build.Discard();
+    batch.Close();
 }
 
 ContentReport ValidateContent(const std::string& contentDir, const LevelInspector& inspect) {

@@ -6,6 +6,9 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/scenedata/clone.h"
+#include "engine/scenedata/codecs.h"
+#include "engine/store.h"
+#include "engine/template.h"
 
 namespace engine {
 

@@ -17,10 +17,11 @@
 // records (plain structs) and std::vector of any of these. Members that need a setter are described
 // with Property(name, getter, setter). Operations take parameters of the same kinds.
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -86,8 +87,195 @@ struct ValueType {
     std::function<void*(std::any&)> unbox;
 };
 
+// ------------------------------------------------------------------ value types
+//
+// TypeOf<T>() describes T once per program. The kinds each component class brings (references to
+// components, enums, records, lists, call lists) are described here through a few plain functions
+// handed to makers compiled once (codecs.cpp); the common values (numbers, text, vectors, colours,
+// objects, templates, assets) are compiled once too (the explicit instantiations below). Any other
+// type needs "engine/scenedata/codecs.h" where it is described.
+
+namespace detail {
+
+template <class T, class = void>
+struct TypeMaker;
+
 template <class T>
-const ValueType& TypeOf();
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsComponentRef : std::false_type {};
+template <class T>
+struct IsComponentRef<Ref<T>> : std::bool_constant<std::is_base_of_v<Component, T>> {};
+template <class T>
+struct IsEvent : std::false_type {};
+template <class... A>
+struct IsEvent<BasicEvent<A...>> : std::true_type {};
+template <class T>
+struct IsAsset : std::false_type {};
+template <class A>
+struct IsAsset<std::shared_ptr<A>> : std::true_type {};
+
+// Described by codecs.h and instantiated once in codecs.cpp.
+template <class T>
+inline constexpr bool kCommonValue =
+    std::is_arithmetic_v<T> || std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> ||
+    std::is_same_v<T, Vector3> || std::is_same_v<T, Quaternion> || std::is_same_v<T, Color> ||
+    std::is_same_v<T, MessageArg> || std::is_same_v<T, GameObject*> || std::is_same_v<T, Ref<GameObject>> ||
+    std::is_same_v<T, Transform*> || IsAsset<T>::value;
+
+// Plain structs described with IRONVALE_RECORD.
+template <class T>
+inline constexpr bool kRecord = std::is_class_v<T> && !kCommonValue<T> && !IsList<T>::value &&
+                                !IsComponentRef<T>::value && !IsEvent<T>::value;
+
+// The C++ type of a value, a default one in a box and the value inside a box.
+struct Boxing {
+    std::type_index type;
+    std::any (*make)();
+    void* (*unbox)(std::any&);
+};
+template <class T>
+Boxing BoxingOf() {
+    return {typeid(T), [] { return std::any(T{}); },
+            [](std::any& a) -> void* { return std::any_cast<T>(&a); }};
+}
+
+// A field holding one component of class `type` (a pointer or a Ref).
+struct ComponentSlot {
+    std::type_index type;
+    bool (*isWanted)(Component*);
+    Component* (*firstOn)(GameObject&);
+    Component* (*get)(const void* field);
+    void (*set)(void* field, Component* c);  // c is null or one of `type`
+};
+ValueType MakeComponentRefType(const ComponentSlot& slot, Boxing boxing);
+
+struct EnumSlot {
+    std::type_index type;
+    long long (*get)(const void* field);
+    void (*set)(void* field, long long value);
+};
+ValueType MakeEnumType(const EnumSlot& slot, Boxing boxing);
+
+ValueType MakeRecordType(std::type_index type, Boxing boxing);
+
+// Elements go through values of the element type (a std::vector<bool> has no element addresses).
+struct ListSlot {
+    size_t (*size)(const void* list);
+    void (*resize)(void* list, size_t n);
+    void (*get)(const void* list, size_t i, void* out);
+    void (*set)(void* list, size_t i, const void* value);
+};
+ValueType MakeListType(const ValueType& element, const ListSlot& slot, Boxing boxing);
+
+struct EventSlot {
+    void (*assign)(void* event, std::vector<std::unique_ptr<EventCall>>& calls);
+    void (*copy)(const void* from, void* to, const ObjectRemap& remap);
+    int (*count)(const void* event);
+    std::string (*method)(const void* event, int index);
+};
+ValueType MakeEventType(const EventSlot& slot, Boxing boxing);
+
+template <class T>
+struct TypeMaker<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static ValueType Make() {
+        return MakeComponentRefType(
+            {typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
+             [](GameObject& go) -> Component* { return go.GetComponent<T>(); },
+             [](const void* f) -> Component* { return *static_cast<T* const*>(f); },
+             [](void* f, Component* c) { *static_cast<T**>(f) = dynamic_cast<T*>(c); }},
+            BoxingOf<T*>());
+    }
+};
+
+template <class T>
+struct TypeMaker<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static ValueType Make() {
+        return MakeComponentRefType(
+            {typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
+             [](GameObject& go) -> Component* { return go.GetComponent<T>(); },
+             [](const void* f) -> Component* { return static_cast<const Ref<T>*>(f)->get(); },
+             [](void* f, Component* c) { *static_cast<Ref<T>*>(f) = dynamic_cast<T*>(c); }},
+            BoxingOf<Ref<T>>());
+    }
+};
+
+template <class E>
+struct TypeMaker<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static ValueType Make() {
+        return MakeEnumType(
+            {typeid(E), [](const void* f) { return static_cast<long long>(*static_cast<const E*>(f)); },
+             [](void* f, long long v) { *static_cast<E*>(f) = static_cast<E>(v); }},
+            BoxingOf<E>());
+    }
+};
+
+template <class R>
+struct TypeMaker<R, std::enable_if_t<kRecord<R>>> {
+    static ValueType Make() {
+        static_assert(std::is_default_constructible_v<R> && std::is_copy_assignable_v<R>,
+                      "this type cannot be a content field");
+        return MakeRecordType(typeid(R), BoxingOf<R>());
+    }
+};
+
+template <class T>
+struct TypeMaker<std::vector<T>> {
+    static ValueType Make();
+};
+
+template <class... A>
+struct TypeMaker<BasicEvent<A...>> {
+    static ValueType Make() {
+        using Ev = BasicEvent<A...>;
+        return MakeEventType(
+            {[](void* e, std::vector<std::unique_ptr<EventCall>>& calls) {
+                 auto& ev = *static_cast<Ev*>(e);
+                 ev.ClearPersistentCalls();
+                 for (auto& c : calls) ev.AddPersistentCall(std::move(c));
+             },
+             [](const void* s, void* d, const ObjectRemap& r) {
+                 static_cast<Ev*>(d)->CopyPersistentFrom(*static_cast<const Ev*>(s), r);
+             },
+             [](const void* e) { return static_cast<const Ev*>(e)->GetPersistentEventCount(); },
+             [](const void* e, int i) { return static_cast<const Ev*>(e)->GetPersistentMethodName(i); }},
+            BoxingOf<Ev>());
+    }
+};
+
+}  // namespace detail
+
+template <class T>
+const ValueType& TypeOf() {
+    static const ValueType vt = detail::TypeMaker<T>::Make();
+    return vt;
+}
+
+template <class T>
+ValueType detail::TypeMaker<std::vector<T>>::Make() {
+    using L = std::vector<T>;
+    return MakeListType(
+        TypeOf<T>(),
+        {[](const void* l) { return static_cast<const L*>(l)->size(); },
+         [](void* l, size_t n) { static_cast<L*>(l)->resize(n); },
+         [](const void* l, size_t i, void* out) { *static_cast<T*>(out) = (*static_cast<const L*>(l))[i]; },
+         [](void* l, size_t i, const void* v) { (*static_cast<L*>(l))[i] = *static_cast<const T*>(v); }},
+        BoxingOf<L>());
+}
+
+// clang-format off
+#define IRONVALE_COMMON_VALUE_TYPES(X)                                                                  \
+    X(bool) X(int) X(unsigned) X(long) X(unsigned long) X(long long) X(unsigned long long)             \
+    X(float) X(double) X(std::string) X(Vector2) X(Vector3) X(Quaternion) X(Color) X(MessageArg)       \
+    X(GameObject*) X(Ref<GameObject>) X(Transform*) X(TemplateRef) X(std::shared_ptr<AudioClip>)       \
+    X(std::shared_ptr<Sprite>) X(std::shared_ptr<AnimatorController>) X(std::shared_ptr<Mesh>)         \
+    X(std::shared_ptr<Material>)
+// clang-format on
+#define IRONVALE_EXTERN_VALUE_TYPE(T) extern template const ValueType& TypeOf<T>();
+IRONVALE_COMMON_VALUE_TYPES(IRONVALE_EXTERN_VALUE_TYPE)
+#undef IRONVALE_EXTERN_VALUE_TYPE
 
 // A field of a component or record. `owner` is a pointer to the owning C++ object.
 struct FieldInfo {
@@ -432,5 +620,3 @@ struct EnumRegistrar {
 #define IRONVALE_ENUM(Enum) IRONVALE_ENUM_AS(Enum, #Enum)
 
 }  // namespace engine
-
-#include "engine/scenedata/codecs.h"

@@ -3,19 +3,26 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "frontend/boot/SceneMap.h"
 
-engine::Ref<DonotDestroyOnLoad> DonotDestroyOnLoad::instance_;
+namespace {
+engine::SingleInstance<DonotDestroyOnLoad> gInstance;
+}  // namespace
+
+DonotDestroyOnLoad* DonotDestroyOnLoad::Instance() {
+    return gInstance.recorded();
+}
 
 void DonotDestroyOnLoad::Awake() {
-    if (DonotDestroyOnLoad* kept = instance_.get(); kept && kept != this) {
+    if (DonotDestroyOnLoad* kept = gInstance.recorded(); kept && kept != this) {
         // The kept copy is already playing. Deactivating first keeps this copy's source and playlist
         // from waking at all before the destroy takes effect.
         gameObject().SetActive(false);
         engine().Destroy(&gameObject());
         return;
     }
-    instance_ = this;
+    gInstance.Record(this);
     engine().DontDestroyOnLoad(&gameObject());
     subscription_ = engine().scenes().SubscribeSceneLoaded(
         [this](const engine::Scene& scene) { SceneLoaded(scene.buildIndex); });

@@ -8,7 +8,7 @@
 class DonotDestroyOnLoad : public engine::Component {
   public:
     // The kept music object.
-    static DonotDestroyOnLoad* Instance() { return instance_.get(); }
+    static DonotDestroyOnLoad* Instance();
 
   protected:
     void Awake() override;
@@ -17,6 +17,5 @@ class DonotDestroyOnLoad : public engine::Component {
   private:
     void SceneLoaded(int buildIndex);
 
-    static engine::Ref<DonotDestroyOnLoad> instance_;
     int subscription_ = 0;
 };

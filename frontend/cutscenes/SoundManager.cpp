@@ -4,17 +4,24 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 
-engine::Ref<SoundManager> SoundManager::instance_;
+namespace {
+engine::SingleInstance<SoundManager> gInstance;
+}  // namespace
+
+SoundManager* SoundManager::instance() {
+    return gInstance.recorded();
+}
 
 void SoundManager::Awake() {
-    if (SoundManager* kept = instance_.get(); kept && kept != this) {
+    if (SoundManager* kept = gInstance.recorded(); kept && kept != this) {
         // Deactivated first, so that this copy's sources never wake to play.
         gameObject().SetActive(false);
         engine().Destroy(&gameObject());
         return;
     }
-    instance_ = this;
+    gInstance.Record(this);
     engine().DontDestroyOnLoad(&gameObject());
 }
 

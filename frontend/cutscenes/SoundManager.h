@@ -14,7 +14,7 @@ struct AudioClip;
 
 class SoundManager : public engine::Component {
   public:
-    static SoundManager* instance() { return instance_.get(); }
+    static SoundManager* instance();
 
     std::shared_ptr<engine::AudioClip> mmSound;
     std::shared_ptr<engine::AudioClip> gpSound;
@@ -29,5 +29,4 @@ class SoundManager : public engine::Component {
     void Awake() override;
 
   private:
-    static engine::Ref<SoundManager> instance_;
 };

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/physics/colliders.h"
 #include "engine/scenedata/registry.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 
 using engine::GameObject;

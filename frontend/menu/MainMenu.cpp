@@ -9,14 +9,22 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/ui.h"
 #include "frontend/boot/LoadingBar.h"
 #include "frontend/boot/SceneMap.h"
 #include "frontend/leaderboard/Leaderboard.h"
 #include "monetization/Vardenix.h"
 
-engine::Ref<MainMenu> MainMenu::instance_;
+namespace {
+engine::SingleInstance<MainMenu> gInstance;
+}  // namespace
+
+MainMenu* MainMenu::Instance() {
+    return gInstance.recorded();
+}
 bool MainMenu::IsMainMenuShow = false;
 
 namespace {
@@ -31,7 +39,7 @@ void HideBigBanner() {
 }  // namespace
 
 void MainMenu::Awake() {
-    instance_ = this;
+    gInstance.Record(this);
     UpdateCoins();
 }
 

@@ -19,7 +19,7 @@ class Text;
 class MainMenu : public engine::Component {
   public:
     // The current menu; the daily reward updates its coin text.
-    static MainMenu* Instance() { return instance_.get(); }
+    static MainMenu* Instance();
     // Set by the daily reward once its flow has ended or when nothing was due; lets the menu's intro
     // animations start. Never cleared, so later visits animate at once.
     static bool IsMainMenuShow;
@@ -54,6 +54,5 @@ class MainMenu : public engine::Component {
   private:
     void Open(const std::string& url, const char* what);
 
-    static engine::Ref<MainMenu> instance_;
     std::shared_ptr<engine::AsyncOperation> Async;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
 
 bool LowMemory::isStarted = false;

@@ -7,7 +7,10 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
+#include "engine/store.h"
 #include "engine/tween/tween.h"
 #include "engine/ui.h"
 #include "frontend/boot/LoadingBar.h"
@@ -16,9 +19,9 @@
 #include "gameplay/weapons/WeaponDetails.h"
 #include "monetization/Vardenix.h"
 
-engine::Ref<BusSelection> BusSelection::instance_;
-
 namespace {
+
+engine::SingleInstance<BusSelection> gInstance;
 
 const bool kReset = [] {
     engine::ProcessStatics::Register([] {
@@ -42,16 +45,13 @@ void SetActive(engine::GameObject* go, bool active) {
 }  // namespace
 
 BusSelection* BusSelection::Instance() {
-    if (BusSelection* s = instance_.get()) return s;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    instance_ = engine::Engine::Current().FindObjectOfType<BusSelection>();
-    return instance_.get();
+    return gInstance.Get();
 }
 
 // ---------------------------------------------------------------- life
 
 void BusSelection::Start() {
-    instance_ = this;
+    gInstance.Record(this);
     if (gunselection) NumberOfGuns = static_cast<int32_t>(buses.size());
     vehcileNumber = 1;
     engine().store().SetInt(KeyOf(1), 1);

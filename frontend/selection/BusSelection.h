@@ -90,7 +90,6 @@ class BusSelection : public engine::Component {
     engine::Routine LoadAfter(float seconds);
     void StartLoadingBar();
 
-    static engine::Ref<BusSelection> instance_;
     engine::RoutineHandle offerRoutine_;
     int32_t offerFor_ = 0;         // item of the pending offer
     int32_t offeredItem_ = 0;      // item of the panel opened by the offer

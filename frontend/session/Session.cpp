@@ -1,13 +1,11 @@
 #include "frontend/session/Session.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
-#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -34,9 +32,7 @@ std::shared_ptr<engine::KeyValueStore> OpenStore(const SessionOptions& o) {
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
     if (!(options_.dt > 0)) throw std::invalid_argument("the frame delta must be above 0");
-    // Both files are opened before anything runs, so that a bad path is refused at once.
-    if (!options_.eventsFile.empty())
-        eventsFile_ = std::make_unique<engine::LineFile>(options_.eventsFile, "the events file");
+    // The log file is opened before anything runs, so that a bad path is refused at once.
     if (!options_.logFile.empty()) {
         fileSink_ = std::make_shared<engine::FileSink>(options_.logFile);
         engine::Log::AddSink(fileSink_);
@@ -45,12 +41,13 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         consoleSink_ = std::make_shared<WarningsOnly>(std::make_shared<engine::ConsoleSink>());
         engine::Log::AddSink(consoleSink_);
     }
+    store_ = OpenStore(options_);
     engine::EngineOptions eo;
     eo.seed = options_.seed;
-    eo.store = OpenStore(options_);
+    eo.store = store_;
     if (options_.realTime) eo.wallClock = std::make_shared<engine::SystemWallClock>();
     engine_ = std::make_unique<engine::Engine>(eo);
-    InstallServices();
+    PlaceholderReader::Instance().SetResourceLoader(PlaceholderReader::ContentDirectory(options_.contentDir));
     engine::RegisterScenes(*engine_, options_.contentDir);
     engine_->scenes().SubscribeSceneLoaded([this](const engine::Scene& s) {
         visits_.push_back({s.buildIndex, s.name, seconds()});
@@ -59,28 +56,22 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
 }
 
 Session::~Session() {
-    // The simulators answer through the engine: they go first.
     Vardenix::SetServices(nullptr);
-    if (sims_) sims_->context().scheduler().joinThreads();
-    sims_.reset();
+    services_ = {};
     engine_.reset();
+    // After the engine's teardown, whose destroy hooks may still write.
+    try {
+        store_->Save();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("The store could not be saved: ") + e.what());
+    }
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
     if (consoleSink_) engine::Log::RemoveSink(consoleSink_);
 }
 
-void Session::InstallServices() {
-    sims_ = std::make_unique<services::sim::SimulatedServices>(*engine_);
-    // Without a scenario of its own the run gets the shipped default one.
-    const std::string scenario =
-        options_.simFile.empty() ? options_.contentDir + "/sim/default.json" : options_.simFile;
-    if (!options_.simFile.empty() || std::ifstream(scenario)) sims_->loadScenarioFile(scenario);
-    if (eventsFile_)
-        sims_->analyticsLog().onEvent([file = eventsFile_.get()](const services::sim::AnalyticsEvent& e) {
-            file->Write(e.toJson().dump());
-        });
-    registry_ = std::make_unique<services::Services>(sims_->services());
-    Vardenix::SetServices(registry_.get());
-    PlaceholderReader::Instance().SetResourceLoader(PlaceholderReader::ContentDirectory(options_.contentDir));
+void Session::UseServices(services::Services services) {
+    services_ = std::move(services);
+    Vardenix::SetServices(&services_);
 }
 
 void Session::Boot() {
@@ -119,16 +110,9 @@ void Session::Finish() {
     if (finished_) return;
     finished_ = true;
     engine_->Quit();
-    engine_->store().Save();
-    if (sims_) sims_->context().scheduler().joinThreads();
-    if (eventsFile_) {
-        sims_->analyticsLog().onEvent({});
-        eventsFile_->Close();
-    }
+    store_->Save();
 }
 
 std::string Session::outputError() const {
-    if (fileSink_)
-        if (std::string e = fileSink_->error(); !e.empty()) return e;
-    return eventsFile_ ? eventsFile_->error() : std::string();
+    return fileSink_ ? fileSink_->error() : std::string();
 }

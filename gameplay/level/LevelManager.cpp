@@ -11,7 +11,9 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/ui.h"
 #include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelController.h"
@@ -22,7 +24,7 @@
 #include "monetization/Vardenix.h"
 
 namespace {
-engine::Ref<LevelManager> gInstance;
+engine::SingleInstance<LevelManager> gInstance;
 
 std::string ModeName() {
     return GameModeName(GameManager::Instance().gameMode);
@@ -69,21 +71,17 @@ void LogGameEvent(const std::string& name) {
 }  // namespace
 
 LevelManager* LevelManager::Instance() {
-    if (LevelManager* m = gInstance.get()) return m;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    LevelManager* found = engine::Engine::Current().FindObjectOfType<LevelManager>();
-    gInstance = found;
-    return found;
+    return gInstance.Get();
 }
 
 void LevelManager::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 // ---------------------------------------------------------------- creation and level start
 
 void LevelManager::Awake() {
-    gInstance = this;
+    gInstance.Record(this);
     Diag("GamePlay_Awake_");
     HideBigBanner();
     engine().device().cursorLock(engine::CursorLockMode::None);

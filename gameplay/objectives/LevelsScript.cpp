@@ -5,10 +5,11 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "gameplay/level/LevelManager.h"
 
 namespace {
-engine::Ref<LevelsScript> gInstance;
+engine::SingleInstance<LevelsScript> gInstance;
 
 void Activate(engine::GameObject* go) {
     if (go) go->SetActive(true);
@@ -16,19 +17,15 @@ void Activate(engine::GameObject* go) {
 }  // namespace
 
 LevelsScript* LevelsScript::Instance() {
-    if (LevelsScript* s = gInstance.get()) return s;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    LevelsScript* found = engine::Engine::Current().FindObjectOfType<LevelsScript>();
-    gInstance = found;
-    return found;
+    return gInstance.Get();
 }
 
 void LevelsScript::Awake() {
-    gInstance = this;
+    gInstance.Record(this);
 }
 
 void LevelsScript::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 void LevelsScript::Start() {

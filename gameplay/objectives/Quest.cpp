@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/ui.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/level/LevelManager.h"
@@ -18,7 +19,7 @@
 #include "gameplay/objectives/Collectables.h"
 
 namespace {
-engine::Ref<QuestManager> gQuestManager;
+engine::SingleInstance<QuestManager> gQuestManager;
 
 void SetText(engine::Text* t, const std::string& s) {
     if (t) t->text = s;
@@ -198,11 +199,11 @@ void Quest::Advance() {
 // ---------------------------------------------------------------- QuestManager
 
 QuestManager* QuestManager::Instance() {
-    return gQuestManager.get();
+    return gQuestManager.recorded();
 }
 
 void QuestManager::Start() {
-    gQuestManager = this;
+    gQuestManager.Record(this);
     const int32_t level = GameManager::Instance().CurrentLevel;
     if (level < 1 || level > static_cast<int32_t>(quest.size()) || !quest[static_cast<size_t>(level - 1)]) {
         engine::Log::Warning("QuestManager '" + name() + "' has no quest for level " + std::to_string(level));
@@ -212,7 +213,7 @@ void QuestManager::Start() {
 }
 
 void QuestManager::OnDestroy() {
-    if (gQuestManager.get() == this) gQuestManager.reset();
+    gQuestManager.Forget(this);
 }
 
 // ---------------------------------------------------------------- scene data

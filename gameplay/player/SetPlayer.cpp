@@ -5,18 +5,19 @@
 #include "core/GameManager.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "gameplay/level/LevelManager.h"
 
 namespace {
-engine::Ref<SetPlayer> gInstance;
+engine::SingleInstance<SetPlayer> gInstance;
 }  // namespace
 
 SetPlayer* SetPlayer::instance() {
-    return gInstance.get();
+    return gInstance.recorded();
 }
 
 void SetPlayer::Awake() {
-    gInstance = this;
+    gInstance.Record(this);
     const auto& gm = GameManager::Instance();
     const int32_t number = gm.selectedChractor;
     for (size_t i = 0; i < Players.size(); ++i) {
@@ -35,7 +36,7 @@ void SetPlayer::Awake() {
 }
 
 void SetPlayer::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 IRONVALE_COMPONENT(SetPlayer) {

@@ -12,6 +12,7 @@
 #include "engine/particles.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
 #include "gameplay/level/LevelManager.h"

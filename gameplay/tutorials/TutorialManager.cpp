@@ -7,11 +7,12 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/ui.h"
 #include "frontend/boot/SceneMap.h"
 
 namespace {
-engine::Ref<TutorialManager> gInstance;
+engine::SingleInstance<TutorialManager> gInstance;
 
 constexpr const char* kAmmoPick = "AmmoPick";
 constexpr const char* kCompletedText = "You Have Completed The \n\n Training";
@@ -70,24 +71,18 @@ void PickUpTutorial::CheckIfHappening() {
 // ---------------------------------------------------------------- manager
 
 TutorialManager* TutorialManager::Instance() {
-    if (TutorialManager* m = gInstance.get()) return m;
-    TutorialManager* found = engine::Engine::HasCurrent()
-                                 ? engine::Engine::Current().FindObjectOfType<TutorialManager>()
-                                 : nullptr;
-    if (!found) {
-        engine::Log::Error("No Tutorial Manager Instance In The Scene");
-        return nullptr;
-    }
-    gInstance = found;
+    if (TutorialManager* m = gInstance.recorded()) return m;
+    TutorialManager* found = gInstance.Get();
+    if (!found) engine::Log::Error("No Tutorial Manager Instance In The Scene");
     return found;
 }
 
 void TutorialManager::Awake() {
-    gInstance = this;
+    gInstance.Record(this);
 }
 
 void TutorialManager::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 void TutorialManager::Start() {

@@ -2,9 +2,16 @@
 
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/ui.h"
 
-engine::Ref<Tutorials> Tutorials::instance_;
+namespace {
+engine::SingleInstance<Tutorials> gInstance;
+}  // namespace
+
+Tutorials* Tutorials::instance() {
+    return gInstance.recorded();
+}
 
 namespace {
 constexpr float kFadeInAfter = 1, kFadeOutAfter = 0.5f, kFadeSeconds = 2;
@@ -21,11 +28,11 @@ void Tutorials::Awake() {
         return;
     }
     isTutorialPlay = true;
-    instance_ = this;
+    gInstance.Record(this);
 }
 
 void Tutorials::OnDestroy() {
-    if (instance_.get() == this) instance_.reset();
+    gInstance.Forget(this);
 }
 
 void Tutorials::Start() {

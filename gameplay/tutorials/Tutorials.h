@@ -20,7 +20,7 @@ struct Tutorialitem {
 
 class Tutorials : public engine::Component {
   public:
-    static Tutorials* instance() { return instance_.get(); }
+    static Tutorials* instance();
 
     // ---- scene-set
     std::vector<engine::GameObject*> itemsToDeactivate;
@@ -51,6 +51,4 @@ class Tutorials : public engine::Component {
     engine::Routine FadeIn();
     engine::Routine FadeOut();
     void Finish();
-
-    static engine::Ref<Tutorials> instance_;
 };

@@ -2,19 +2,20 @@
 
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 
 namespace {
-engine::Ref<Helicopter> gInstance;
+engine::SingleInstance<Helicopter> gInstance;
 }
 
 Helicopter* Helicopter::Instance() {
-    return gInstance.get();
+    return gInstance.recorded();
 }
 void Helicopter::Awake() {
-    gInstance = this;
+    gInstance.Record(this);
 }
 void Helicopter::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 IRONVALE_COMPONENT(Helicopter) {}

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 
 bool CheckEnemy::IsEnemyHitBox(const engine::GameObject& go) {

@@ -2,22 +2,23 @@
 
 #include "core/GameManager.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "engine/ui.h"
 
 namespace {
-engine::Ref<SetCrossHair> gInstance;
+engine::SingleInstance<SetCrossHair> gInstance;
 }  // namespace
 
 SetCrossHair* SetCrossHair::Instance() {
-    return gInstance.get();
+    return gInstance.recorded();
 }
 
 void SetCrossHair::Awake() {
-    gInstance = this;
+    gInstance.Record(this);
 }
 
 void SetCrossHair::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 void SetCrossHair::Update() {

@@ -1,17 +1,18 @@
 #include "gameplay/weapons/ShootingControll.h"
 
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 
 namespace {
-engine::Ref<shotgunreference> gShotgun;
+engine::SingleInstance<shotgunreference> gShotgun;
 }  // namespace
 
 shotgunreference* shotgunreference::Instance() {
-    return gShotgun.get();
+    return gShotgun.recorded();
 }
 
 void shotgunreference::Awake() {
-    gShotgun = this;
+    gShotgun.Record(this);
 }
 
 IRONVALE_COMPONENT(ShootingControll) {

@@ -8,17 +8,19 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelManager.h"
 #include "gameplay/player/playercontroller.h"
 
 namespace {
-engine::Ref<weaponselector> gInstance;
+engine::SingleInstance<weaponselector> gInstance;
 }  // namespace
 
 weaponselector* weaponselector::instance() {
-    return gInstance.get();
+    return gInstance.recorded();
 }
 
 bool weaponselector::IsOwned(int32_t index) {
@@ -31,7 +33,7 @@ bool weaponselector::IsOwned(int32_t index) {
 // ---------------------------------------------------------------- life
 
 void weaponselector::Awake() {
-    gInstance = this;
+    gInstance.Record(this);
     for (int32_t i = 0; i < count(); ++i) Show(i, false);
     const int32_t wanted = GameManager::Instance().CurrentGun - 1;
     currentweapon = count() > 0 ? std::clamp(wanted, 0, count() - 1) : 0;
@@ -52,7 +54,7 @@ void weaponselector::OnEnable() {
 }
 
 void weaponselector::OnDestroy() {
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 // ---------------------------------------------------------------- calls from the guns

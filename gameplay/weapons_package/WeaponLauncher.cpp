@@ -1,5 +1,6 @@
 #include "gameplay/weapons_package/WeaponLauncher.h"
 
+#include "engine/batch.h"
 #include "engine/engine.h"
 #include "gameplay/weapons_package/DamageBase.h"
 
@@ -9,14 +10,14 @@ engine::GameObject* WeaponLauncher::Shoot(float spreadDegrees, int32_t damage) {
     const float s = spreadDegrees > 0 ? spreadDegrees : 0;
     const engine::Quaternion turn = engine::Euler(e.random().Range(-s, s), e.random().Range(-s, s), 0);
     // One batch, so that the projectile wakes and starts with its damage and tags in place.
-    e.BeginBatch();
+    engine::BatchScope batch(e);
     engine::GameObject* go = e.Instantiate(*Missile, transform().position(), transform().rotation() * turn);
     if (auto* d = go ? go->GetComponent<DamageBase>() : nullptr) {
         if (damage > 0) d->Damage = damage;
         if (!TargetTag.empty()) d->TargetTag = TargetTag;
         d->Owner = Owner ? Owner : &transform().root()->gameObject();
     }
-    e.EndBatch();
+    batch.Close();
     ++shots_;
     return go;
 }

@@ -1,6 +1,7 @@
 #include "monetization/formats/AdReports.h"
 
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 #include "monetization/Vardenix_SolarEngine.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/component.h"
-#include "engine/platform.h"
+#include "engine/wall_clock.h"
 #include "monetization/VardenixPlaceholders.h"
 #include "services/admob.h"
 

@@ -9,11 +9,13 @@
 #include "engine/scenedata/registry.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
+#include "monetization/formats/AdmobFullScreenAd.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "monetization/formats/OpenAdsManager.h"
 #include "monetization/formats/RetryBackOff.h"
@@ -33,15 +35,19 @@ void Log(const std::string& msg) {
 void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
 }
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
 
-// "{0}" in `text` replaced by `value`.
-std::string Fill(std::string text, const std::string& value) {
-    if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
-    return text;
-}
+constexpr auto& Fill = InvariantFormat::Fill;
+
+const AdmobAdWords kAdmobWords{kPlace,
+                               "AdmobInterHandleAdOpening event received",
+                               "AdmobInterHandleAdRecorded event received",
+                               "AdmobInterHandleAdClicked event received",
+                               "Admob Inter expired, it will be reloaded.",
+                               "Admob Inter CanShowAd failed ",
+                               kFormat,
+                               &Vardenix::Placeholder_Inter,
+                               &Vardenix::Inter_subPlaceholder};
 
 std::string Number(double value) {
     std::ostringstream s;
@@ -214,7 +220,7 @@ void InterestitialsManager::OnAdmobLoaded(std::shared_ptr<admob::InterstitialAd>
     try {
         AdmobmediationAdapterClassName = ad->getResponseInfo().getMediationAdapterClassName();
     } catch (const std::exception& e) {
-        Warn(Fill("Error in Admob Response Info. {0}", e.what()));
+        Warn(Fill("Error in Admob Response Info. {0}", {e.what()}));
     }
     AdmobInterestitialAd = ad;
     admobInterLoadTime = engine().wallClock().UtcNow();
@@ -222,70 +228,21 @@ void InterestitialsManager::OnAdmobLoaded(std::shared_ptr<admob::InterstitialAd>
     AdmobAdAvailable = true;
     Log("AdmobInterHandleAdLoaded event received");
 
-    auto g = gate_;
-    std::weak_ptr<admob::InterstitialAd> weak = ad;
-    ad->OnAdFullScreenContentOpened = [g] {
-        g->Run([](InterestitialsManager&) {
-            Log("AdmobInterHandleAdOpening event received");
-            if (Vardenix* v = Vardenix::Instance()) v->AdShowingAtTheMoment = true;
-        });
-    };
-    ad->OnAdFullScreenContentClosed = [g, weak] {
-        g->Run([weak](InterestitialsManager& m) { m.OnAdmobClosed(weak); });
-    };
-    ad->OnAdImpressionRecorded = [g] {
-        g->Run([](InterestitialsManager&) { Log("AdmobInterHandleAdRecorded event received"); });
-    };
-    ad->OnAdClicked = [g] {
-        g->Run([](InterestitialsManager&) {
-            Log("AdmobInterHandleAdClicked event received");
-            if (Vardenix* v = Vardenix::Instance())
-                AdReports::Current().logAdmobData(AdStatus::AdClick, kFormat, v->Placeholder_Inter,
-                                                  v->Inter_subPlaceholder, std::nullopt, false, true);
-        });
-    };
-    ad->OnAdFullScreenContentFailed = [g, weak](const std::optional<admob::AdError>& error) {
-        g->Run([weak, error](InterestitialsManager& m) { m.OnAdmobShowFailed(weak, error); });
-    };
-    ad->OnAdPaid = [g](const admob::AdValue& value) {
-        g->Run([value](InterestitialsManager& m) { m.OnAdmobPaid(value); });
-    };
+    AdmobFullScreenAd::Wire(ad, gate_, kAdmobWords, &InterestitialsManager::OnAdmobClosed,
+                            &InterestitialsManager::OnAdmobShowFailed, &InterestitialsManager::OnAdmobPaid);
 }
 
 bool InterestitialsManager::IsAdmobInterReady() {
-    if (!AdmobInterestitialAd) return false;
-    const double minutes = engine().wallClock().UtcNow().SecondsSince(admobInterLoadTime) / 60.0;
-    if (minutes >= AdmobAdExpiryMinutes) {
-        Log("Admob Inter expired, it will be reloaded.");
-        DiscardAdmobInter();
-        return false;
-    }
-    try {
-        return AdmobInterestitialAd->canShowAd();
-    } catch (const std::exception& e) {
-        Warn(std::string("Admob Inter CanShowAd failed ") + e.what());
-        return false;
-    }
+    return AdmobFullScreenAd::Ready(AdmobInterestitialAd, AdmobAdAvailable, admobInterLoadTime,
+                                    engine().wallClock().UtcNow(), AdmobAdExpiryMinutes, kAdmobWords);
 }
 
 std::optional<bool> InterestitialsManager::AdmobCanShowAnswer() const {
-    if (!AdmobInterestitialAd) return std::nullopt;
-    try {
-        return AdmobInterestitialAd->canShowAd();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return AdmobFullScreenAd::CanShowAnswer(AdmobInterestitialAd.get());
 }
 
 void InterestitialsManager::DiscardAdmobInter() {
-    if (AdmobInterestitialAd) {
-        try {
-            AdmobInterestitialAd->destroy();
-        } catch (...) {
-        }
-    }
-    AdmobInterestitialAd.reset();
-    AdmobAdAvailable = false;
+    AdmobFullScreenAd::Discard(AdmobInterestitialAd, AdmobAdAvailable);
 }
 
 bool InterestitialsManager::isInterestitialAvailable(int placeholder, bool loadNew) {
@@ -565,7 +522,7 @@ void InterestitialsManager::OnMaxPaid(const max::AdInfo& info) {
     const MaxAdInfo adInfo = ToAdInfo(info);
     if (reports.logMaxAdImpression(adInfo)) {
         Log("ad_impression Logged for Max Interestitial to Firebase");
-        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + Number(info.revenue));
+        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + InvariantFormat::Shortest(info.revenue));
     } else {
         Warn("ISSUES IN FIREBASE SDK While Logging ad_impression for Max InterAds. Needs Investigation.");
         AdData held(AdStatus::AdPaid, kFormat, v->Placeholder_Inter, v->Inter_subPlaceholder, std::nullopt,
@@ -583,7 +540,7 @@ void InterestitialsManager::OnMaxPaid(const max::AdInfo& info) {
 void InterestitialsManager::MaxRetry(const char* giveUpFormat) {
     const int n = ++retryAttempt;
     if (n > maxRetryAttempts) {
-        Warn(Fill(giveUpFormat, std::to_string(maxRetryAttempts)));
+        Warn(Fill(giveUpFormat, {std::to_string(maxRetryAttempts)}));
         return;
     }
     retryDelay = RetryBackOffSeconds(n);

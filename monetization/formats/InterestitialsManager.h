@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/platform.h"
+#include "engine/wall_clock.h"
 #include "monetization/AdsConfig.h"
 #include "monetization/VardenixPlaceholders.h"
 #include "services/admob.h"

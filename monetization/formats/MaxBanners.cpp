@@ -1,11 +1,11 @@
 #include "monetization/formats/MaxBanners.h"
 
 #include <exception>
-#include <sstream>
 
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
 #include "monetization/AdData.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
@@ -27,14 +27,7 @@ void Log(const std::string& msg) {
 void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
 }
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
-std::string Number(double value) {
-    std::ostringstream s;
-    s << value;
-    return s.str();
-}
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
 
 std::shared_ptr<max::Client> MaxClient() {
     services::Services* s = Vardenix::GetServices();
@@ -367,7 +360,8 @@ void MaxBanners::OnPaid(Slot slot, const max::AdInfo& info) {
     const MaxAdInfo adInfo = ToAdInfo(info);
     if (reports.logMaxAdImpression(adInfo)) {
         if (!big) Log("ad_impression Logged for Max Banners to Firebase");
-        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + Number(info.revenue) + (big ? " " : ""));
+        VardenixLog::logHiddenWarnings(
+            kPlace, "MAX ON PAID REV " + InvariantFormat::Shortest(info.revenue) + (big ? " " : ""));
     } else {
         Warn("ISSUES IN FIREBASE SDK While Logging ad_impression for Max Banners. Needs Investigation.");
         // Held back like the other formats' impressions, and sent once Firebase is ready.

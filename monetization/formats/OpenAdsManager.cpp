@@ -11,9 +11,12 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/single_instance.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
@@ -45,15 +48,13 @@ constexpr float kAdmobLoadDelay = 0.3f;
 constexpr float kShowDelay = 0.5f;
 constexpr int kMaxAutomaticPreloads = 2;
 
-engine::Ref<OpenAdsManager> gInstance;
+engine::SingleInstance<OpenAdsManager> gInstance;
 const bool kRegistered = [] {
-    engine::ProcessStatics::Register([] { gInstance.reset(); });
+    engine::ProcessStatics::Register([] { gInstance.Reset(); });
     return true;
 }();
 
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
 
 std::string Num(double value) {
     char buf[64];
@@ -61,17 +62,7 @@ std::string Num(double value) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-// Fills "{0}", "{1}", ... with the arguments in order.
-std::string Format(std::string text, std::initializer_list<std::string> args) {
-    int i = 0;
-    for (const std::string& arg : args) {
-        std::string key = "{";  // built in steps: g++ 12 -O3 warns falsely on "x" + std::string
-        key += std::to_string(i++);
-        key += '}';
-        if (const size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), arg);
-    }
-    return text;
-}
+constexpr auto& Format = InvariantFormat::Fill;
 
 void Log(const std::string& msg) {
     VardenixLog::log(kPlace, msg);
@@ -137,23 +128,21 @@ IRONVALE_COMPONENT(OpenAdsManager) {
 }
 
 OpenAdsManager* OpenAdsManager::Instance() {
-    if (OpenAdsManager* m = gInstance.get()) return m;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    return engine::Engine::Current().FindObjectOfType<OpenAdsManager>();
+    return gInstance.Get();
 }
 
 void OpenAdsManager::Awake() {
-    if (OpenAdsManager* existing = gInstance.get(); existing && existing != this) {
+    if (OpenAdsManager* existing = gInstance.recorded(); existing && existing != this) {
         engine().Destroy(&gameObject());
         return;
     }
-    gInstance = this;
+    gInstance.Record(this);
     loadTime = engine().wallClock().UtcNow();
 }
 
 void OpenAdsManager::OnDestroy() {
     UnsubscribeMaxEvents();
-    if (gInstance.get() == this) gInstance.reset();
+    gInstance.Forget(this);
 }
 
 int OpenAdsManager::getmultipleOpenAdsCounter() const {
@@ -985,7 +974,8 @@ void OpenAdsManager::OnMaxOpenAdPaid(const max::AdInfo& info) {
     const MaxAdInfo adInfo = ToAdInfo(info);
     if (AdReports::Current().logMaxAdImpression(adInfo)) {
         Log("ad_impression Logged for Max OpenAds to Firebase");
-        VardenixLog::logHiddenWarnings(kPlace, Format("MAX ON PAID REV {0}", {Num(info.revenue)}));
+        VardenixLog::logHiddenWarnings(
+            kPlace, Format("MAX ON PAID REV {0}", {InvariantFormat::Shortest(info.revenue)}));
     } else {
         Log("ISSUES IN FIREBASE SDK While Logging ad_impression for Max OpenAds. Needs Investigation.");
         // The impression waits for Firebase like the other early events.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/platform.h"
+#include "engine/wall_clock.h"
 #include "services/admob.h"
 #include "services/max.h"
 

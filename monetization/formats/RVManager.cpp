@@ -9,11 +9,13 @@
 #include "engine/scenedata/registry.h"
 #include "monetization/AdData.h"
 #include "monetization/FirebaseManager.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
+#include "monetization/formats/AdmobFullScreenAd.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "monetization/formats/RetryBackOff.h"
 #include "services/services.h"
@@ -32,10 +34,18 @@ void Log(const std::string& msg) {
 void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
 }
-std::string Str(bool b) {
-    return b ? "True" : "False";
-}
-std::string Str(const std::optional<bool>& b) {
+constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
+const AdmobAdWords kAdmobWords{kPlace,
+                               "HandleRewardedAdOpening event received for Admob RV",
+                               "HandleRewardedVideoAdImpressionRecorded event received",
+                               "HandleRewardedVideoAdClicked event received",
+                               "Admob RV expired, it will be reloaded.",
+                               "Admob RV CanShowAd failed ",
+                               kFormat,
+                               &Vardenix::Placeholder_RV,
+                               &Vardenix::RV_subPlaceholder};
+// A network answer that may be missing: "null".
+std::string OptionalBool(const std::optional<bool>& b) {
     return b ? Str(*b) : std::string("null");
 }
 
@@ -259,68 +269,21 @@ void RVManager::OnAdmobLoaded(std::shared_ptr<admob::RewardedAd> ad,
     isAdmobRVAvailable = true;
     Log("HandleRewardedVideoAdLoaded event received with Network Admob.");
 
-    auto g = gate_;
-    std::weak_ptr<admob::RewardedAd> weak = ad;
-    ad->OnAdFullScreenContentOpened = [g] {
-        g->Run([](RVManager&) {
-            Log("HandleRewardedAdOpening event received for Admob RV");
-            if (Vardenix* v = Vardenix::Instance()) v->AdShowingAtTheMoment = true;
-        });
-    };
-    ad->OnAdFullScreenContentClosed = [g, weak] { g->Run([weak](RVManager& m) { m.OnAdmobClosed(weak); }); };
-    ad->OnAdImpressionRecorded = [g] {
-        g->Run([](RVManager&) { Log("HandleRewardedVideoAdImpressionRecorded event received"); });
-    };
-    ad->OnAdClicked = [g] {
-        g->Run([](RVManager&) {
-            Log("HandleRewardedVideoAdClicked event received");
-            if (Vardenix* v = Vardenix::Instance())
-                AdReports::Current().logAdmobData(AdStatus::AdClick, kFormat, v->Placeholder_RV,
-                                                  v->RV_subPlaceholder, std::nullopt, false, true);
-        });
-    };
-    ad->OnAdFullScreenContentFailed = [g, weak](const std::optional<admob::AdError>& error) {
-        g->Run([weak, error](RVManager& m) { m.OnAdmobShowFailed(weak, error); });
-    };
-    ad->OnAdPaid = [g](const admob::AdValue& value) {
-        g->Run([value](RVManager& m) { m.OnAdmobPaid(value); });
-    };
+    AdmobFullScreenAd::Wire(ad, gate_, kAdmobWords, &RVManager::OnAdmobClosed, &RVManager::OnAdmobShowFailed,
+                            &RVManager::OnAdmobPaid);
 }
 
 bool RVManager::IsAdmobRVReady() {
-    if (!rewardedVideoAd) return false;
-    const double minutes = engine().wallClock().UtcNow().SecondsSince(admobRVLoadTime) / 60.0;
-    if (minutes >= AdmobAdExpiryMinutes) {
-        Log("Admob RV expired, it will be reloaded.");
-        DiscardAdmobRV();
-        return false;
-    }
-    try {
-        return rewardedVideoAd->canShowAd();
-    } catch (const std::exception& e) {
-        Warn(std::string("Admob RV CanShowAd failed ") + e.what());
-        return false;
-    }
+    return AdmobFullScreenAd::Ready(rewardedVideoAd, isAdmobRVAvailable, admobRVLoadTime,
+                                    engine().wallClock().UtcNow(), AdmobAdExpiryMinutes, kAdmobWords);
 }
 
 std::optional<bool> RVManager::AdmobCanShowAnswer() const {
-    if (!rewardedVideoAd) return std::nullopt;
-    try {
-        return rewardedVideoAd->canShowAd();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return AdmobFullScreenAd::CanShowAnswer(rewardedVideoAd.get());
 }
 
 void RVManager::DiscardAdmobRV() {
-    if (rewardedVideoAd) {
-        try {
-            rewardedVideoAd->destroy();
-        } catch (...) {
-        }
-    }
-    rewardedVideoAd.reset();
-    isAdmobRVAvailable = false;
+    AdmobFullScreenAd::Discard(rewardedVideoAd, isAdmobRVAvailable);
 }
 
 bool RVManager::isRewardedVideoAvailable(int placeholder, bool loadNew) {
@@ -386,7 +349,8 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
         if (rewardedFailedCallback) rewardedFailedCallback();
         const std::optional<bool> canShow = AdmobCanShowAnswer();
         Warn("Admob RV Ad Failed to Show with issues isAdmobInterNull=" + Str(!rewardedVideoAd) +
-             " AND AdmobCanShow = " + Str(canShow) + " And Admob Availbility is " + Str(isAdmobRVAvailable));
+             " AND AdmobCanShow = " + OptionalBool(canShow) + " And Admob Availbility is " +
+             Str(isAdmobRVAvailable));
         reports.logAdmobData(AdStatus::AdFailedToShowIsNull, kFormat, v->Placeholder_RV, v->RV_subPlaceholder,
                              std::nullopt, !rewardedVideoAd, canShow.value_or(true));
         loadRewardedVideoAds();
@@ -410,7 +374,7 @@ bool RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted,
         return false;
     }
     Log("Trying to Show Admob RV on Max RV Fail where rewardedVideoAd null value is " +
-        Str(!rewardedVideoAd) + " and  AdmobRVCanShow Value is " + Str(AdmobCanShowAnswer()) +
+        Str(!rewardedVideoAd) + " and  AdmobRVCanShow Value is " + OptionalBool(AdmobCanShowAnswer()) +
         " and AdmobRVAd Availability is " + Str(isAdmobRVAvailable));
     if (IsAdmobRVReady()) return showAdmob(std::move(rewardedAdCompleted), std::move(rewardedFailedCallback));
     Warn("Admob RV Failed to Show on Max RV Fail");
@@ -586,7 +550,7 @@ void RVManager::OnMaxPaid(const max::AdInfo& info) {
     const MaxAdInfo adInfo = ToAdInfo(info);
     if (reports.logMaxAdImpression(adInfo)) {
         Log("ad_impression Logged for Max Rewarded to Firebase");
-        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + Number(info.revenue));
+        VardenixLog::logHiddenWarnings(kPlace, "MAX ON PAID REV " + InvariantFormat::Shortest(info.revenue));
     } else {
         Warn("ISSUES IN FIREBASE SDK While Logging ad_impression for Max RV. Needs Investigation.");
         AdData held(AdStatus::AdPaid, kFormat, v->Placeholder_RV, v->RV_subPlaceholder, std::nullopt, adInfo);

@@ -1,6 +1,6 @@
 // Instance lookups of the format managers: the recorded component, else the first one in the loaded
 // scenes.
-#include "engine/engine.h"
+#include "engine/single_instance.h"
 #include "monetization/Vardenix.h"
 #include "monetization/formats/AdmobBanners.h"
 #include "monetization/formats/AdmobRVInter.h"
@@ -11,38 +11,30 @@
 #include "monetization/formats/RVManager.h"
 
 namespace {
-template <class T>
-T* Lookup(engine::Ref<T>& cache) {
-    if (T* t = cache.get()) return t;
-    if (!engine::Engine::HasCurrent()) return nullptr;
-    T* found = engine::Engine::Current().FindObjectOfType<T>();
-    cache = found;
-    return found;
-}
-engine::Ref<InterestitialsManager> gInter;
-engine::Ref<RVManager> gRV;
-engine::Ref<AdmobRVInter> gRVInter;
-engine::Ref<AdmobBanners> gAdmobBanners;
-engine::Ref<MaxBanners> gMaxBanners;
-engine::Ref<MultipleOpenAds> gMultipleOpenAds;
+engine::SingleInstance<InterestitialsManager> gInter;
+engine::SingleInstance<RVManager> gRV;
+engine::SingleInstance<AdmobRVInter> gRVInter;
+engine::SingleInstance<AdmobBanners> gAdmobBanners;
+engine::SingleInstance<MaxBanners> gMaxBanners;
+engine::SingleInstance<MultipleOpenAds> gMultipleOpenAds;
 }  // namespace
 
 InterestitialsManager* InterestitialsManager::Instance() {
-    return Lookup(gInter);
+    return gInter.Get();
 }
 RVManager* RVManager::Instance() {
-    return Lookup(gRV);
+    return gRV.Get();
 }
 AdmobRVInter* AdmobRVInter::Instance() {
-    return Lookup(gRVInter);
+    return gRVInter.Get();
 }
 AdmobBanners* AdmobBanners::Instance() {
-    return Lookup(gAdmobBanners);
+    return gAdmobBanners.Get();
 }
 MaxBanners* MaxBanners::Instance() {
-    return Lookup(gMaxBanners);
+    return gMaxBanners.Get();
 }
 
 MultipleOpenAds* MultipleOpenAds::Instance() {
-    return Lookup(gMultipleOpenAds);
+    return gMultipleOpenAds.Get();
 }

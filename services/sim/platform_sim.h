@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/device.h"
-#include "engine/platform.h"
+#include "engine/native_bridge.h"
 #include "services/sim/recorder.h"
 #include "services/sim/script.h"
 

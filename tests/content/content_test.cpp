@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scenedata/loader.h"
+#include "engine/store.h"
 #include "frontend/session/Session.h"
 #include "tests/harness/harness.h"
 

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "app/program.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "frontend/session/Session.h"
+#include "engine/process_statics.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/QualityAdjuster.h"
 #include "monetization/Vardenix.h"
 #include "monetization/formats/InterestitialsManager.h"
 #include "monetization/formats/RVManager.h"
-#include "services/sim/simulated_services.h"
 
 namespace {
 
@@ -31,26 +31,27 @@ class WeakDevice : public ::testing::Test {
         engine::ProcessStatics::ResetAll();
         PlaceholderReader::Reset();
         engine::Log::AddSink(log);
-        SessionOptions o;
+        ProgramOptions o;
         o.contentDir = kContent;
         o.memoryStore = true;
         o.consoleWarnings = false;
         o.simFile = scenario();
-        session = std::make_unique<Session>(o);
+        program = std::make_unique<Program>(o);
+        session = &program->session();
         session->Boot();
         ASSERT_TRUE(session->RunUntil(
             [&] { return session->engine().scenes().GetActiveScene().buildIndex == 1; }, 30));
         session->RunFor(1);  // the menu starts and initialises the layer
     }
     void TearDown() override {
-        session.reset();
+        program.reset();
         engine::Log::RemoveSink(log);
         engine::ProcessStatics::ResetAll();
         PlaceholderReader::Reset();
     }
     virtual std::string scenario() const { return kContent + "/sim/weak_device.json"; }
 
-    services::sim::SimulatedServices& sims() { return session->sims(); }
+    services::sim::SimulatedServices& sims() { return program->sims(); }
     // Every ad load asked of either network.
     size_t AdLoads() {
         size_t n = 0;
@@ -61,7 +62,8 @@ class WeakDevice : public ::testing::Test {
     size_t Events(const std::string& name) { return sims().analyticsLog().count("firebase", name); }
 
     std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
-    std::unique_ptr<Session> session;
+    std::unique_ptr<Program> program;
+    Session* session = nullptr;
 };
 
 TEST_F(WeakDevice, SplashRatesThePhonePoorAndTheLayerLoadsNoAds) {

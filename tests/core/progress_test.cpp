@@ -6,6 +6,7 @@
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/Preferences.h"
+#include "engine/store.h"
 #include "tests/harness/harness.h"
 
 namespace {

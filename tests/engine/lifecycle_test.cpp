@@ -1,6 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/process_statics.h"
+#include "engine/single_instance.h"
+#include "engine/template.h"
 #include "tests/harness/harness.h"
 
 using namespace engine;
@@ -337,6 +340,26 @@ TEST_F(LifecycleExtras, AThrowingTemplateLeavesLaterObjectsWaking) {
     EXPECT_FALSE(E().InBatch());
     auto* later = Make("later");
     EXPECT_TRUE(later->activeInHierarchy());
+}
+
+TEST_F(LifecycleExtras, SingleInstanceIsTheRecordedOneOrTheFirstFoundAndForgetsADestroyedOne) {
+    SingleInstance<Probe> instance;
+    EXPECT_EQ(instance.Get(), nullptr);
+    auto* hidden = Make("hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<Probe>();
+    auto* first = Make("first")->AddComponent<Probe>();
+    auto* second = Make("second")->AddComponent<Probe>();
+    EXPECT_EQ(instance.Get(), first) << "none recorded: the first active one, which is then recorded";
+    instance.Record(second);
+    EXPECT_EQ(instance.Get(), second);
+    instance.Forget(first);
+    EXPECT_EQ(instance.recorded(), second) << "only the recorded one is forgotten";
+    E().Destroy(&second->gameObject());
+    Step();
+    EXPECT_EQ(instance.recorded(), nullptr) << "a destroyed instance reads as none";
+    EXPECT_EQ(instance.Get(), first);
+    EXPECT_EQ(SingleInstance<Probe>::Find(true), hidden->GetComponent<Probe>()) << "inactive ones on request";
 }
 
 TEST_F(LifecycleExtras, AFrameHookMayRemoveAnotherWithoutSkippingTheRest) {

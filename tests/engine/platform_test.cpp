@@ -1,5 +1,3 @@
-#include "engine/platform.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,9 @@
 #include <ctime>
 #include <optional>
 #include <thread>
+
+#include "engine/native_bridge.h"
+#include "engine/wall_clock.h"
 
 namespace engine {
 namespace {

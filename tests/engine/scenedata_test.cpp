@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/scenedata/clone.h"
 #include "engine/scenedata/loader.h"
 #include "engine/scenedata/registry.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "tests/harness/harness.h"
 
@@ -74,6 +76,15 @@ class KeepAlive : public Component {
 
 class Unlisted : public Component {};
 
+// Its construction throws while `fail` is set (a clone that cannot finish).
+class Fragile : public Component {
+  public:
+    static inline bool fail = false;
+    Fragile() {
+        if (fail) throw std::runtime_error("cannot copy");
+    }
+};
+
 IRONVALE_ENUM_AS(Mode, "Mode") {
     type.Value("Calm", Mode::Calm).Value("Alert", Mode::Alert);
 }
@@ -100,6 +111,7 @@ IRONVALE_COMPONENT(Special) {
     type.Base<Probe>();
 }
 IRONVALE_COMPONENT(KeepAlive) {}
+IRONVALE_COMPONENT(Fragile) {}
 
 // ---------------------------------------------------------------- content on disk
 
@@ -519,6 +531,21 @@ TEST_F(SceneDataTest, CloneCopiesTheTreeAndRetargetsInnerReferences) {
     cp->onFire.Invoke();
     EXPECT_EQ(cp->calls.front(), "Add 5") << "calls on the original's own component go to the copy";
     EXPECT_EQ(cp->calls[1], "Take Root") << "the copy keeps the original's name";
+}
+
+TEST_F(SceneDataTest, AThrowingCloneClosesItsBatch) {
+    GameObject* root = Make("Root");
+    root->AddComponent<Probe>();
+    Make("Child", root)->AddComponent<Fragile>();
+    const int wakes = Probe::wakes;
+    Fragile::fail = true;
+    EXPECT_THROW(CloneObject(*root), std::runtime_error);
+    Fragile::fail = false;
+    EXPECT_FALSE(E().InBatch());
+    EXPECT_EQ(Probe::wakes, wakes + 1) << "the part copied before the throw woke";
+    GameObject* later = Make("Later");
+    later->AddComponent<Probe>();
+    EXPECT_EQ(Probe::wakes, wakes + 2) << "a later object wakes at once";
 }
 
 TEST_F(SceneDataTest, SceneObjectAsATemplate) {

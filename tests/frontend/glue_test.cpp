@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "tests/harness/harness.h"
 

@@ -11,6 +11,7 @@
 #include "core/Preferences.h"
 #include "engine/application.h"
 #include "engine/device.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "frontend/levelselect/SkipLevel.h"
 #include "gameplay/level/LevelManager.h"

@@ -11,6 +11,7 @@
 #include "engine/animator.h"
 #include "engine/application.h"
 #include "engine/device.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "frontend/menu/MainMenu.h"
 #include "gameplay/level/LevelManager.h"

@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "engine/device.h"
 #include "engine/scenedata/loader.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "frontend/quality/EasyFramerateCounter.h"
 #include "frontend/quality/LowMemory.h"

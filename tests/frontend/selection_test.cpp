@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "engine/camera.h"
+#include "engine/store.h"
 #include "engine/tween/tween.h"
 #include "engine/ui.h"
 #include "frontend/selection/BusSelection.h"

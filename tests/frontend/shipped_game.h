@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "app/program.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "frontend/session/Session.h"
-#include "services/sim/simulated_services.h"
+#include "engine/process_statics.h"
 
 namespace frontend_test {
 
@@ -26,11 +26,11 @@ class ShippedGame : public ::testing::Test {
         options.contentDir = IRONVALE_CONTENT_DIR;
         options.memoryStore = true;
         options.consoleWarnings = false;
-        session = std::make_unique<Session>(options);
+        Start();
     }
     void TearDown() override {
-        session->Finish();
-        session.reset();
+        program->Finish();
+        program.reset();
         engine::Log::ClearSinks();
         engine::ProcessStatics::ResetAll();
         if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
@@ -43,15 +43,15 @@ class ShippedGame : public ::testing::Test {
         dataDir_ = mkdtemp(folder);
         options.memoryStore = false;
         options.dataDir = dataDir_;
-        session.reset();
-        session = std::make_unique<Session>(options);
+        program.reset();
+        Start();
     }
     // Ends this run of the game and starts a new process that keeps only what the store saved.
     void NewProcess() {
-        session->Finish();
-        session.reset();
+        program->Finish();
+        program.reset();
         engine::ProcessStatics::ResetAll();
-        session = std::make_unique<Session>(options);
+        Start();
     }
     // Ends this run as a crash would, in the middle of the frame loop: the new process finds the store
     // file as it is on disk now, before any teardown could write to it. Needs UseStoreOnDisk().
@@ -63,15 +63,15 @@ class ShippedGame : public ::testing::Test {
             // The shared-memory index is rebuilt from the log by the next opening.
             if (file.path().extension() != ".sqlite-shm")
                 fs::copy_file(file.path(), snapshot / file.path().filename());
-        session.reset();
+        program.reset();
         engine::ProcessStatics::ResetAll();
         fs::remove_all(dataDir_);
         fs::rename(snapshot, dataDir_);
-        session = std::make_unique<Session>(options);
+        Start();
     }
 
     engine::Engine& E() { return session->engine(); }
-    services::sim::SimulatedServices& sims() { return session->sims(); }
+    services::sim::SimulatedServices& sims() { return program->sims(); }
     int Active() { return E().scenes().GetActiveScene().buildIndex; }
 
     // Boots the splash scene and runs until the main menu has had its first frame.
@@ -107,11 +107,17 @@ class ShippedGame : public ::testing::Test {
     bool Click(const std::string& nameOrPath) { return ClickWidget(E(), nameOrPath); }
     engine::GameObject* Find(const std::string& name) { return E().Find(name); }
 
-    SessionOptions options;
+    ProgramOptions options;
     std::shared_ptr<engine::CaptureSink> log;
-    std::unique_ptr<Session> session;
+    std::unique_ptr<Program> program;
+    Session* session = nullptr;
 
   private:
+    void Start() {
+        program = std::make_unique<Program>(options);
+        session = &program->session();
+    }
+
     std::string dataDir_;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/navigation.h"
 #include "engine/scenedata/loader.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "frontend/glue/Glue.h"
 #include "frontend/session/Session.h"

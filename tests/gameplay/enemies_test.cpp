@@ -8,6 +8,7 @@
 #include "engine/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/renderer.h"
+#include "engine/template.h"
 #include "gameplay/enemies/EnemyAi.h"
 #include "gameplay/enemies/EnemyHealth.h"
 #include "gameplay/enemies/Spawners.h"

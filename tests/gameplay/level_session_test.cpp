@@ -2,6 +2,7 @@
 #include "core/Preferences.h"
 #include "engine/audio.h"
 #include "engine/device.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "frontend/selection/BusSelection.h"
 #include "gameplay/level/LevelController.h"

@@ -12,6 +12,7 @@
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/physics/navigation.h"
+#include "engine/process_statics.h"
 #include "engine/scenedata/loader.h"
 #include "engine/ui.h"
 #include "frontend/glue/Glue.h"
@@ -117,6 +118,9 @@ TEST_P(ObjectiveLevels, LoadsCountsItsObjectivesAndEndsAsDesignedOnce) {
     o.memoryStore = true;
     o.consoleWarnings = false;
     Session s(o);
+    services::sim::SimulatedServices sims(s.engine());
+    sims.loadScenarioFile(std::string(IRONVALE_CONTENT_DIR) + "/sim/default.json");
+    s.UseServices(sims.services());
     s.Boot();
     ASSERT_TRUE(s.RunUntil([&] { return s.engine().scenes().GetActiveScene().buildIndex == 1; }, 120));
     s.Step();
@@ -216,7 +220,7 @@ TEST_P(ObjectiveLevels, LoadsCountsItsObjectivesAndEndsAsDesignedOnce) {
             last ? manager->Game_Elements.FinalComplete : manager->Game_Elements.LevelComplete;
         EXPECT_TRUE(panel && panel->activeSelf());
     }
-    auto& events = s.sims().analyticsLog();
+    auto& events = sims.analyticsLog();
     const std::string n = std::to_string(r.level);
     EXPECT_EQ(events.count("firebase", "Level_Complete_" + mode + "_Level__" + n), r.won ? 1u : 0u);
     EXPECT_EQ(events.count("firebase", "Level_Fail_" + mode + "_Level_" + n), r.won ? 0u : 1u);

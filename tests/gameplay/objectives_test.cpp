@@ -5,6 +5,7 @@
 #include "engine/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/scenedata/registry.h"
+#include "engine/template.h"
 #include "gameplay/enemies/Spawners.h"
 #include "gameplay/objectives/Collectables.h"
 #include "gameplay/objectives/EnemiesManager.h"

@@ -3,6 +3,8 @@
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/store.h"
+#include "engine/template.h"
 #include "frontend/selection/BusSelection.h"
 #include "gameplay/weapons/AutoAim.h"
 #include "gameplay/weapons/AutoShoot.h"

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/process_statics.h"
+#include "engine/store.h"
+
 namespace testing_harness {
 
 void EngineFixture::SetUp() {

@@ -55,4 +55,26 @@ TEST(InvariantFormat, ShortestRoundTrip) {
     EXPECT_EQ(InvariantFormat::Shortest(0.02), "0.02");
 }
 
+TEST(InvariantFormat, PlaceholdersAreFilledInOnePass) {
+    struct Row {
+        const char* pattern;
+        std::vector<std::string> args;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"PowerUp Used::: {0} ::: {1} LevelNo: {0}",
+         {"Medkit", "3"},
+         "PowerUp Used::: Medkit ::: 3 LevelNo: Medkit"},
+        {"reason: {0}", {"{1}", "x"}, "reason: {1}"},  // an argument is not filled again
+        {"after {0} attempts {1}", {"10"}, "after 10 attempts {1}"},
+        {"{} {x} {0", {"a"}, "{} {x} {0"},
+        {"Seconds {10}", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, "Seconds ten"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pattern);
+        EXPECT_EQ(InvariantFormat::Fill(r.pattern, r.args), r.text);
+    }
+    EXPECT_EQ(InvariantFormat::Bool(true) + "/" + InvariantFormat::Bool(false), "True/False");
+}
+
 }  // namespace

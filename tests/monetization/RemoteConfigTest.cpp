@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/platform.h"
+#include "engine/native_bridge.h"
+#include "engine/store.h"
+#include "engine/wall_clock.h"
 #include "monetization/AdsConfig.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/PlaceholderReader.h"

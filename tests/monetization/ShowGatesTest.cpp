@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/store.h"
 #include "tests/monetization/layer_fixture.h"
 
 namespace layer_test {

@@ -7,6 +7,7 @@
 
 #include "engine/culture.h"
 #include "engine/log.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "tests/monetization/startup_fixture.h"
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "app/program.h"
 #include "core/GameManager.h"
 #include "engine/engine.h"
-#include "frontend/session/Session.h"
-#include "services/sim/simulated_services.h"
+#include "engine/process_statics.h"
 
 namespace render_test {
 
@@ -16,22 +16,23 @@ class SessionFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::ProcessStatics::ResetAll();
-        SessionOptions o;
+        ProgramOptions o;
         o.contentDir = IRONVALE_CONTENT_DIR;
         o.memoryStore = true;
         o.consoleWarnings = false;
         o.onFrame = [this](Session&) { OnFrame(); };
-        session = std::make_unique<Session>(o);
+        program = std::make_unique<Program>(o);
+        session = &program->session();
     }
     void TearDown() override {
-        session.reset();
+        program.reset();
         engine::ProcessStatics::ResetAll();
     }
     // After every frame (a window draws here).
     virtual void OnFrame() {}
 
     engine::Engine& E() { return session->engine(); }
-    services::sim::SimulatedServices& sims() { return session->sims(); }
+    services::sim::SimulatedServices& sims() { return program->sims(); }
     int ActiveScene() { return E().scenes().GetActiveScene().buildIndex; }
 
     void BootToMenu() {
@@ -69,7 +70,8 @@ class SessionFixture : public ::testing::Test {
         session->RunFor(0.5);
     }
 
-    std::unique_ptr<Session> session;
+    std::unique_ptr<Program> program;
+    Session* session = nullptr;
 };
 
 }  // namespace render_test

@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/device.h"
 #include "engine/physics/colliders.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "render/Overlays.h"
 #include "tests/window/window_fixture.h"
