@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
+#include "frontend/boot/SceneRequirements.h"
 #include "services/sim/simulated_services.h"
 
 namespace {
@@ -183,7 +184,7 @@ int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
 }
 
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err) {
-    const engine::ContentReport report = engine::ValidateContent(contentDir);
+    const engine::ContentReport report = engine::ValidateContent(contentDir, scene_map::Requirements());
     for (const auto& e : report.errors) err << e.ToString() << "\n";
     if (!report.errors.empty()) {
         err << "ironvale: validate-content: " << report.errors.size() << " error(s) in " << contentDir

@@ -1,6 +1,7 @@
 #pragma once
 // How each field type is read from content, copied into a cloned object and written back.
 // Included by registry.h; new kinds of field values get a Codec specialisation here.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -28,9 +29,14 @@ Json WriteObjectRef(const GameObject* go);
 Json WriteComponentRef(const Component* c);
 Json WriteTemplateRef(const TemplateRef& t);
 bool ReadNumberArray(const Json& v, ReadContext& ctx, float* out, size_t n);
+// A JSON number as a float; false for anything else, infinity included, and for numbers beyond a
+// float's range (converting those is undefined).
+bool ToFloat(const Json& v, float& out);
 bool ReadMessageArg(const Json& v, ReadContext& ctx, MessageArg& out);
 Json WriteMessageArg(const MessageArg& a);
 void FailExpected(ReadContext& ctx, const std::string& what, const Json& got);
+// False, with the error recorded, when one of `n` numbers lies beyond ±limit (the world's range).
+bool CheckWithin(const float* values, size_t n, float limit, const Json& got, ReadContext& ctx);
 
 // "[i]" for places in messages (built by appending: g++ 12 misreads `"[" + std::string` at -O3).
 inline std::string IndexPlace(size_t i, const char* before = "[") {
@@ -110,7 +116,8 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(const Json& v, T& out, ReadContext& ctx) {
         if (!v.is_number()) return FailExpected(ctx, "a number", v), false;
         const double d = v.get<double>();
-        if (!std::isfinite(static_cast<T>(d))) return FailExpected(ctx, "a finite number", v), false;
+        if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            return FailExpected(ctx, "a finite number", v), false;
         out = static_cast<T>(d);
         return true;
     }
@@ -491,8 +498,9 @@ const ValueType& TypeOf() {
                     *static_cast<T*>(p) = d != 0;
                 else if constexpr (std::is_integral_v<T>)
                     *static_cast<T*>(p) = static_cast<T>(std::llround(d));
-                else
-                    *static_cast<T*>(p) = static_cast<T>(d);
+                else  // saturates: a double beyond a float's range does not convert
+                    *static_cast<T*>(p) = static_cast<T>(std::clamp<double>(
+                        d, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max()));
             };
         }
         v.makeDefault = [] { return std::any(T{}); };

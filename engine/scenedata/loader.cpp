@@ -88,7 +88,8 @@ class ContentBuild {
     }
     bool failed() const { return !errors_.empty(); }
 
-    void Scene(const Json& doc, const std::string& file);
+    // `required`: what the program needs of scenes; the scene built checks the entries for its index.
+    void Scene(const Json& doc, const std::string& file, const std::vector<SceneRequirement>& required = {});
     GameObject* TemplateTree(const DataTemplate& t, GameObject* parent);
     // Reads every field; on any error destroys what was built and throws ContentError.
     void Finish();
@@ -167,6 +168,7 @@ class ContentBuild {
     void ApplyFields(const Pending& p);
     void ApplySet(const PendingSet& s);
     void ApplyList(const PendingList& l);
+    void CheckRequired();
 
     ContentLibrary& lib_;
     Engine& engine_;
@@ -179,6 +181,8 @@ class ContentBuild {
     std::vector<PendingList> lists_;
     std::vector<std::shared_ptr<const Json>> docs_;  // level documents the pending entries point into
     size_t levels_ = 0;
+    std::string sceneFile_;
+    std::vector<SceneRequirement> required_;  // those of the scene being built
 };
 
 class DataTemplate : public Template {
@@ -262,6 +266,9 @@ void ContentBuild::Transform(const Json& t, GameObject& go, Context& ctx) {
         if (k != "pos" && k != "rot" && k != "scale") {
             ctx.Fail("unknown key '" + k + "' (pos, rot, scale)");
         } else if (codec::Codec<Vector3>::Read(*it, v, ctx)) {
+            // Far-off or huge objects break the physics and navigation numbers: the world has a range.
+            const float limit = k == "pos" ? kWorldLimit : k == "scale" ? kMaxScale : 0;
+            if (limit > 0 && !codec::CheckWithin(&v.x, 3, limit, *it, ctx)) continue;
             if (k == "pos") go.transform().localPosition(v);
             if (k == "rot") go.transform().localEulerAngles(v);
             if (k == "scale") go.transform().localScale(v);
@@ -465,11 +472,16 @@ std::string LevelName(long long number) {
 }
 }  // namespace
 
-void ContentBuild::Scene(const Json& doc, const std::string& file) {
+void ContentBuild::Scene(const Json& doc, const std::string& file,
+                         const std::vector<SceneRequirement>& required) {
     if (!doc.is_object()) {
         AddError(file, "", "", "a scene file holds an object, got " + JsonKind(doc));
         return;
     }
+    sceneFile_ = file;
+    if (doc.contains("buildIndex") && doc["buildIndex"].is_number_integer())
+        for (const auto& r : required)
+            if (r.buildIndex == doc["buildIndex"].get<long long>()) required_.push_back(r);
     CheckKeys(doc, kSceneKeys, file, *this);
     if (!doc.contains("format") || doc["format"] != "scene/1")
         AddError(file, "", "format", "expected \"scene/1\"");
@@ -678,10 +690,34 @@ void ContentBuild::ApplyList(const PendingList& l) {
         if (!field->Append(owner->cast(c), item)) return ctx.Fail(text + " is not a list of objects");
 }
 
+void ContentBuild::CheckRequired() {
+    for (const SceneRequirement& r : required_) {
+        const ComponentTypeInfo* type = ComponentRegistry::Global().Find(r.component);
+        // Only what will run counts: an enabled component on an object active with all its parents.
+        bool found = false;
+        std::vector<GameObject*> stack;
+        for (const auto& top : tops_)
+            if (GameObject* go = top.get()) stack.push_back(go);
+        while (type && !stack.empty() && !found) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            if (!go->activeSelf()) continue;
+            for (Component* c : go->GetComponents<Component>())
+                if (c->enabled() && type->cast(c)) found = true;
+            for (int i = 0; i < go->transform().childCount(); ++i)
+                stack.push_back(&go->transform().GetChild(i)->gameObject());
+        }
+        if (!found)
+            AddError(sceneFile_, "", "",
+                     "the scene has no enabled " + r.component + " on an active object: " + r.reason);
+    }
+}
+
 void ContentBuild::Finish() {
     for (const auto& p : pending_) ApplyFields(p);
     for (const auto& s : sets_) ApplySet(s);
     for (const auto& l : lists_) ApplyList(l);
+    CheckRequired();
     if (errors_.empty()) return;
     // Nothing half-built may wake: hide and destroy every tree this load made before its batch ends.
     Discard();
@@ -773,18 +809,18 @@ void ContentLibrary::LoadAssets() {
             };
             if (kind == "clips") {
                 only({"length"});
-                if (!v.contains("length") || !v["length"].is_number() || v["length"].get<double>() < 0)
+                float length = 0;
+                if (!v.contains("length") || !codec::ToFloat(v["length"], length) || length < 0)
                     fail(place + ".length", "expected the clip's length in seconds");
                 else
-                    assets.clips[name] = AudioClip::Create(name, v["length"].get<float>());
+                    assets.clips[name] = AudioClip::Create(name, length);
             } else if (kind == "sprites") {
                 only({"size"});
                 Vector2 size{0, 0};
                 if (v.contains("size")) {
                     const Json& s = v["size"];
-                    if (s.is_array() && s.size() == 2 && s[0].is_number() && s[1].is_number())
-                        size = {s[0].get<float>(), s[1].get<float>()};
-                    else
+                    if (!s.is_array() || s.size() != 2 || !codec::ToFloat(s[0], size.x) ||
+                        !codec::ToFloat(s[1], size.y))
                         fail(place + ".size", "expected [width, height]");
                 }
                 assets.sprites[name] = Sprite::Create(name, size);
@@ -956,7 +992,7 @@ void ContentLibrary::BuildSceneDocument(const Json& doc, const std::string& labe
     engine_.BeginBatch();
     try {
         ContentBuild build(*this);
-        build.Scene(doc, label);
+        build.Scene(doc, label, required_);
         build.Finish();
     } catch (...) {
         engine_.EndBatch();
@@ -975,7 +1011,7 @@ size_t ContentLibrary::CheckScene(const std::string& file) {
     engine_.BeginBatch();
     try {
         ContentBuild build(*this);
-        build.Scene(doc, file);
+        build.Scene(doc, file, required_);
         build.Finish();
         build.Discard();
         levels = build.levels();
@@ -1002,7 +1038,7 @@ void ContentLibrary::CheckTemplate(const std::string& name) {
     engine_.EndBatch();
 }
 
-ContentReport ValidateContent(const std::string& contentDir) {
+ContentReport ValidateContent(const std::string& contentDir, std::vector<SceneRequirement> required) {
     ContentReport report;
     auto add = [&](const ContentError& e) {
         report.errors.insert(report.errors.end(), e.errors().begin(), e.errors().end());
@@ -1015,6 +1051,7 @@ ContentReport ValidateContent(const std::string& contentDir) {
         add(e);
         lib = engine.Service<ContentLibrary>();
     }
+    lib->Require(std::move(required));
     try {
         for (const auto& scene : lib->Scenes()) {
             ++report.scenes;
@@ -1042,8 +1079,9 @@ ContentReport ValidateContent(const std::string& contentDir) {
     return report;
 }
 
-void RegisterScenes(Engine& engine, const std::string& contentDir) {
+void RegisterScenes(Engine& engine, const std::string& contentDir, std::vector<SceneRequirement> required) {
     ContentLibrary& lib = ContentLibrary::Install(engine, contentDir);
+    lib.Require(std::move(required));
     for (const auto& scene : lib.Scenes()) {
         const std::string file = scene.file;
         ContentLibrary* library = &lib;

@@ -6,9 +6,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/physics/navigation.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
 #include "engine/ui.h"
+#include "frontend/boot/SceneRequirements.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "services/sim/simulated_services.h"
@@ -51,8 +53,12 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     eo.store = OpenStore(options_);
     if (options_.realTime) eo.wallClock = std::make_shared<engine::SystemWallClock>();
     engine_ = std::make_unique<engine::Engine>(eo);
+    // Levels are baked once per content and kept in the user's cache; a session without a store file
+    // writes no cache file either.
+    if (!options_.memoryStore)
+        engine::NavigationWorld::Of(*engine_).cacheFolder(engine::NavigationWorld::DefaultCacheFolder());
     InstallServices();
-    engine::RegisterScenes(*engine_, options_.contentDir);
+    engine::RegisterScenes(*engine_, options_.contentDir, scene_map::Requirements());
     engine_->scenes().SubscribeSceneLoaded([this](const engine::Scene& s) {
         visits_.push_back({s.buildIndex, s.name, seconds()});
         engine::Log::Debug("Scene " + std::to_string(s.buildIndex) + " '" + s.name + "' loaded");
