@@ -63,10 +63,15 @@ class Reader {
     size_t at_ = 0;
 };
 
+void PutBytes(std::vector<unsigned char>& out, const void* p, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
+}
+
 template <class T>
 void Put(std::vector<unsigned char>& out, const T& v) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&v);
-    out.insert(out.end(), p, p + sizeof v);
+    PutBytes(out, &v, sizeof v);
 }
 
 uint64_t Checksum(const unsigned char* p, size_t n) {
@@ -106,7 +111,8 @@ std::shared_ptr<const Bake> ReadFile(const std::string& path, uint64_t key) {
 }
 
 void WriteFile(const std::string& folder, uint64_t key, const Bake& bake) {
-    std::vector<unsigned char> bytes(kMagic, kMagic + sizeof kMagic);
+    std::vector<unsigned char> bytes;
+    PutBytes(bytes, kMagic, sizeof kMagic);
     Put(bytes, kFormat);
     Put(bytes, key);
     Put(bytes, static_cast<uint32_t>(bake.tiles.size()));
@@ -114,7 +120,7 @@ void WriteFile(const std::string& folder, uint64_t key, const Bake& bake) {
         Put(bytes, t.x);
         Put(bytes, t.y);
         Put(bytes, static_cast<uint32_t>(t.data.size()));
-        bytes.insert(bytes.end(), t.data.begin(), t.data.end());
+        PutBytes(bytes, t.data.data(), t.data.size());
     }
     Put(bytes, Checksum(bytes.data(), bytes.size()));
 
