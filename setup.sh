@@ -4,6 +4,8 @@
 #   ./setup.sh play [play args...]      optimised build, then the game in a window (`ironvale play`)
 #   ./setup.sh test                     sanitizer build, then every test
 #   ./setup.sh build                    optimised build only
+#   ./setup.sh bench                    optimised build, then every benchmark
+#   ./setup.sh fuzz [seconds=60]        the libFuzzer targets (clang), each run for that long
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,6 +15,10 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
 # The desktop window (SDL2, OpenGL, Dear ImGui, stb) and its tests (a virtual display, Mesa). Without them
 # the game and its tests build headless.
 window_packages=(libsdl2-dev libimgui-dev libgl-dev libgl1-mesa-dri libstb-dev fonts-dejavu-core xvfb xauth)
+# libFuzzer is clang's; only the fuzz command needs it.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
@@ -81,6 +87,9 @@ case "$mode" in
     build build/bench -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF
     for b in build/bench/bench/bench_*; do "$b"; done
     ;;
+  fuzz)
+    exec scripts/fuzz.sh "$@"
+    ;;
   *)
-    echo "usage: $0 run|play|test|build|bench" >&2; exit 2 ;;
+    echo "usage: $0 run|play|test|build|bench|fuzz" >&2; exit 2 ;;
 esac

@@ -99,7 +99,7 @@ std::vector<Level> LevelsWithAMesh() {
     std::vector<Level> levels;
     for (const Mode& m : modes)
         for (int n = 1; n <= m.count; ++n) {
-            char name[8], file[16];
+            char name[16], file[24];
             std::snprintf(name, sizeof name, "%c%02d", m.letter, n);
             std::snprintf(file, sizeof file, "%c%02d.json", std::tolower(m.letter), n);
             std::ifstream in(std::string(IRONVALE_CONTENT_DIR) + "/levels/" + m.folder + "/" + file);
