@@ -4,8 +4,6 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
 
 namespace engine {
 
@@ -39,19 +37,10 @@ void ConsoleSink::Write(const LogLine& line) {
     std::fprintf(stderr, "[%s] %s\n", LogLevelName(line.level).data(), line.text.c_str());
 }
 
-struct FileSink::Impl {
-    std::ofstream out;
-};
-
-FileSink::FileSink(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    impl_->out.open(path, std::ios::out | std::ios::trunc);
-    if (!impl_->out) throw std::runtime_error("cannot open log file " + path);
-}
-FileSink::~FileSink() = default;
+FileSink::FileSink(const std::string& path) : file_(path, "the log file") {}
 
 void FileSink::Write(const LogLine& line) {
-    impl_->out << line.frame << ' ' << LogLevelName(line.level) << ' ' << line.text << '\n';
-    impl_->out.flush();
+    file_.Write(std::to_string(line.frame) + ' ' + std::string(LogLevelName(line.level)) + ' ' + line.text);
 }
 
 void CaptureSink::Write(const LogLine& line) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/line_file.h"
+
 namespace engine {
 
 enum class LogLevel { Debug, Warning, Error };
@@ -34,16 +36,17 @@ class ConsoleSink : public LogSink {
     void Write(const LogLine& line) override;
 };
 
-// Appends "frame level text" lines to a file; throws std::runtime_error when the file cannot be opened.
+// Writes "frame level text" lines to a file as they come; throws std::runtime_error when the file
+// cannot be opened.
 class FileSink : public LogSink {
   public:
     explicit FileSink(const std::string& path);
-    ~FileSink() override;
     void Write(const LogLine& line) override;
+    // Empty while every line reached the file, else what went wrong (the first failure).
+    std::string error() const { return file_.error(); }
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    LineFile file_;
 };
 
 // Keeps every line in memory.

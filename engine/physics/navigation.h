@@ -7,6 +7,7 @@
 // A bake is kept by a key of everything it is made from (the geometry in the area, the settings): a
 // build with the same input takes the kept mesh, from this process's memory or from the cache folder
 // an earlier run wrote, instead of baking again. The mesh is the same either way, byte for byte.
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ class NavigationWorld final : public Engine::ServiceBase {
 
     // Replaces the mesh; false (with an error logged) when nothing walkable was found.
     bool Build(const NavMeshBuildSettings& settings);
+    // Told before (false) and after (true) every build in any engine: building the mesh of a large
+    // level takes a noticeable time, and the executable says so. An empty function removes it.
+    static void SetBuildObserver(std::function<void(bool finished)> observer);
     void Clear();
     bool built() const;
     int polygonCount() const;
@@ -72,6 +76,10 @@ class NavigationWorld final : public Engine::ServiceBase {
     // level bakes or reads its file again.
     static void ForgetBakes();
     bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) const;
+    // The corners of the shortest walk on the mesh from `from` to `to` (each end taken to the nearest
+    // point of the mesh within a few units), the start first and the end last. When no walk reaches
+    // `to` the corners end at the reachable point nearest to it. False when an end is off the mesh.
+    bool CalculatePath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners) const;
     // Advances every agent by `seconds` of game time (the engine does this each frame).
     void Advance(float seconds);
 
@@ -90,6 +98,7 @@ struct Navigation {
     static void Clear(Engine& engine);
     // Nearest point on the mesh within `maxDistance` of `source`.
     static bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance);
+    static bool CalculatePath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners);
 };
 
 class NavMeshAgent : public Component {

@@ -41,18 +41,31 @@ class Tweens : public Component {
     std::vector<Tween> running_;
 };
 
+Tweens& On(GameObject& go) {
+    Tweens* tweens = go.GetComponent<Tweens>();
+    return tweens ? *tweens : *go.AddComponent<Tweens>();
+}
+
 }  // namespace
 
 void Fade(CanvasGroup& group, float to, float seconds) {
-    GameObject& go = group.gameObject();
-    Tweens* tweens = go.GetComponent<Tweens>();
-    if (!tweens) tweens = go.AddComponent<Tweens>();
     Ref<CanvasGroup> target(&group);
-    tweens->Add({&group,
-                 [target](float a) {
-                     if (CanvasGroup* g = target.get()) g->alpha(a);
-                 },
-                 group.alpha(), to, seconds, 0});
+    On(group.gameObject())
+        .Add({&group,
+              [target](float a) {
+                  if (CanvasGroup* g = target.get()) g->alpha(a);
+              },
+              group.alpha(), to, seconds, 0});
+}
+
+void Fill(Image& image, float to, float seconds) {
+    Ref<Image> target(&image);
+    On(image.gameObject())
+        .Add({&image,
+              [target](float f) {
+                  if (Image* i = target.get()) i->fillAmount(f);
+              },
+              image.fillAmount(), to, seconds, 0});
 }
 
 void Kill(GameObject& target) {

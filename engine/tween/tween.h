@@ -5,12 +5,15 @@ namespace engine {
 
 class CanvasGroup;
 class GameObject;
+class Image;
 
 namespace tween {
 
 // Moves the group's alpha from its current value to `to`; a fade already running on the group is
 // replaced.
 void Fade(CanvasGroup& group, float to, float seconds);
+// Moves the image's fill amount from its current value to `to`; a fill already running is replaced.
+void Fill(Image& image, float to, float seconds);
 // Stops every tween running on the object; values stay where they are.
 void Kill(GameObject& target);
 // Tweens running on the object.

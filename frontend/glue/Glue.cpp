@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/physics/colliders.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
 
@@ -26,6 +27,14 @@ void TriggerRelay::Exit(GameObject& other) {
     if (!isActiveAndEnabled() || !Matches(other) || (once && exited_)) return;
     exited_ = true;
     onExit.InvokeFrom(&other);
+}
+
+void TriggerRelay::OnTriggerEnter(engine::Collider& other) {
+    Enter(other.gameObject());
+}
+
+void TriggerRelay::OnTriggerExit(engine::Collider& other) {
+    Exit(other.gameObject());
 }
 
 IRONVALE_COMPONENT(TriggerRelay) {
@@ -112,4 +121,14 @@ engine::Routine LoadSceneAfter::Wait() {
 IRONVALE_COMPONENT(LoadSceneAfter) {
     type.Field("sceneName", &LoadSceneAfter::sceneName).Field("buildIndex", &LoadSceneAfter::buildIndex);
     type.Field("delay", &LoadSceneAfter::delay);
+}
+
+// ---------------------------------------------------------------- VirtualButton
+
+void VirtualButton::Tap(const std::string& button) {
+    engine::Engine::Current().input().TapButton(button);
+}
+
+IRONVALE_COMPONENT(VirtualButton) {
+    type.Static("Tap", [](std::string button) { VirtualButton::Tap(button); });
 }

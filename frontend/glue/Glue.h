@@ -21,6 +21,10 @@ class TriggerRelay : public engine::Component {
     void Enter(engine::GameObject& other);
     void Exit(engine::GameObject& other);
 
+  protected:
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
   private:
     bool Matches(const engine::GameObject& other) const;
     bool entered_ = false;
@@ -68,6 +72,13 @@ class PrefToggle : public engine::Component {
 
   protected:
     void Awake() override;
+};
+
+// "VirtualButton.Tap" presses a button of the input layer for one frame, as a tap on the on-screen
+// control of that name would ("Fire1", "ThrowGrenade").
+class VirtualButton : public engine::Component {
+  public:
+    static void Tap(const std::string& button);
 };
 
 // Loads a scene `delay` seconds of real time after it starts (by name, or by build index when the

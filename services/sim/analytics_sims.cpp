@@ -51,7 +51,8 @@ void ByteBrewSim::initializeByteBrew() {
 }
 
 bool ByteBrewSim::isByteBrewInitialized() {
-    context_->record("bytebrew", "isByteBrewInitialized");
+    // A status read the layer polls every frame: recording it would grow the record for as long as the
+    // game runs, and it says nothing about what the layer asked of the service.
     std::lock_guard lock(mutex_);
     return initialized_;
 }

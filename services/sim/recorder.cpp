@@ -1,8 +1,6 @@
 #include "services/sim/recorder.h"
 
-#include <fstream>
 #include <ostream>
-#include <stdexcept>
 
 #include "engine/application.h"
 #include "engine/engine.h"
@@ -83,6 +81,12 @@ Json AnalyticsEvent::toJson() const {
 void AnalyticsLog::add(AnalyticsEvent event) {
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
+    if (listener_) listener_(events_.back());
+}
+
+void AnalyticsLog::onEvent(std::function<void(const AnalyticsEvent&)> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
 }
 
 std::vector<AnalyticsEvent> AnalyticsLog::events() const {
@@ -116,14 +120,6 @@ void AnalyticsLog::clear() {
 
 void AnalyticsLog::writeJsonLines(std::ostream& out) const {
     for (const auto& e : events()) out << e.toJson().dump() << '\n';
-}
-
-void AnalyticsLog::save(const std::string& path) const {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write the events file " + path);
-    writeJsonLines(out);
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write the events file " + path);
 }
 
 SimContext::SimContext(engine::Engine& engine) : scheduler_(engine) {}

@@ -3,6 +3,7 @@
 // received (with typed parameters), both stamped with the engine's frame and real time. Both are safe to
 // use from several threads.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -78,12 +79,14 @@ class AnalyticsLog {
     void clear();
     // One JSON object a line: {"service", "event", "params": [{"name", "type", "value"}], "frame", "time"}.
     void writeJsonLines(std::ostream& out) const;
-    // Throws std::runtime_error when the file cannot be written.
-    void save(const std::string& path) const;
+    // Told of every event as it is added, in order, on the thread that adds it (under the log's lock,
+    // so it must not call back into the log). An empty function removes it.
+    void onEvent(std::function<void(const AnalyticsEvent&)> listener);
 
   private:
     mutable std::mutex mutex_;
     std::vector<AnalyticsEvent> events_;
+    std::function<void(const AnalyticsEvent&)> listener_;
 };
 
 // What every simulator shares: the engine's clock and frame hook, the call recorder and the analytics log.

@@ -26,6 +26,10 @@ struct LaunchCase {
     bool startTimeSent;  // a show step ran or the wait limit ran out
 };
 
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LaunchAd : public StartupFixture, public ::testing::WithParamInterface<LaunchCase> {
   protected:
     void SetUp() override {
@@ -131,6 +135,10 @@ struct UserCase {
     bool nonPersonalised;
 };
 
+void PrintTo(const UserCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NetworkStart : public StartupFixture, public ::testing::WithParamInterface<UserCase> {};
 
 TEST_P(NetworkStart, FollowsTheUserAndTheConsent) {
@@ -194,6 +202,10 @@ struct RestartCase {
     size_t admobStarts;
 };
 
+void PrintTo(const RestartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NetworkRestart : public StartupFixture, public ::testing::WithParamInterface<RestartCase> {};
 
 TEST_P(NetworkRestart, KeepsAnAdmobThatIsUpAndRetriesOneThatFailed) {
@@ -230,6 +242,10 @@ struct BannerCase {
     int network;
     ShowScript show;
 };
+
+void PrintTo(const BannerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BannersAroundOpenAds : public StartupFixture, public ::testing::WithParamInterface<BannerCase> {
   protected:

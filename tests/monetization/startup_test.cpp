@@ -97,6 +97,10 @@ struct TimeOfDayCase {
     const char* event;
 };
 
+void PrintTo(const TimeOfDayCase& c, std::ostream* os) {
+    *os << c.hour << ":" << (c.minute < 10 ? "0" : "") << c.minute;
+}
+
 class TimeOfDay : public StartupFixture, public ::testing::WithParamInterface<TimeOfDayCase> {};
 
 TEST_P(TimeOfDay, SentOnceWhenTheRemoteValuesAreApplied) {
@@ -115,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Hours, TimeOfDay,
                                            TimeOfDayCase{0, 10, "TimeOfTheDay_GameStart_12_03_AM"},
                                            TimeOfDayCase{9, 0, "TimeOfTheDay_GameStart_09_12_AM"},
                                            TimeOfDayCase{12, 0, "TimeOfTheDay_GameStart_12_03_PM"},
-                                           TimeOfDayCase{11, 59, "TimeOfTheDay_GameStart_09_12_AM"}));
+                                           TimeOfDayCase{11, 59, "TimeOfTheDay_GameStart_09_12_AM"}),
+                         [](const auto& info) {
+                             auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+                             return "At" + two(info.param.hour) + two(info.param.minute);
+                         });
 
 TEST_F(Startup, ConsentAnswerAfterTheLimitChangesNothing) {
     sims->consent().setFormRequired(true);
@@ -212,6 +220,10 @@ struct ChainCase {
     const char* callingPlace;
     bool remoteApplied;
 };
+
+void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FirebaseChain : public StartupFixture, public ::testing::WithParamInterface<ChainCase> {
   protected:
