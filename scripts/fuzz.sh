@@ -12,7 +12,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(ads_config scene_loader)
 
 out=build/fuzz
-cmake -S . -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+cmake -S . -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DIRONVALE_FUZZ=ON -DIRONVALE_FUZZ_SECONDS="$seconds" -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF \
   -DIRONVALE_WINDOW=OFF >/dev/null
 cmake --build "$out" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
