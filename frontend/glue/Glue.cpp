@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/physics/colliders.h"
 #include "engine/scenedata/registry.h"
 #include "engine/ui.h"
 
@@ -28,12 +29,24 @@ void TriggerRelay::Exit(GameObject& other) {
     onExit.InvokeFrom(&other);
 }
 
+void TriggerRelay::OnTriggerEnter(engine::Collider& other) {
+    Enter(other.gameObject());
+}
+
+void TriggerRelay::OnTriggerExit(engine::Collider& other) {
+    Exit(other.gameObject());
+}
+
 IRONVALE_COMPONENT(TriggerRelay) {
     type.Field("tags", &TriggerRelay::tags).Field("once", &TriggerRelay::once);
     type.Field("onEnter", &TriggerRelay::onEnter).Field("onExit", &TriggerRelay::onExit);
 }
 
 // ---------------------------------------------------------------- DeathEvents
+
+void DeathEvents::Awake() {
+    OnMessage("OnDeath", [this](const engine::MessageArg&) { Fire(); });
+}
 
 void DeathEvents::Fire() {
     onDeath.InvokeFrom(nullptr);

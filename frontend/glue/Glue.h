@@ -21,17 +21,25 @@ class TriggerRelay : public engine::Component {
     void Enter(engine::GameObject& other);
     void Exit(engine::GameObject& other);
 
+  protected:
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
   private:
     bool Matches(const engine::GameObject& other) const;
     bool entered_ = false;
     bool exited_ = false;
 };
 
-// onDeath runs when the owner dies; the enemy classes call Fire() at the moment of death.
+// onDeath runs when the owner dies: the enemy classes send their object the message "OnDeath" at the
+// moment of death.
 class DeathEvents : public engine::Component {
   public:
     engine::Event onDeath;
     void Fire();
+
+  protected:
+    void Awake() override;
 };
 
 // Turns the "Damage" and "HasPlayerFiredGrenade" messages into calls: onDamage on every hit,

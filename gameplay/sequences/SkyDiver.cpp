@@ -170,6 +170,22 @@ void SkyDiver::Die() {
     if (LevelManager* level = LevelManager::Instance()) level->LevelFailed();
 }
 
+void ParachuteCloth::OnEnable() {
+    body_ = GetComponentInParent<engine::Rigidbody>();
+    if (!body_) return;
+    bodyDrag_ = body_->drag();
+    body_->drag(drag);
+}
+
+void ParachuteCloth::OnDisable() {
+    if (body_) body_->drag(bodyDrag_);
+    body_ = nullptr;
+}
+
+IRONVALE_COMPONENT(ParachuteCloth) {
+    type.Field("drag", &ParachuteCloth::drag);
+}
+
 IRONVALE_ENUM_AS(SkyDiver::DiveState, "DiveState") {
     type.Value("dive", SkyDiver::DiveState::dive).Value("parachute", SkyDiver::DiveState::parachute);
 }

@@ -71,6 +71,21 @@ class SkyDiver : public engine::Component {
     engine::GameObject* parachute_ = nullptr;
 };
 
+// The parachute's cloth: while it is out it holds the diver's body back (raises its drag), so the same
+// fall force brings the diver down slowly.
+class ParachuteCloth : public engine::Component {
+  public:
+    float drag = 1.5f;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    engine::Rigidbody* body_ = nullptr;
+    float bodyDrag_ = 0;
+};
+
 class EnemySkyDiver : public SkyDiver {
   protected:
     void ReadInput() override;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scenedata/registry.h"
 
@@ -73,7 +74,19 @@ void VehicleController::FixedUpdate() {
         rate = brakeDeceleration;
     forward = engine::MoveTowards(forward, wanted, rate * dt);
     sideways *= std::max(0.0f, 1.0f - grip * dt);
-    rb_->velocity(heading * forward + sideways + engine::Vector3(0, v.y, 0));
+    // The wheels: with ground under them the body rides at its origin's height above it (the chassis
+    // collider sits clear of the ground, so nothing rubs); off the ground it falls.
+    float rise = v.y;
+    engine::RaycastHit ground;
+    if (engine::Physics::Raycast(transform().position() + engine::kUp, -engine::kUp, ground, 1 + groundReach,
+                                 engine::Physics::DefaultRaycastLayers,
+                                 engine::QueryTriggerInteraction::Ignore)) {
+        grounded_ = true;
+        rise = (ground.point.y - transform().position().y) * 0.5f / std::max(dt, 1e-4f);
+    } else {
+        grounded_ = false;
+    }
+    rb_->velocity(heading * forward + sideways + engine::Vector3(0, rise, 0));
 
     // Steering bites with speed and turns the other way in reverse.
     const float bite = engine::Clamp(std::abs(forward) / std::max(fullSteerSpeed, 1e-3f), 0, 1);
@@ -130,6 +143,7 @@ IRONVALE_COMPONENT(VehicleController) {
         .Field("steerSpeed", &VehicleController::steerSpeed)
         .Field("fullSteerSpeed", &VehicleController::fullSteerSpeed)
         .Field("grip", &VehicleController::grip)
+        .Field("groundReach", &VehicleController::groundReach)
         .Field("throttleAxis", &VehicleController::throttleAxis)
         .Field("steerAxis", &VehicleController::steerAxis)
         .Field("canControl", &VehicleController::canControl)

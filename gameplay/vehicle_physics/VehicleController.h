@@ -3,9 +3,11 @@
 // by a throttle and a steering axis while a driver sits in it, and a camera that follows it.
 //
 // The model is arcade-like: each physics step the body's forward speed moves toward what the throttle
-// asks (accelerating, braking or coasting), sideways sliding dies out by the tyres' grip, gravity and
-// collisions stay with the physics world, and steering turns the body about the vertical, more the
-// faster it goes. The body is kept upright.
+// asks (accelerating, braking or coasting), sideways sliding dies out by the tyres' grip, and steering
+// turns the body about the vertical, more the faster it goes. A ray down stands for the wheels: with
+// ground within reach the body's origin is held on it (the chassis collider sits above the origin, clear
+// of the ground), without it the body falls. Collisions stay with the physics world; the body is kept
+// upright.
 #include <string>
 
 #include "engine/component.h"
@@ -28,6 +30,7 @@ class VehicleController : public engine::Component {
     float steerSpeed = 60;         // degrees per second at full lock, from `fullSteerSpeed` up
     float fullSteerSpeed = 5;      // units per second
     float grip = 8;                // share of the sideways speed lost per second
+    float groundReach = 1;         // units below the origin where ground still carries the wheels
     std::string throttleAxis = "Vertical";
     std::string steerAxis = "Horizontal";
     bool canControl = false;  // a driver sits in it
@@ -45,6 +48,7 @@ class VehicleController : public engine::Component {
     float throttle() const { return throttle_; }
     float steer() const { return steer_; }
     engine::Rigidbody* body() const { return rb_; }
+    bool grounded() const { return grounded_; }
 
   protected:
     void Awake() override;
@@ -54,6 +58,7 @@ class VehicleController : public engine::Component {
   private:
     engine::Rigidbody* rb_ = nullptr;
     float throttle_ = 0, steer_ = 0;
+    bool grounded_ = false;
 };
 
 // A motorbike: quick and sharp-steering, no reverse gear.

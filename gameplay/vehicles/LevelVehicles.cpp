@@ -92,12 +92,15 @@ void IronCarTrigger::OnTriggerEnter(engine::Collider& other) {
 
 void IronCarTrigger::Update() {
     if (!chk_dist || !player || !ironcar || retried_) return;
+    LevelManager* level = LevelManager::Instance();
+    // A level already won or lost is not restarted for straying.
+    if (level && level->outcomeDecided()) return;
     dist = engine::Distance(player->position(), ironcar->position());
     if (dist <= 10) return;
     // The reload comes at the end of the frame; one retry is enough.
     retried_ = true;
     engine::Log::Debug("Escort: too far from the armoured car");
-    if (LevelManager* level = LevelManager::Instance()) level->RetryLevel();
+    if (level) level->RetryLevel();
 }
 
 // ---------------------------------------------------------------- rocket and cart

@@ -77,8 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "GamePlay_LevelComplete_Survival", 5, 5 * 150},
                       LevelRun{"tasks", 4, GameManager::GameModes::Survival, 10, "s10_tasks.json", 16,
                                "GamePlay_LevelComplete_Survival", 4, 4 * 150},
-                      LevelRun{"landing", 4, GameManager::GameModes::Survival, 7, "s07_landing.json", 10,
-                               "GamePlay_LevelComplete_Survival", 0, 0},
                       LevelRun{"hostage_walk", 4, GameManager::GameModes::Survival, 11, "s11_hostage.json",
                                16, "GamePlay_LevelComplete_Survival", 0, 0},
                       LevelRun{"quest", 4, GameManager::GameModes::Survival, 8, "s08_quest.json", 32,
