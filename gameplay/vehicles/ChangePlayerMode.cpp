@@ -64,9 +64,9 @@ void ChangePlayerMode::GetOut() {
 }
 
 engine::Routine ChangePlayerMode::Swap(float fadeIn, engine::Routine body, float fadeOut) {
+    // The swap itself clears the flag: the next one may start while this fade still clears.
     swapping_ = true;
     co_await ScreenFader::Around(fadeIn, std::move(body), fadeOut);
-    swapping_ = false;
 }
 
 engine::Routine ChangePlayerMode::GetInSwap() {
@@ -88,6 +88,7 @@ engine::Routine ChangePlayerMode::GetInSwap() {
     Show(VehicalControlls, true);
     if (auto* drive = currentVehical->GetComponent<VehicleController>()) drive->GetIn();
     BikeButtons(true, false);
+    swapping_ = false;
 }
 
 engine::Routine ChangePlayerMode::GetOutSwap() {
@@ -109,6 +110,7 @@ engine::Routine ChangePlayerMode::GetOutSwap() {
     Show(FPSControls, true);
     Show(currentVehical, false);
     BikeButtons(false, true);
+    swapping_ = false;
 }
 
 // ---------------------------------------------------------------- triggers

@@ -22,7 +22,7 @@ class ChangePlayerMode : public engine::Component {
 
     // True from GetIn until GetOut begins.
     bool onBike() const { return onBike_; }
-    // True while a swap is under way (its fade and waits).
+    // True while a swap is under way (from the call until the player is on or off; the fade may go on).
     bool swapping() const { return swapping_; }
 
   protected:
