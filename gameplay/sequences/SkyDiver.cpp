@@ -71,7 +71,7 @@ void SkyDiver::Dive(float dt) {
     Turn(dt);
     diveGroundCheck = GroundWithin(diveGroundDis);
     if (diveGroundCheck) {
-        engine::Log::Debug("Sky-dive: parachute opens by itself");
+        engine::Log::Debug("Sky-dive: " + name() + "'s parachute opens by itself");
         ParaOpenBtnPressed();
     }
 }
