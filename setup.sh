@@ -4,6 +4,8 @@
 #   ./setup.sh play [play args...]      optimised build, then the game in a window (`ironvale play`)
 #   ./setup.sh test                     sanitizer build, then every test
 #   ./setup.sh build                    optimised build only
+#   ./setup.sh bench                    optimised build, then every benchmark
+# Builds run as many jobs as both the cores and the free memory allow (IRONVALE_JOBS=N overrides).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -43,42 +45,65 @@ if ((${#missing[@]})); then
   fi
 fi
 
-jobs=$(nproc)
 mode=${1:-run}
 [ $# -gt 0 ] && shift
 
-build() { # dir, extra cmake args...
-  local dir=$1; shift
+# Parallel jobs: one per core, but no more than the free memory holds at `mb` megabytes a job, keeping
+# 1 GB for everything else. A sanitizer compile of the larger test files peaks near 1.4 GB, an optimised
+# compile near 0.6 GB. IRONVALE_JOBS overrides.
+jobs_for() { # mb per job
+  local cores avail n
+  cores=$(nproc)
+  avail=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo 2>/dev/null || true)
+  n=$(( (${avail:-0} - 1024) / $1 ))
+  (( n > cores )) && n=$cores
+  (( n < 1 )) && n=1
+  echo "${IRONVALE_JOBS:-$n}"
+}
+
+# Configures and builds quietly; the compiler's output goes to DIR/build.log and is shown on failure.
+# The build is announced when a source changed since the last one.
+build() { # dir, mb per compile job, extra cmake args...
+  local dir=$1 mb=$2 jobs; shift 2
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  jobs=$(jobs_for "$mb")
+  if [ ! -e "$dir/build.log" ] || [ -n "$(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \
+        -o -name CMakeLists.txt \) -newer "$dir/build.log" -print -quit)" ]; then
+    echo "setup: building $dir with $jobs jobs (a few minutes the first time)" >&2
+  fi
+  if ! cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1; then
+    tail -n 40 "$dir/build.log" >&2
+    echo "setup: the build failed; its whole output is in $dir/build.log" >&2
+    exit 1
+  fi
 }
 
 case "$mode" in
   run)
-    build build/release -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
+    build build/release 768 -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
     if [ $# -eq 0 ]; then set -- autoplay; fi
     exec build/release/app/ironvale "$@"
     ;;
   play)
-    build build/release -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
+    build build/release 768 -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
     exec build/release/app/ironvale play "$@"
     ;;
   build)
-    build build/release -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
+    build build/release 768 -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=OFF
     ;;
   test)
     scripts/check-format.sh
-    build build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_SANITIZE=ON
+    build build/asan 1536 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_SANITIZE=ON
     ln -sf build/asan/compile_commands.json compile_commands.json
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+    ctest --test-dir build/asan --output-on-failure -j "$(jobs_for 512)" --timeout 300
     # Callbacks from background threads: the services and monetization tests again under ThreadSanitizer.
-    build build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_TSAN=ON -DIRONVALE_BENCH=OFF \
-      -DIRONVALE_WINDOW=OFF
-    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L tsan --output-on-failure -j "$jobs" --timeout 300
+    build build/tsan 1536 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DIRONVALE_TSAN=ON \
+      -DIRONVALE_BENCH=OFF -DIRONVALE_WINDOW=OFF
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L tsan --output-on-failure -j "$(jobs_for 512)" --timeout 300
     ;;
   bench)
-    build build/bench -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF
+    build build/bench 768 -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF
     for b in build/bench/bench/bench_*; do "$b"; done
     ;;
   *)

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <filesystem>
 #include <iterator>
-#include <stdexcept>
 
+#include "app/catalog.h"
+#include "app/console.h"
+#include "app/outcome.h"
+#include "app/run_loop.h"
 #include "core/GameManager.h"
 #include "engine/log.h"
 #include "engine/scenedata/loader.h"
@@ -14,40 +17,32 @@
 
 namespace {
 
-std::string Seconds(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", s);
-    return buf;
-}
-
-void PrintVisit(std::ostream& out, const SceneVisit& v) {
-    out << "scene " << v.buildIndex << " \"" << v.name << "\" at " << Seconds(v.atSeconds) << " s\n";
-}
-
 // How long the splash scene took to open the main menu, and what the layer reported for it.
 void PrintStartup(std::ostream& out, Session& s) {
     for (const SceneVisit& v : s.visits()) {
         if (v.buildIndex != 1) continue;
-        out << "start-up: main menu after " << Seconds(v.atSeconds) << " s";
+        out << "start-up: main menu after " << SecondsText(v.atSeconds) << " s";
         const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
         if (const auto* p = reported ? reported->param("Seconds") : nullptr)
             out << " (SDKStartTime " << p->value.dump() << " s)";
-        out << "\n";
+        out << std::endl;
         return;
     }
-    out << "start-up: the main menu was not reached\n";
+    out << "start-up: the main menu was not reached" << std::endl;
 }
 
-// Boots scene 0 and runs until the main menu (build index 1) is the active scene and has had its first
-// frame, in which it initialises the ads layer.
-void BootToMainMenu(Session& s) {
+// Boots scene 0 and plays until the main menu (build index 1) is the active scene and has had its first
+// frame, in which it initialises the ads layer. False when the run had to end first (a signal, a failed
+// write).
+bool BootToMainMenu(Session& s, RunLoop& loop) {
     s.Boot();
     auto& scenes = s.engine().scenes();
-    if (!s.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds))
-        throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
-                                                            : "the main menu was not reached within " +
-                                                                  Seconds(kBootSeconds) + " s of start-up");
-    s.Step();
+    if (loop.RunUntil([&] { return scenes.GetActiveScene().buildIndex == 1; }, kBootSeconds))
+        return loop.Step();
+    if (!loop.outputError().empty() || loop.stopSignal()) return false;
+    throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
+                                                        : "the main menu was not reached within " +
+                                                              SecondsText(kBootSeconds) + " s of start-up");
 }
 
 // The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
@@ -89,93 +84,162 @@ struct AutoTapper {
     }
 };
 
-engine::Scene ResolveScene(engine::SceneManager& scenes, const std::string& text) {
-    int index = -1;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
-    const bool numeric = ec == std::errc() && end == text.data() + text.size();
-    if (numeric ? !scenes.Has(index) : !scenes.Has(text)) throw std::runtime_error("no scene " + text);
-    return numeric ? engine::Scene{index, ""} : engine::Scene{-1, text};
+SessionOptions ForTheExecutable(SessionOptions o) {
+    // The console shows game and layer log lines only with --verbose (Console::EchoLog).
+    o.consoleWarnings = false;
+    return o;
+}
+
+// Prints the closing line and gives the exit status; a failed write of the log or events file is
+// reported as the error it is.
+// The simulated time reported counts from `since`.
+int Close(RunLoop& loop, const std::string& command, const std::string& reason, double since,
+          std::ostream& out) {
+    RunResult r = loop.Finish(reason);
+    r.seconds -= since;
+    out << r.ClosingLine(command) << std::endl;
+    if (!loop.outputError().empty()) throw std::runtime_error(loop.outputError());
+    return r.ExitStatus();
+}
+
+// The scene, mode and level a run plays: the flags first, then what the input file was written for.
+struct Target {
+    const CatalogScene* scene = nullptr;
+    std::string mode;
+    int level = 0;
+};
+
+Target ChooseTarget(const Catalog& catalog, const RunArgs& args, const InputScript& script) {
+    const bool sceneFromFile = args.scene.empty();
+    const std::string sceneText = sceneFromFile ? script.scene() : args.scene;
+    if (sceneText.empty())
+        throw UsageError("run needs --scene (or an input file that names its scene); scenes: " +
+                         catalog.SceneList());
+    Target t;
+    t.scene = catalog.Find(sceneText);
+    if (!t.scene)
+        throw UsageError((sceneFromFile ? script.label() + ": " : std::string()) + "no scene " + sceneText +
+                         " (scenes: " + catalog.SceneList() + ")");
+    t.mode = args.mode.empty() ? script.mode() : args.mode;
+    const bool levelFromFile = args.level == 0;
+    t.level = levelFromFile ? script.level() : args.level;
+    if (t.level > 0) {
+        // Without a mode of its own a scene plays the run state's (Survival in a new process).
+        const std::string mode = !t.mode.empty() ? t.mode
+                                 : !t.scene->levelMode.empty()
+                                     ? t.scene->levelMode
+                                     : GameModeName(GameManager::Instance().gameMode);
+        const CatalogScene* holder = !t.scene->levels.empty() ? t.scene : catalog.SceneOfMode(mode);
+        if (holder && t.level > static_cast<int>(holder->levels.size()))
+            throw UsageError((levelFromFile ? script.label() + ": level " : std::string("--level ")) +
+                             std::to_string(t.level) + ": scene " + std::to_string(holder->buildIndex) +
+                             " \"" + holder->name + "\" has " + holder->levelMode + " levels 1 to " +
+                             std::to_string(holder->levels.size()));
+    }
+    return t;
+}
+
+// A click on a name no scene has would do nothing: refused before the run, with the target's buttons.
+void CheckClicks(const Catalog& catalog, const Target& target, const InputScript& script) {
+    for (const auto& [entry, name] : script.clicks()) {
+        const std::string object = name.substr(name.rfind('/') + 1);
+        if (catalog.HasButton(object)) continue;
+        std::vector<std::string> here = target.scene->buttons;
+        if (target.level > 0 && target.level <= static_cast<int>(target.scene->levels.size())) {
+            const auto& own = target.scene->levels[static_cast<size_t>(target.level - 1)].buttons;
+            here.insert(here.end(), own.begin(), own.end());
+        }
+        throw UsageError(script.label() + ": entry " + std::to_string(entry) +
+                         ": no scene has a clickable button '" + name + "' (scene " +
+                         std::to_string(target.scene->buildIndex) + "'s: " + CommaList(here) + ")");
+    }
 }
 
 }  // namespace
 
-int Autoplay(const SessionOptions& options, std::ostream& out) {
-    Session s(options);
+int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, std::ostream& out) {
+    InstallStopHandlers();
+    Console console(flags.progress || Console::StderrIsTerminal());
+    if (flags.verbose) console.EchoLog();
+    Session s(ForTheExecutable(options));
+    RunLoop loop(s, out, console);
     s.Boot();
-    size_t printed = 0;
     double lastChange = s.seconds();
-    auto flush = [&] {
-        for (; printed < s.visits().size(); ++printed) {
-            PrintVisit(out, s.visits()[printed]);
-            lastChange = s.visits()[printed].atSeconds;
-        }
-    };
-    flush();
+    size_t loads = s.sceneLoads();
     std::string reason;
     AutoTapper tapper;
     while (reason.empty()) {
         tapper.Step(s);
-        s.Step();
-        flush();
-        if (s.engine().quitRequested())
-            reason = "the game quit";
-        else if (s.seconds() - lastChange >= kAutoplayIdleSeconds)
-            reason = "no scene change for " + Seconds(kAutoplayIdleSeconds) + " s";
+        if (!loop.Step()) break;
+        if (s.sceneLoads() != loads) {
+            loads = s.sceneLoads();
+            lastChange = s.seconds();
+        }
+        // The splash scene has time limits of its own, all within the boot allowance.
+        const bool menuReached = std::any_of(s.visits().begin(), s.visits().end(),
+                                             [](const SceneVisit& v) { return v.buildIndex == 1; });
+        const double idleLimit = menuReached ? kAutoplayIdleSeconds : kBootSeconds;
+        if (s.seconds() - lastChange >= idleLimit)
+            reason = "no scene change for " + SecondsText(idleLimit) + " s";
         else if (s.seconds() >= kAutoplayMaxSeconds)
             reason = "time limit";
     }
-    s.Finish();
     PrintStartup(out, s);
-    out << "autoplay: ended after " << Seconds(s.seconds()) << " s (" << reason << ")\n";
-    return 0;
+    return Close(loop, "autoplay", reason, 0, out);
 }
 
-int Run(const SessionOptions& options, const RunArgs& args, std::ostream& out) {
-    InputScript script =
-        args.inputFile.empty() ? InputScript::FromJson("[]", "input") : InputScript::FromFile(args.inputFile);
-    Session s(options);
-    BootToMainMenu(s);
-    auto& scenes = s.engine().scenes();
-    const engine::Scene target = ResolveScene(scenes, args.scene);
+int PlayUntilItEnds(const SessionOptions& options, const ConsoleFlags& flags, const std::string& command,
+                    std::ostream& out) {
+    InstallStopHandlers();
+    Console console(flags.progress || Console::StderrIsTerminal());
+    if (flags.verbose) console.EchoLog();
+    Session s(ForTheExecutable(options));
+    RunLoop loop(s, out, console);
+    s.Boot();
+    while (loop.Step()) {
+    }
+    return Close(loop, command, "", 0, out);
+}
+
+int Run(const SessionOptions& options, const ConsoleFlags& flags, const RunArgs& args, std::ostream& out) {
+    InputScript script;
+    try {
+        script = args.inputFile.empty() ? InputScript::FromJson("[]", "input")
+                                        : InputScript::FromFile(args.inputFile);
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
+    }
+    const Catalog catalog = Catalog::Read(options.contentDir);
+    const Target target = ChooseTarget(catalog, args, script);
+    CheckClicks(catalog, target, script);
+
+    InstallStopHandlers();
+    Console console(flags.progress || Console::StderrIsTerminal());
+    if (flags.verbose) console.EchoLog();
+    Session s(ForTheExecutable(options));
+    RunLoop loop(s, out, console);
+    loop.PrintScenes(false);
+    if (!BootToMainMenu(s, loop)) return Close(loop, "run", "", 0, out);
+
     // The chosen mode and level go into the run state before the scene reads them, as level select
     // would leave them.
-    if (!args.mode.empty() || args.level > 0) {
+    if (!target.mode.empty() || target.level > 0) {
         auto& gm = GameManager::Instance();
-        if (!args.mode.empty()) {
-            static const std::pair<const char*, GameManager::GameModes> kModes[] = {
-                {"Survival", GameManager::GameModes::Survival},
-                {"Team", GameManager::GameModes::Team},
-                {"Sniper", GameManager::GameModes::Sniper},
-                {"CityMode", GameManager::GameModes::CityMode}};
-            bool known = false;
-            for (const auto& [name, mode] : kModes)
-                if (args.mode == name) {
-                    gm.gameMode = mode;
-                    known = true;
-                }
-            if (!known)
-                throw std::runtime_error("unknown mode " + args.mode + " (Survival, Team, Sniper, CityMode)");
+        if (!target.mode.empty()) {
+            const auto mode = GameModeFromName(target.mode);
+            if (!mode)
+                throw UsageError("unknown mode " + target.mode + " (Survival, Team, Sniper, CityMode)");
+            gm.gameMode = *mode;
         }
-        if (args.level > 0) gm.CurrentLevel = args.level;
+        if (target.level > 0) gm.CurrentLevel = target.level;
         gm.SessionStatus = 1;
     }
-    if (target.buildIndex >= 0)
-        scenes.LoadImmediately(target.buildIndex);
-    else
-        scenes.LoadImmediately(target.name);
-    const engine::Scene active = scenes.GetActiveScene();
+    s.engine().scenes().LoadImmediately(target.scene->buildIndex);
+    loop.PrintScenes(true);
     const double start = s.seconds();
-    const double end = start + args.seconds - options.dt * 0.5;
-    size_t printed = s.visits().size();
-    while (s.seconds() < end && !s.engine().quitRequested()) {
-        script.Apply(s.engine(), s.seconds() - start);
-        s.Step();
-        for (; printed < s.visits().size(); ++printed) PrintVisit(out, s.visits()[printed]);
-    }
-    const double ran = s.seconds() - start;
-    s.Finish();
-    out << "run: scene " << active.buildIndex << " \"" << active.name << "\" for " << Seconds(ran) << " s\n";
-    return 0;
+    loop.UseInput(script);
+    loop.RunFor(args.seconds);
+    return Close(loop, "run", "", start, out);
 }
 
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err) {
@@ -184,16 +248,23 @@ int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std
     if (!report.errors.empty()) {
         err << "ironvale: validate-content: " << report.errors.size() << " error(s) in " << contentDir
             << "\n";
-        return 1;
+        return exit_status::kError;
     }
     out << "content OK: " << report.scenes << " scenes, " << report.levels << " levels, " << report.templates
         << " templates\n";
     return 0;
 }
 
-int PrintPrefs(const std::string& dataDir, std::ostream& out) {
-    const std::string path =
-        dataDir.empty() ? engine::KeyValueStore::DefaultPath() : engine::KeyValueStore::PathInDir(dataDir);
+int PrintPrefs(const std::string& dataDir, bool create, std::ostream& out) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!create && !dataDir.empty() && !fs::is_directory(dataDir, ec))
+        throw std::runtime_error("prefs: no data folder " + dataDir +
+                                 " (a run creates it; --create makes an empty store there)");
+    const std::string path = dataDir.empty() ? engine::KeyValueStore::DefaultPath(create)
+                                             : engine::KeyValueStore::PathInDir(dataDir, create);
+    // Reading never makes a store: a folder that holds none has no keys.
+    if (!create && !fs::exists(path, ec)) return 0;
     engine::KeyValueStore store(path);
     for (const auto& [key, value] : store.All()) {
         out << key << '\t';
@@ -208,5 +279,17 @@ int PrintPrefs(const std::string& dataDir, std::ostream& out) {
         }
         out << '\n';
     }
+    return 0;
+}
+
+int PrintScenes(const std::string& contentDir, const std::string& scene, std::ostream& out) {
+    const Catalog catalog = Catalog::Read(contentDir);
+    if (scene.empty()) {
+        catalog.PrintOverview(out);
+        return 0;
+    }
+    const CatalogScene* s = catalog.Find(scene);
+    if (!s) throw UsageError("no scene " + scene + " (scenes: " + catalog.SceneList() + ")");
+    catalog.PrintScene(*s, out);
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "app/window_commands.h"
 
-#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
@@ -13,23 +12,26 @@
 namespace {
 
 void AddSizeAndShot(CLI::App& cmd, WindowArgs& w) {
-    cmd.add_option("--width", w.width, "Window width in pixels")
-        ->capture_default_str()
-        ->check(CLI::Range(320, 7680));
-    cmd.add_option("--height", w.height, "Window height in pixels")
-        ->capture_default_str()
-        ->check(CLI::Range(200, 4320));
-    auto* shot = cmd.add_option("--screenshot", w.screenshot, "Write a PNG of the window to FILE, then end");
-    cmd.add_option("--at", w.at, "Seconds since start-up for --screenshot")
-        ->check(CLI::NonNegativeNumber)
+    cmd.add_option("--width", w.width, "Window width in pixels, 320 to 7680 (default: 1280)")
+        ->type_name("PIXELS")
+        ->check(WholeNumberFrom(320, 7680, "a width in pixels from 320 to 7680"));
+    cmd.add_option("--height", w.height, "Window height in pixels, 200 to 4320 (default: 720)")
+        ->type_name("PIXELS")
+        ->check(WholeNumberFrom(200, 4320, "a height in pixels from 200 to 4320"));
+    auto* shot = cmd.add_option("--screenshot", w.screenshot,
+                                "Write a PNG of the window to FILE, then end (default: none)")
+                     ->type_name("FILE");
+    cmd.add_option("--at", w.at, "Seconds since start-up for --screenshot (default: 0)")
+        ->type_name("SECONDS")
+        ->check(NumberFrom(0, 360000, "a number of seconds from 0 to 360000"))
         ->needs(shot);
 }
 
 }  // namespace
 
 void AddWindowFlags(CLI::App& cmd, WindowArgs& w) {
-    auto* flag =
-        cmd.add_flag("--window", w.window, "Show the run in a window (the same frames as without one)");
+    auto* flag = cmd.add_flag("--window", w.window,
+                              "Show the run in a window, the same frames as without one (default: off)");
     AddSizeAndShot(cmd, w);
     for (const char* name : {"--width", "--height", "--screenshot"}) cmd.get_option(name)->needs(flag);
 }
@@ -37,11 +39,16 @@ void AddWindowFlags(CLI::App& cmd, WindowArgs& w) {
 CLI::App* AddPlayCommand(CLI::App& app, RunArgs& run, WindowArgs& w) {
     auto* play =
         app.add_subcommand("play", "Play in a window on real time, with keyboard and mouse (F1: keys)");
-    play->add_option("--scene", run.scene,
-                     "Build index or name of a scene to start in (after the main menu)");
-    play->add_option("--mode", run.mode, "Game mode for a gameplay scene")
+    play->add_option(
+            "--scene", run.scene,
+            "Build index or name of a scene to start in, after the main menu (default: the splash scene)")
+        ->type_name("N|NAME");
+    play->add_option("--mode", run.mode, "Game mode for a gameplay scene (default: the scene's own)")
+        ->type_name("MODE")
         ->check(CLI::IsMember({"Survival", "Team", "Sniper", "CityMode"}));
-    play->add_option("--level", run.level, "Level number for a gameplay scene")->check(CLI::PositiveNumber);
+    play->add_option("--level", run.level, "Level number for a gameplay scene (default: the stored one)")
+        ->type_name("N")
+        ->check(WholeNumberFrom(1, 1000, "a level number from 1 (ironvale scenes lists them)"));
     AddSizeAndShot(*play, w);
     return play;
 }
@@ -101,7 +108,8 @@ WindowFront::~WindowFront() = default;
 
 #endif
 
-int Play(SessionOptions options, const RunArgs& args, const WindowArgs& w, std::ostream& out) {
+int Play(SessionOptions options, const ConsoleFlags& console, const RunArgs& args, const WindowArgs& w,
+         std::ostream& out) {
     options.realTime = true;
     WindowArgs shown = w;
     shown.window = true;
@@ -109,14 +117,7 @@ int Play(SessionOptions options, const RunArgs& args, const WindowArgs& w, std::
     if (!args.scene.empty()) {
         RunArgs untilClosed = args;
         untilClosed.seconds = std::numeric_limits<double>::infinity();
-        return Run(options, untilClosed, out);
+        return Run(options, console, untilClosed, out);
     }
-    Session s(options);
-    s.Boot();
-    while (!s.engine().quitRequested()) s.Step();
-    s.Finish();
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.3f", s.seconds());
-    out << "play: ended after " << seconds << " s\n";
-    return 0;
+    return PlayUntilItEnds(options, console, "play", out);
 }

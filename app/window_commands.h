@@ -37,4 +37,5 @@ class WindowFront {
 
 // The game in a window on real time, played with keyboard and mouse: from the splash scene, or from a
 // scene like `run` when --scene is given, until the window is closed.
-int Play(SessionOptions options, const RunArgs& args, const WindowArgs& w, std::ostream& out);
+int Play(SessionOptions options, const ConsoleFlags& console, const RunArgs& args, const WindowArgs& w,
+         std::ostream& out);

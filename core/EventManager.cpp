@@ -54,4 +54,7 @@ void EventManager::TriggerEvent(const std::string& eventName) {
     for (auto& l : listeners) l.second();
 }
 
-IRONVALE_COMPONENT(EventManager) {}
+IRONVALE_COMPONENT(EventManager) {
+    // Content raises the events nothing in the game raises itself ("AmmoPick" from a pick-up).
+    type.Static("TriggerEvent", [](std::string eventName) { EventManager::TriggerEvent(eventName); });
+}

@@ -39,3 +39,10 @@ const char* GameModeName(GameManager::GameModes mode) {
     }
     return "Survival";
 }
+
+std::optional<GameManager::GameModes> GameModeFromName(std::string_view name) {
+    for (auto mode : {GameManager::GameModes::Survival, GameManager::GameModes::Team,
+                      GameManager::GameModes::Sniper, GameManager::GameModes::CityMode})
+        if (name == GameModeName(mode)) return mode;
+    return std::nullopt;
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class GameManager {
   public:
@@ -36,3 +37,5 @@ class GameManager {
 
 // The value name of a mode, as spelled into event names and log lines.
 const char* GameModeName(GameManager::GameModes mode);
+// The mode of that value name; none for any other text.
+std::optional<GameManager::GameModes> GameModeFromName(std::string_view name);

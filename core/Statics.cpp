@@ -30,3 +30,20 @@ const int Statics::hitReaction = AnimatorHash("TriggerReaction");
 const int Statics::interaction = AnimatorHash("interact");
 const int Statics::hasHammer = AnimatorHash("hasHammer");
 const int Statics::footSteps = AnimatorHash("footSteps");
+
+const std::vector<std::string>& Statics::InputAxes() {
+    // Fire1 is also read as an axis (a trigger held part way); the training and the sky-dive read the
+    // joystick's own axes.
+    static const std::vector<std::string> axes{Horizontal,  Vertical,          "Mouse X",        "Mouse Y",
+                                               attackInput, "Joystick Move X", "Joystick Move Y"};
+    return axes;
+}
+
+const std::vector<std::string>& Statics::InputButtons() {
+    static const std::vector<std::string> buttons{
+        attackInput, interactInput, Jump, "Aim", "Crouch", "Inventory", "Melee", "Reload", "ThrowGrenade",
+        "key:Escape",
+        // the frame-rate display's toggle (EasyFramerateCounter::keyCode)
+        "key:F1"};
+    return buttons;
+}

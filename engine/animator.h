@@ -1,15 +1,15 @@
 #pragma once
 // Animator: a bag of named parameters and a current state name. Nothing is animated; the game logic
-// writes parameters and plays states, tests read them back and the change history.
+// writes parameters and plays states, tests read them back and the recent changes.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/assets.h"
 #include "engine/component.h"
+#include "engine/recent.h"
 
 namespace engine {
 
@@ -61,7 +61,8 @@ class Animator : public Component {
         enum class Kind { Float, Int, Bool, Trigger, Play } kind;
         float value;  // bools and triggers 0/1
     };
-    const std::vector<Change>& history() const { return history_; }
+    // The latest changes, oldest first (at most Recent::kLimit).
+    const Recent<Change>& history() const { return history_; }
     void ClearHistory() { history_.clear(); }
 
   protected:
@@ -77,7 +78,7 @@ class Animator : public Component {
     std::map<std::string, float> values_;
     std::map<std::string, float> dampVelocity_;
     std::string state_;
-    std::vector<Change> history_;
+    Recent<Change> history_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/culture.h"
 #include "engine/platform.h"
 
 namespace engine {
@@ -33,6 +34,9 @@ class Application {
     const std::string& identifier() const { return identifier_; }
     void identifier(std::string n) { identifier_ = std::move(n); }
     const std::string& version() const { return version_; }
+    // The device's current culture, which writes dates and times in its own default form.
+    const Culture& culture() const { return culture_; }
+    void culture(Culture c) { culture_ = std::move(c); }
     int targetFrameRate() const { return targetFrameRate_; }
     void targetFrameRate(int fps) { targetFrameRate_ = fps; }
 
@@ -46,6 +50,7 @@ class Application {
     std::string identifier_ = "com.ironvale.game";
     std::string version_ = "1.0";
     int targetFrameRate_ = 60;
+    Culture culture_ = *Culture::Named("en-US");
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/assets.h"
 #include "engine/component.h"
+#include "engine/recent.h"
 
 namespace engine {
 
@@ -46,8 +47,8 @@ class AudioSource : public Component {
         bool oneShot;
         float volume;
     };
-    // Every play and one-shot of this source, in order.
-    const std::vector<PlayRecord>& history() const { return history_; }
+    // The latest plays and one-shots of this source, oldest first (at most Recent::kLimit).
+    const Recent<PlayRecord>& history() const { return history_; }
 
     // Advances playback by `seconds` of real time (called by the engine's audio service each frame).
     void Advance(float seconds, bool listenerPaused);
@@ -67,7 +68,7 @@ class AudioSource : public Component {
     bool paused_ = false;
     float position_ = 0;
     std::vector<OneShot> oneShots_;
-    std::vector<PlayRecord> history_;
+    Recent<PlayRecord> history_;
 };
 
 }  // namespace engine

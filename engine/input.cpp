@@ -21,6 +21,7 @@ void Input::ClearAll() {
 }
 
 float Input::GetAxis(const std::string& name) const {
+    if (readNames_) readNames_->insert(name);
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }

@@ -21,9 +21,9 @@ class Input {
 
     // Readers (valid for the current frame).
     float GetAxis(const std::string& name) const;
-    bool GetButton(const std::string& name) const { return held_.count(name) > 0; }
-    bool GetButtonDown(const std::string& name) const { return down_.count(name) > 0; }
-    bool GetButtonUp(const std::string& name) const { return up_.count(name) > 0; }
+    bool GetButton(const std::string& name) const { return Read(name, held_); }
+    bool GetButtonDown(const std::string& name) const { return Read(name, down_); }
+    bool GetButtonUp(const std::string& name) const { return Read(name, up_); }
     bool GetKey(const std::string& key) const { return GetButton("key:" + key); }
     bool GetKeyDown(const std::string& key) const { return GetButtonDown("key:" + key); }
     bool GetKeyUp(const std::string& key) const { return GetButtonUp("key:" + key); }
@@ -31,7 +31,17 @@ class Input {
     // Called by the frame loop.
     void Latch();
 
+    // While set, every axis and button name read goes into `names` (a check that input files name
+    // only what the game reads). Null stops it.
+    void RecordReads(std::set<std::string>* names) { readNames_ = names; }
+
   private:
+    bool Read(const std::string& name, const std::set<std::string>& set) const {
+        if (readNames_) readNames_->insert(name);
+        return set.count(name) > 0;
+    }
+
+    std::set<std::string>* readNames_ = nullptr;
     std::map<std::string, float> axes_;
     std::set<std::string> pending_;      // requested held state
     std::set<std::string> tapsPending_;  // taps requested for the next frame

@@ -1,10 +1,9 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
 
 namespace engine {
 
@@ -13,6 +12,8 @@ struct LogState {
     std::mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
     std::atomic<int64_t> frame{0};
+    std::array<std::atomic<StackTrace>, 3> stackTrace{StackTrace::ScriptOnly, StackTrace::ScriptOnly,
+                                                      StackTrace::ScriptOnly};
 };
 LogState& State() {
     static LogState state;
@@ -36,19 +37,10 @@ void ConsoleSink::Write(const LogLine& line) {
     std::fprintf(stderr, "[%s] %s\n", LogLevelName(line.level).data(), line.text.c_str());
 }
 
-struct FileSink::Impl {
-    std::ofstream out;
-};
-
-FileSink::FileSink(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    impl_->out.open(path, std::ios::out | std::ios::trunc);
-    if (!impl_->out) throw std::runtime_error("cannot open log file " + path);
-}
-FileSink::~FileSink() = default;
+FileSink::FileSink(const std::string& path) : file_(path, "the log file") {}
 
 void FileSink::Write(const LogLine& line) {
-    impl_->out << line.frame << ' ' << LogLevelName(line.level) << ' ' << line.text << '\n';
-    impl_->out.flush();
+    file_.Write(std::to_string(line.frame) + ' ' + std::string(LogLevelName(line.level)) + ' ' + line.text);
 }
 
 void CaptureSink::Write(const LogLine& line) {
@@ -118,6 +110,12 @@ void Log::ClearSinks() {
 }
 void Log::SetFrame(int64_t frame) {
     State().frame = frame;
+}
+void Log::SetStackTrace(LogLevel level, StackTrace trace) {
+    State().stackTrace[static_cast<size_t>(level)] = trace;
+}
+StackTrace Log::GetStackTrace(LogLevel level) {
+    return State().stackTrace[static_cast<size_t>(level)];
 }
 
 }  // namespace engine

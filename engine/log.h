@@ -7,11 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/line_file.h"
+
 namespace engine {
 
 enum class LogLevel { Debug, Warning, Error };
 
 std::string_view LogLevelName(LogLevel level);  // "debug", "warning", "error"
+
+// How much of the call stack a line of a level carries on platforms that record one.
+enum class StackTrace { None, ScriptOnly, Full };
 
 struct LogLine {
     LogLevel level;
@@ -31,16 +36,17 @@ class ConsoleSink : public LogSink {
     void Write(const LogLine& line) override;
 };
 
-// Appends "frame level text" lines to a file; throws std::runtime_error when the file cannot be opened.
+// Writes "frame level text" lines to a file as they come; throws std::runtime_error when the file
+// cannot be opened.
 class FileSink : public LogSink {
   public:
     explicit FileSink(const std::string& path);
-    ~FileSink() override;
     void Write(const LogLine& line) override;
+    // Empty while every line reached the file, else what went wrong (the first failure).
+    std::string error() const { return file_.error(); }
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    LineFile file_;
 };
 
 // Keeps every line in memory.
@@ -72,6 +78,9 @@ class Log {
     static void ClearSinks();
     // Frame number stamped on each line; set by the engine's frame loop.
     static void SetFrame(int64_t frame);
+    // ScriptOnly for every level until set.
+    static void SetStackTrace(LogLevel level, StackTrace trace);
+    static StackTrace GetStackTrace(LogLevel level);
 };
 
 }  // namespace engine

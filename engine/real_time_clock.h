@@ -1,7 +1,7 @@
 #pragma once
-// Elapsed real time for a front-end that runs at the speed of a screen (the desktop window). Next to
-// SystemWallClock, the only reader of the machine's clocks and the only place that waits; headless runs
-// and tests never use it.
+// Elapsed real time for a front-end that runs at the speed of a screen (the desktop window), and for the
+// headless executable's progress line. Next to SystemWallClock, the only reader of the machine's clocks
+// and the only place that waits; game code and tests never use it.
 #include <cstdint>
 
 namespace engine {

@@ -310,27 +310,27 @@ std::map<std::string, KeyValueStore::Value> KeyValueStore::All() const {
 
 namespace {
 
-std::string InDir(const std::filesystem::path& dir) {
+std::string InDir(const std::filesystem::path& dir, bool create) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    if (create) std::filesystem::create_directories(dir, ec);
     if (ec) throw StoreError("cannot create directory '" + dir.string() + "': " + ec.message());
     return (dir / "prefs.sqlite").string();
 }
 
 }  // namespace
 
-std::string KeyValueStore::DefaultPath() {
+std::string KeyValueStore::DefaultPath(bool createDir) {
     // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory convention asks.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return InDir(std::filesystem::path(xdg) / "ironvale");
+    if (xdg && xdg[0] == '/') return InDir(std::filesystem::path(xdg) / "ironvale", createDir);
     const char* home = std::getenv("HOME");
     if (!home || home[0] == '\0')
         throw StoreError("cannot place the key-value store: neither XDG_DATA_HOME nor HOME is set");
-    return InDir(std::filesystem::path(home) / ".local" / "share" / "ironvale");
+    return InDir(std::filesystem::path(home) / ".local" / "share" / "ironvale", createDir);
 }
 
-std::string KeyValueStore::PathInDir(const std::string& dir) {
-    return InDir(dir);
+std::string KeyValueStore::PathInDir(const std::string& dir, bool createDir) {
+    return InDir(dir, createDir);
 }
 
 }  // namespace engine

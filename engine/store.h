@@ -45,10 +45,11 @@ class KeyValueStore {
     std::map<std::string, Value> All() const;
     const std::string& Path() const { return path_; }
 
-    // `$XDG_DATA_HOME/ironvale/prefs.sqlite`, or `$HOME/.local/share/ironvale/prefs.sqlite`.
-    static std::string DefaultPath();
-    // `dir/prefs.sqlite`, creating dir when missing.
-    static std::string PathInDir(const std::string& dir);
+    // `$XDG_DATA_HOME/ironvale/prefs.sqlite`, or `$HOME/.local/share/ironvale/prefs.sqlite`; the folder
+    // is created when missing unless `createDir` is false.
+    static std::string DefaultPath(bool createDir = true);
+    // `dir/prefs.sqlite`, creating dir when missing unless `createDir` is false.
+    static std::string PathInDir(const std::string& dir, bool createDir = true);
 
   private:
     struct Impl;

@@ -17,6 +17,10 @@ struct AdData {
     // MAX impression revenue held back while Firebase was not ready: the flush sends only its
     // "ad_impression" event (the paid report itself went out when it happened).
     bool MaxImpression = false;
+    // A paid entry goes to Solar Engine and to the analytics reports (Firebase with its ByteBrew mirror)
+    // apart, each as soon as that destination is ready.
+    bool SentToSolarEngine = false;
+    bool SentToAnalytics = false;
 
     AdData(FirebaseManager::AdStatus status, FirebaseManager::AdFormats format,
            VardenixPlaceholders placeholder, std::string sub, std::optional<AdmobPaidValue> admob,

@@ -87,9 +87,11 @@ AdsConfigReport RenderAdsConfigReport(std::string_view configText) {
     try {
         parsed = ParseRoot(configText);
     } catch (const AdsConfigError& e) {
-        return {std::string(kUnreadable) + "\n" + e.what() + "\n", false};
+        return {std::string(kUnreadable) + "\n" + e.what() + "\n", false, e.what()};
     }
-    if (!parsed) return {std::string(kUnreadable) + "\nthe text holds no configuration\n", false};
+    if (!parsed)
+        return {std::string(kUnreadable) + "\nthe text holds no configuration\n", false,
+                "the text holds no configuration"};
     const Root& root = *parsed;
 
     std::ostringstream out;
@@ -144,5 +146,5 @@ AdsConfigReport RenderAdsConfigReport(std::string_view configText) {
     Settings(out, local);
     out << "\nglobal settings as a remote text:\n";
     Settings(out, remote);
-    return {out.str(), true};
+    return {out.str(), true, {}};
 }

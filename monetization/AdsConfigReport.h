@@ -6,7 +6,8 @@
 
 struct AdsConfigReport {
     std::string text;
-    bool ok = false;  // the text reads cleanly
+    bool ok = false;     // the text reads cleanly
+    std::string reason;  // why it does not, where it fails
 };
 
 AdsConfigReport RenderAdsConfigReport(std::string_view configText);

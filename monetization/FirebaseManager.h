@@ -157,6 +157,8 @@ class FirebaseManager {
     void callFirebaseCustomDefaults();
     // Applies the activated remote values and ends the start-up with the hand-over. Never throws.
     void setUpSDKAfterFBInit();
+    // Child user: analytics and crash collection off, analytics refused, every format on AdMob.
+    void ApplyChildProtections();
     int64_t GetRemoteLong(const std::string& key, int64_t defaultValue);
     bool GetRemoteValueBool(const std::string& key, bool defaultValue);
     double GetRemoteValueDouble(const std::string& key, double defaultValue);

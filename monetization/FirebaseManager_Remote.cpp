@@ -107,25 +107,6 @@ bool IsChildUser() {
     return PlaceholderReader::Instance().UserTypeChild();
 }
 
-// Each switch on its own, so that one failing service cannot leave the others on.
-void ApplyChildProtections(FirebaseManager& fb) {
-    services::Services* s = fb.GetServices();
-    Guarded("analytics collection", [&] {
-        if (s && s->firebaseAnalytics) s->firebaseAnalytics->setAnalyticsCollectionEnabled(false);
-        VardenixLog::log(kPlace, "Firebase Analytics Disabled. User Type is Child");
-    });
-    Guarded("crashlytics collection", [&] {
-        if (s && s->firebaseCrashlytics) s->firebaseCrashlytics->setCrashlyticsCollectionEnabled(false);
-        VardenixLog::log(kPlace, "Firebase Crashlytics are Disabled. User Type is Child");
-    });
-    fb._FirebaseOkToUse = false;
-    Guarded("AdMob override", [] {
-        PlaceholderReader& reader = PlaceholderReader::Instance();
-        reader.SetUserTypeChild(true);
-        reader.OverRideToAdmob();
-    });
-}
-
 void HandOver(FirebaseManager& fb, const std::string& callingPlace) {
     Guarded("hand-over", [&] {
         if (fb.startOpenAdLogicAfter)
@@ -262,7 +243,7 @@ void RunQualityAdjuster(const AdsGlobalSettings& s) {
 
 void ApplyAnalyticsSwitches(FirebaseManager& fb, bool enableCrashlytics) {
     if (IsChildUser()) {
-        ApplyChildProtections(fb);
+        fb.ApplyChildProtections();
         return;
     }
     services::Services* s = fb.GetServices();
@@ -283,6 +264,25 @@ void ApplyAnalyticsSwitches(FirebaseManager& fb, bool enableCrashlytics) {
 }
 
 }  // namespace
+
+// Each switch on its own, so that one failing service cannot leave the others on.
+void FirebaseManager::ApplyChildProtections() {
+    services::Services* s = GetServices();
+    Guarded("analytics collection", [&] {
+        if (s && s->firebaseAnalytics) s->firebaseAnalytics->setAnalyticsCollectionEnabled(false);
+        VardenixLog::log(kPlace, "Firebase Analytics Disabled. User Type is Child");
+    });
+    Guarded("crashlytics collection", [&] {
+        if (s && s->firebaseCrashlytics) s->firebaseCrashlytics->setCrashlyticsCollectionEnabled(false);
+        VardenixLog::log(kPlace, "Firebase Crashlytics are Disabled. User Type is Child");
+    });
+    _FirebaseOkToUse = false;
+    Guarded("AdMob override", [] {
+        PlaceholderReader& reader = PlaceholderReader::Instance();
+        reader.SetUserTypeChild(true);
+        reader.OverRideToAdmob();
+    });
+}
 
 void FirebaseManager::setFirebaseRemoteValuesGameLogicFN(CustomDefaultsAction customRemoteValues,
                                                          std::function<void()> gameLogicRemoteValues) {
@@ -342,7 +342,7 @@ void FirebaseManager::setUpSDKAfterFBInit() {
         VardenixLog::logWarning(
             kPlace, "RemoteConfig instance is null — using default AdsJson and skipping Firebase setup.");
         // Nothing remote is applied, but a child is protected on every path.
-        if (IsChildUser()) ApplyChildProtections(*this);
+        if (IsChildUser()) ApplyChildProtections();
         HandOver(*this, "RemoteNull");
         return;
     }

@@ -83,6 +83,11 @@ void PlaceholderReader::setRemoteJson(std::string_view jsonStrVal) {
     VardenixLog::log(kPlace, "Placeholder Json Read from Remote Successfully");
 }
 
+void PlaceholderReader::SetUserTypeChild(bool child) {
+    userTypeChild_ = child;
+    if (root) DeriveNetworkFlags();
+}
+
 void PlaceholderReader::Install(Root parsed) {
     root = std::move(parsed);
     DeriveNetworkFlags();
@@ -125,6 +130,11 @@ Placeholder* PlaceholderReader::getPlceHolderObj(std::string_view placeholders) 
 }
 
 void PlaceholderReader::OverRideToAdmob() {
+    AdmobOnly();
+    VardenixLog::logWarning(kPlace, "OverRideToAdmob as User is Child.");
+}
+
+void PlaceholderReader::AdmobOnly() {
     isMaxEnabled = false;
     isAdmobEnabled = true;
     areRewardedAdmob = true;
@@ -133,7 +143,6 @@ void PlaceholderReader::OverRideToAdmob() {
     areInterMax = false;
     areBannerAdmob = true;
     areBannerMax = false;
-    VardenixLog::logWarning(kPlace, "OverRideToAdmob as User is Child.");
 }
 
 void PlaceholderReader::applyRemoteGlobalSettings() {
@@ -150,6 +159,7 @@ void PlaceholderReader::DeriveNetworkFlags() {
     areRewardedMax = f.areRewardedMax;
     areBannerAdmob = f.areBannerAdmob;
     areBannerMax = f.areBannerMax;
+    if (userTypeChild_) AdmobOnly();
 }
 
 NetworkFlags DeriveNetworkFlags(const Root& root) {

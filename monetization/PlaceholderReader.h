@@ -24,8 +24,9 @@ class PlaceholderReader {
     static ResourceLoader ContentDirectory(std::string directory);
 
     void SetResourceLoader(ResourceLoader loader) { resourceLoader_ = std::move(loader); }
-    // The age check's verdict; a child gets every format on AdMob in the lookups.
-    void SetUserTypeChild(bool child) { userTypeChild_ = child; }
+    // The age check's verdict; a child gets every format on AdMob in the lookups and the network flags,
+    // whichever configuration is installed later.
+    void SetUserTypeChild(bool child);
     bool UserTypeChild() const { return userTypeChild_; }
 
     // Reads the built-in text and makes it the configuration in force, then applies its subset of the
@@ -75,6 +76,7 @@ class PlaceholderReader {
   private:
     void Install(Root parsed);
     void DeriveNetworkFlags();
+    void AdmobOnly();
 
     ResourceLoader resourceLoader_;
     bool userTypeChild_ = false;

@@ -588,13 +588,68 @@ Vardenix::BufferSinks Vardenix::BufferSinksSettled() const {
 bool Vardenix::EntryReady(const AdData& entry, const BufferSinks& sinks) {
     // A held-back MAX impression is a Firebase event only; show requests and paid reports are mirrored
     // to ByteBrew, and only paid reports carry revenue for Solar Engine.
+    const bool analytics = sinks.firebase && sinks.byteBrew;
     if (entry.MaxImpression) return sinks.firebase;
-    if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) return sinks.firebase && sinks.byteBrew;
-    return sinks.firebase && sinks.byteBrew && sinks.solar;
+    if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) return analytics;
+    return (!entry.SentToSolarEngine && sinks.solar) || (!entry.SentToAnalytics && analytics);
 }
 
 bool Vardenix::isBufferEntryReady(const AdData& entry) const {
     return EntryReady(entry, BufferSinksSettled());
+}
+
+bool Vardenix::SendToSettledDestinations(AdData& entry, const BufferSinks& sinks, bool fromBuffer) {
+    auto& fb = FirebaseManager::Instance();
+    const bool analytics = sinks.firebase && sinks.byteBrew;
+    // A MAX impression held back while Firebase was not ready: only its "ad_impression" is due.
+    if (entry.MaxImpression) {
+        if (!sinks.firebase) return false;
+        if (entry.MaxAdData && AdReports::Current().logMaxAdImpression(*entry.MaxAdData))
+            log(kPlace, "Buffer Entry Max ad_impression Done");
+        else
+            logWarning(kPlace, "ISSUES IN FIREBASE SDK While Logging buffered ad_impression for Max.");
+        return true;
+    }
+    if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) {
+        if (!analytics) return false;
+        if (fromBuffer) log(kPlace, "Pushing Buffer Data for AdStatus ShowAdRequested");
+        fb.LogAdShowRequestedData(entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder, entry.network);
+        return true;
+    }
+    const bool solarDue = !entry.SentToSolarEngine && sinks.solar;
+    const bool analyticsDue = !entry.SentToAnalytics && analytics;
+    if (fromBuffer && (solarDue || analyticsDue)) {
+        log(kPlace, "Pushing Buffer Data for AdStatus AdPaid");
+        log(kPlace, std::string("Buffer Ad Status: ") + AdStatusName(entry.AdStatus) +
+                        ", Ad Format: " + AdFormatName(entry.AdFormat) +
+                        ", Placeholder: " + std::string(PlaceholderName(entry.PlaceholderName)));
+    }
+    // An entry that names both networks cannot be told apart: it is dropped.
+    if (entry.AdmobData && entry.MaxAdData) return true;
+    if (solarDue) {
+        entry.SentToSolarEngine = true;
+        // Solar Engine switched off, or its bridge never started: there is no one to post to.
+        Vardenix_SolarEngine* se = EnableSolarEngine ? Vardenix_SolarEngine::Recorded() : nullptr;
+        if (se) {
+            if (entry.AdmobData)
+                se->trackAdmobRevenue(*entry.AdmobData, entry.AdFormat);
+            else if (entry.MaxAdData)
+                se->trackMaxRevenue(*entry.MaxAdData, entry.AdFormat);
+        }
+    }
+    if (analyticsDue) {
+        entry.SentToAnalytics = true;
+        if (entry.AdmobData) {
+            fb.logAdmobData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
+                            entry.AdmobData, false, true);
+            if (fromBuffer) log(kPlace, "Buffer Entry Admob Done");
+        } else if (entry.MaxAdData) {
+            if (fromBuffer) log(kPlace, "Buffer Entry Max Done");
+            fb.logMaxAdData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
+                            entry.MaxAdData);
+        }
+    }
+    return entry.SentToSolarEngine && entry.SentToAnalytics;
 }
 
 // ---------------------------------------------------------------- buffer of early ad events
@@ -611,6 +666,26 @@ void Vardenix::setBufferDataObjs(AdData obj) {
     log(kPlace, "Object Added to Buffer");
 }
 
+void Vardenix::reportAdEvent(AdData entry) {
+    try {
+        if (!SendToSettledDestinations(entry, BufferSinksSettled(), false))
+            setBufferDataObjs(std::move(entry));
+    } catch (const std::exception& e) {
+        logWarning(kPlace, std::string("Error while Reporting Ad Event ") + e.what());
+    }
+}
+
+void Vardenix::logEventWithIntValueParameterWhenReady(const std::string& eventName,
+                                                      const std::string& parameterName,
+                                                      int32_t parameterValue) {
+    if (FirebaseManager::Instance()._FirebaseOkToUse) {
+        logEventWithIntValueParameter(eventName, parameterName, parameterValue);
+        return;
+    }
+    heldEvents_.push_back({eventName, parameterName, parameterValue});
+    log(kPlace, "Event Held until Firebase is Ready: " + eventName);
+}
+
 void Vardenix::pushBufferData() {
     // From the first flush on, each buffered entry goes out as soon as the services it is for are up,
     // then and whenever later entries arrive.
@@ -624,8 +699,8 @@ void Vardenix::pushBufferData() {
 engine::Routine Vardenix::FlushBufferWhenReady() {
     for (;;) {
         co_await engine::WaitUntil([this] {
-            if (adDataList.empty()) return false;
             const BufferSinks sinks = BufferSinksSettled();
+            if (!heldEvents_.empty() && sinks.firebase) return true;
             for (const AdData& entry : adDataList)
                 if (EntryReady(entry, sinks)) return true;
             return false;
@@ -636,51 +711,20 @@ engine::Routine Vardenix::FlushBufferWhenReady() {
 
 void Vardenix::FlushBuffer() {
     log(kPlace, "Buffer Data List Size is " + std::to_string(adDataList.size()));
+    const BufferSinks sinks = BufferSinksSettled();
+    // Held start-up events go first, as they happened first. A child's are dropped by the analytics gate.
+    if (sinks.firebase) {
+        std::vector<HeldEvent> events;
+        events.swap(heldEvents_);
+        for (const HeldEvent& e : events) logEventWithIntValueParameter(e.name, e.parameterName, e.value);
+    }
     // Reports made while flushing may buffer again; they queue behind the entries still waiting.
     std::vector<AdData> entries;
     entries.swap(adDataList);
     std::vector<AdData> waiting;
-    const BufferSinks sinks = BufferSinksSettled();
-    auto& fb = FirebaseManager::Instance();
     for (AdData& entry : entries) {
-        if (!EntryReady(entry, sinks)) {
-            waiting.push_back(std::move(entry));
-            continue;
-        }
         try {
-            // A MAX impression held back while Firebase was not ready: only its "ad_impression" is due.
-            if (entry.MaxImpression) {
-                if (entry.MaxAdData && AdReports::Current().logMaxAdImpression(*entry.MaxAdData))
-                    log(kPlace, "Buffer Entry Max ad_impression Done");
-                else
-                    logWarning(kPlace,
-                               "ISSUES IN FIREBASE SDK While Logging buffered ad_impression for Max.");
-                continue;
-            }
-            if (entry.AdStatus == FirebaseManager::AdStatus::ShowAdRequested) {
-                log(kPlace, "Pushing Buffer Data for AdStatus ShowAdRequested");
-                fb.LogAdShowRequestedData(entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
-                                          entry.network);
-                continue;
-            }
-            log(kPlace, "Pushing Buffer Data for AdStatus AdPaid");
-            log(kPlace, std::string("Buffer Ad Status: ") + AdStatusName(entry.AdStatus) +
-                            ", Ad Format: " + AdFormatName(entry.AdFormat) +
-                            ", Placeholder: " + std::string(PlaceholderName(entry.PlaceholderName)));
-            if (entry.AdmobData && entry.MaxAdData) continue;
-            if (entry.AdmobData) {
-                if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
-                    se->trackAdmobRevenue(*entry.AdmobData, entry.AdFormat);
-                fb.logAdmobData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
-                                entry.AdmobData, false, true);
-                log(kPlace, "Buffer Entry Admob Done");
-            } else if (entry.MaxAdData) {
-                log(kPlace, "Buffer Entry Max Done");
-                if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
-                    se->trackMaxRevenue(*entry.MaxAdData, entry.AdFormat);
-                fb.logMaxAdData(entry.AdStatus, entry.AdFormat, entry.PlaceholderName, entry.SubPlaceholder,
-                                entry.MaxAdData);
-            }
+            if (!SendToSettledDestinations(entry, sinks, true)) waiting.push_back(std::move(entry));
         } catch (const std::exception& e) {
             log(kPlace, std::string("Error while Logging Caches Data ") + e.what());
         }

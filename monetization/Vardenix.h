@@ -57,6 +57,10 @@ class Vardenix : public engine::Component {
     bool EnableSolarEngine = true;
     std::string SolarEngineID;
     bool EnableBannerOnInit = false;
+    // Time limits of the splash screen, in seconds of real time: the consent form's, and the whole
+    // splash screen's (a few seconds past the sum of every step's own limit).
+    float MaxWaitForConsentForm = 30;
+    float MaxSplashTime = 60;
     engine::GameObject* ByteBrewHelperObj = nullptr;
     engine::GameObject* SolarEngineObj = nullptr;
     engine::GameObject* NoInternetDialog = nullptr;
@@ -145,6 +149,8 @@ class Vardenix : public engine::Component {
     void CallStartLogicAfterDelay(const std::string& callingPlace, float delay);
     // The hand-over the Firebase start-up falls back on when it takes longer than 5 seconds.
     void StartFirebaseBackupTimer();
+    // The start-up has settled the consent it goes on with; until then partners are told no consent.
+    bool isConsentKnown() const { return consentKnown_; }
     float GetSessionTime() const;
     float GetUserPlaytime() const;
     int32_t CalculateDaysPlayingGame();
@@ -153,7 +159,9 @@ class Vardenix : public engine::Component {
 
   protected:
     void Start() override;
-    void Update() override;
+    // The per-frame step runs after the frame's callbacks and waits, so a request raised by any of them
+    // is handled in the same frame.
+    void LateUpdate() override;
     void OnDisable() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focus) override;
@@ -169,6 +177,10 @@ class Vardenix : public engine::Component {
     void OnConsentInfoUpdated(bool failed, const std::string& error);
     void OnConsentFormDismissed(bool failed, const std::string& error);
     engine::Routine ConsentFailSafe();
+    engine::Routine ConsentFormFailSafe();
+    // The consent the start-up goes on with is final: Solar Engine, started before, is told.
+    void ConsentKnown();
+    engine::Routine SplashTimeLimit();
     engine::Routine InitializeFirebaseAfter(float seconds);
     engine::Routine StartLogicAfter(std::string callingPlace, float delay);
     engine::Routine FirebaseBackupTimer();
@@ -177,7 +189,11 @@ class Vardenix : public engine::Component {
     engine::Routine CallPushBufferDataAfterDelay(float seconds);
 
     engine::RoutineHandle consentFailSafe_;
+    engine::RoutineHandle consentFormFailSafe_;
+    engine::RoutineHandle splashTimeLimit_;
     engine::RoutineHandle firebaseBackupTimer_;
+    bool consentFormFailSafeApplied_ = false;
+    bool consentKnown_ = false;
     int sceneLoadedSubscription_ = 0;
 
   public:
@@ -224,6 +240,11 @@ class Vardenix : public engine::Component {
     void printBannerStatus(const std::string& callingPlace);
     void setBufferDataObjs(AdData obj);
     void pushBufferData();
+    // An ad report goes at once to each of its destinations that is ready; the rest of it is buffered.
+    void reportAdEvent(AdData entry);
+    // A start-up event for Firebase, held until Firebase is ready when it is not yet.
+    void logEventWithIntValueParameterWhenReady(const std::string& eventName,
+                                                const std::string& parameterName, int32_t parameterValue);
     void showOpenAdBG(const std::string& callingPlace, bool show);
     void enabelRVInterAds();
     // Analytics is ready for ad reports (Solar Engine up, ByteBrew up or off).
@@ -388,7 +409,7 @@ class Vardenix : public engine::Component {
   public:
     // Oldest entries are dropped beyond this, so a service that never comes up cannot grow the buffer.
     static constexpr size_t kAdDataListCap = 256;
-    // Every service the entry goes to is up, or will not come up in this run.
+    // A service the entry still owes something to is up, or will not come up in this run.
     bool isBufferEntryReady(const AdData& entry) const;
 
   private:
@@ -399,9 +420,18 @@ class Vardenix : public engine::Component {
         bool byteBrew = false;
     };
     BufferSinks BufferSinksSettled() const;
+    // Something of the entry is still due to a destination that is settled.
     static bool EntryReady(const AdData& entry, const BufferSinks& sinks);
+    // Sends what of the entry its settled destinations have not had yet; true when nothing is left.
+    bool SendToSettledDestinations(AdData& entry, const BufferSinks& sinks, bool fromBuffer);
     engine::Routine FlushBufferWhenReady();
     void FlushBuffer();
     bool ByteBrewLibraryReady() const;
     engine::RoutineHandle bufferFlushRoutine_;
+    struct HeldEvent {
+        std::string name;
+        std::string parameterName;
+        int32_t value = 0;
+    };
+    std::vector<HeldEvent> heldEvents_;
 };

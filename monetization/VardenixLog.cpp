@@ -2,12 +2,21 @@
 
 #include <atomic>
 
+#include "engine/engine.h"
 #include "engine/log.h"
+#include "monetization/Vardenix.h"
 
 namespace {
 std::atomic<bool> gEnableLogs{true};
 std::atomic<bool> gDisabledWarned{false};
 std::atomic<bool> gTestMode{false};
+
+// The facade's test-mode switch decides; without a facade (tools), the configuration's.
+bool TestModeOn() {
+    if (!engine::Engine::HasCurrent()) return gTestMode;
+    if (Vardenix* v = Vardenix::Instance()) return v->isTestModeEnabled;
+    return gTestMode;
+}
 
 std::string Line(std::string_view place, std::string_view msg) {
     std::string s = "Vardenix: ";
@@ -26,7 +35,7 @@ void VardenixLog::SetTestMode(bool on) {
     gTestMode = on;
 }
 bool VardenixLog::TestMode() {
-    return gTestMode;
+    return TestModeOn();
 }
 
 void VardenixLog::log(std::string_view callingPlace, std::string_view msg) {
@@ -42,7 +51,7 @@ void VardenixLog::logWarning(std::string_view callingPlace, std::string_view msg
 }
 
 void VardenixLog::logHiddenWarnings(std::string_view callingPlace, std::string_view msg) {
-    if (gTestMode) engine::Log::Warning(Line(callingPlace, msg));
+    if (TestModeOn()) engine::Log::Warning(Line(callingPlace, msg));
 }
 
 void VardenixLog::LogException(const std::exception* exception, const char* msg) {

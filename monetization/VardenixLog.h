@@ -9,7 +9,8 @@ struct VardenixLog {
     // Scene switch `EnableLogs` of the Vardenix object; on until the object says otherwise.
     static void SetEnableLogs(bool on);
     static bool EnableLogs();
-    // Test mode of the ads configuration: gates `logHiddenWarnings`.
+    // Test mode gates `logHiddenWarnings`: the facade's `isTestModeEnabled` while there is a facade,
+    // else the configuration's switch set here.
     static void SetTestMode(bool on);
     static bool TestMode();
 

@@ -20,6 +20,10 @@ const bool kRegistered = [] {
     return true;
 }();
 
+bool ConsentAllowed(const Vardenix& v) {
+    return v.isConsentKnown() && v.consentValue && !v.UserTypeChild;
+}
+
 const char* InitFailureText(int code) {
     switch (code) {
         case services::solar::InitCode::PreInitNotCalled:
@@ -107,8 +111,9 @@ void Vardenix_SolarEngine::initSolarEngine() {
         options.coppaEnabled = false;
         options.kidsAppEnabled = v->UserTypeChild;
         options.enable2GReporting = true;
-        options.adPersonalizationEnabled = v->consentValue && !v->UserTypeChild;
-        options.adUserDataEnabled = v->consentValue && !v->UserTypeChild;
+        // Before the consent answer is known nothing is allowed; the answer follows (updateConsent).
+        options.adPersonalizationEnabled = ConsentAllowed(*v);
+        options.adUserDataEnabled = ConsentAllowed(*v);
         options.deferredDeepLinkEnabled = false;
 
         // The client answers on any thread; the answers are handled on the main thread.
@@ -134,6 +139,21 @@ void Vardenix_SolarEngine::initSolarEngine() {
         VardenixLog::logWarning(kPlace, "Init Call Sent from Wrapper");
     } catch (const std::exception& e) {
         VardenixLog::logWarning(kPlace, std::string("Exception while starting SolarEngine: ") + e.what());
+    }
+}
+
+void Vardenix_SolarEngine::updateConsent() {
+    try {
+        Vardenix* v = Vardenix::Instance();
+        services::solar::Client* c = client();
+        if (!SolarInit_Sent || !v || !c) return;
+        const bool allowed = ConsentAllowed(*v);
+        c->updateConsent(allowed, allowed);
+        VardenixLog::log(kPlace,
+                         std::string("Consent Passed to SolarEngine: ") + (allowed ? "True" : "False"));
+    } catch (const std::exception& e) {
+        VardenixLog::logWarning(kPlace,
+                                std::string("Exception while passing consent to SolarEngine: ") + e.what());
     }
 }
 

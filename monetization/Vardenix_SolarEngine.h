@@ -27,6 +27,8 @@ class Vardenix_SolarEngine : public engine::Component {
     bool solarInitFailed = false;
 
     void initSolarEngine();
+    // Passes the consent the start-up has settled on to a client started before it was known.
+    void updateConsent();
     void trackAdmobRevenue(const AdmobPaidValue& adValue, FirebaseManager::AdFormats format);
     void trackMaxRevenue(const MaxAdInfo& adInfo, FirebaseManager::AdFormats format);
     void setFirebaseMessagingToken();

@@ -9,8 +9,10 @@
 #include <system_error>
 
 #include "engine/application.h"
+#include "engine/culture.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/scenedata/registry.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/GlobalSettings.h"
@@ -49,17 +51,13 @@ bool ParseInvariantNumber(const std::string& text, double& out) {
     return ec == std::errc() && end == last && first != last;
 }
 
-// Reads what DateTime::ToString writes ("yyyy-MM-dd HH:mm:ss").
-engine::DateTime ParseDateTime(const std::string& text) {
-    engine::DateTime d;
-    char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &d.year, &d.month, &d.day, &d.hour,
-                              &d.minute, &d.second, &tail);
-    const bool inRange = d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.hour >= 0 &&
-                         d.hour < 24 && d.minute >= 0 && d.minute < 60 && d.second >= 0 && d.second < 60;
-    if (n != 6 || !inRange)
-        throw std::runtime_error("String '" + text + "' was not recognized as a valid DateTime.");
-    return d;
+// A stored first-session date: as the device's culture writes it, or, written under another culture or
+// by an older version, in the invariant or the ISO form.
+engine::DateTime ParseStoredDate(const std::string& text, const engine::Culture& culture) {
+    if (auto d = culture.Parse(text)) return *d;
+    if (auto d = engine::Culture::Invariant().Parse(text)) return *d;
+    if (auto d = engine::ParseIsoDateTime(text)) return *d;
+    throw std::runtime_error("String '" + text + "' was not recognized as a valid DateTime.");
 }
 
 std::string TwoDigits(int n) {
@@ -80,6 +78,8 @@ IRONVALE_COMPONENT(Vardenix) {
     type.Field("EnableSolarEngine", &Vardenix::EnableSolarEngine)
         .Field("SolarEngineID", &Vardenix::SolarEngineID);
     type.Field("EnableBannerOnInit", &Vardenix::EnableBannerOnInit);
+    type.Field("MaxWaitForConsentForm", &Vardenix::MaxWaitForConsentForm)
+        .Field("MaxSplashTime", &Vardenix::MaxSplashTime);
     type.Field("ByteBrewHelperObj", &Vardenix::ByteBrewHelperObj)
         .Field("SolarEngineObj", &Vardenix::SolarEngineObj);
     type.Field("NoInternetDialog", &Vardenix::NoInternetDialog)
@@ -137,7 +137,12 @@ void Vardenix::Start() {
         });
 
     engine().device().sleepTimeout(-1);
+    engine::Log::SetStackTrace(engine::LogLevel::Debug, engine::StackTrace::None);
+    engine::Log::SetStackTrace(engine::LogLevel::Warning, engine::StackTrace::ScriptOnly);
+    engine::Log::SetStackTrace(engine::LogLevel::Error, engine::StackTrace::Full);
     LoadSceneForMainMenu();
+    // Whatever a step does, the splash screen gives way to the menu by then.
+    splashTimeLimit_ = StartCoroutine(SplashTimeLimit());
 
     SDKStartTime = engine().wallClock().UtcNow();
     currentActiveSceneName = SplashSceneName;
@@ -179,8 +184,10 @@ void Vardenix::OnAgeStatus(bool child) {
     } else {
         log(kPlace, "User Type is Adult.");
     }
-    // The configuration reader serves a child every format from AdMob.
+    // The configuration reader serves a child every format from AdMob; a child is protected before any
+    // network or analytics service starts, whichever way the start-up goes on.
     PlaceholderReader::Instance().SetUserTypeChild(child);
+    if (child) FirebaseManager::Instance().ApplyChildProtections();
     StartCoroutine(SessionStep());
 }
 
@@ -199,10 +206,12 @@ engine::Routine Vardenix::SessionStep() {
         consentValue = false;
         StartFirebaseInitialization = true;
         log(kPlace, "User is Child, Consent Value False NO CMP will be shown.");
+        ConsentKnown();
     } else if (checkForInternetOnly()) {
         StartConsent();
     } else {
         StartFirebaseInitialization = true;
+        ConsentKnown();
     }
     StartSolarEngine();
 }
@@ -239,9 +248,12 @@ void Vardenix::OnConsentInfoUpdated(bool failed, const std::string& error) {
     if (failed) {
         logWarning(kPlace, "Error in OnConsentInfoUpdated " + error);
         StartFirebaseInitialization = true;
+        ConsentKnown();
         return;
     }
     services::Services* s = GetServices();
+    // A form that is shown and never closed must not keep the splash screen up.
+    consentFormFailSafe_ = StartCoroutine(ConsentFormFailSafe());
     try {
         s->consent->loadAndShowConsentFormIfRequired(
             [ref = engine::Ref<Vardenix>(this)](const std::optional<services::ump::FormError>& formError) {
@@ -253,15 +265,23 @@ void Vardenix::OnConsentInfoUpdated(bool failed, const std::string& error) {
             });
     } catch (const std::exception& e) {
         logWarning(kPlace, std::string("Error in LoadAndShowConsentFormIfRequired ") + e.what());
+        StopCoroutine(consentFormFailSafe_);
         StartFirebaseInitialization = true;
+        ConsentKnown();
     }
 }
 
 void Vardenix::OnConsentFormDismissed(bool failed, const std::string& error) {
     log(kPlace, "LoadAndShowConsentFormIfRequired");
+    if (consentFormFailSafeApplied_) {
+        logWarning(kPlace, "Consent Form Closed after its Time Limit. Ignored.");
+        return;
+    }
+    StopCoroutine(consentFormFailSafe_);
     if (failed) {
         log(kPlace, "Consent Form Error: " + error);
         StartFirebaseInitialization = true;
+        ConsentKnown();
         return;
     }
     services::ump::Client& consent = *GetServices()->consent;
@@ -274,6 +294,7 @@ void Vardenix::OnConsentFormDismissed(bool failed, const std::string& error) {
                    "Ads cannot be requested after the Consent Form. Starting Firebase with Consent Refused.");
     }
     StartFirebaseInitialization = true;
+    ConsentKnown();
 }
 
 engine::Routine Vardenix::ConsentFailSafe() {
@@ -281,6 +302,48 @@ engine::Routine Vardenix::ConsentFailSafe() {
     StartFirebaseInitialization = true;
     ConsentFailSafeApplied = true;
     logWarning(kPlace, "Consent Fail Safe Applied.");
+    ConsentKnown();
+}
+
+engine::Routine Vardenix::ConsentFormFailSafe() {
+    co_await engine::WaitForSecondsRealtime(MaxWaitForConsentForm);
+    // The user gave no answer in time: nothing was agreed to.
+    consentFormFailSafeApplied_ = true;
+    consentValue = false;
+    StartFirebaseInitialization = true;
+    logWarning(kPlace, "Consent Form Fail Safe Applied. Consent Refused.");
+    ConsentKnown();
+}
+
+void Vardenix::ConsentKnown() {
+    if (consentKnown_) return;
+    consentKnown_ = true;
+    // Solar Engine may have started before the answer; it started without consent and hears it now.
+    if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Recorded()) se->updateConsent();
+}
+
+engine::Routine Vardenix::SplashTimeLimit() {
+    co_await engine::WaitForSecondsRealtime(MaxSplashTime);
+    splashTimeLimit_ = {};
+    OpenAdsManager* ads = OpenAdsManager::Instance();
+    if (engine().scenes().GetActiveScene().name == MainMenuSceneName || (ads && ads->mainMenuSet)) co_return;
+    logWarning(kPlace, "Splash Time Limit Reached. Setting MainMenu.");
+    if (!consentKnown_) {
+        // Whatever is still asking for consent is answered as refused; a late answer changes nothing.
+        StopCoroutine(consentFailSafe_);
+        StopCoroutine(consentFormFailSafe_);
+        ConsentFailSafeApplied = true;
+        consentFormFailSafeApplied_ = true;
+        consentValue = false;
+        logWarning(kPlace, "Consent Unknown at the Splash Time Limit. Consent Refused.");
+        StartFirebaseInitialization = true;
+        ConsentKnown();
+    }
+    if (FirebaseManager::Instance().canCallStartUpScene) StartOpenAdLogic("SplashTimeLimit");
+    if (ads)
+        ads->SwitchToMainMenu("SplashTimeLimit");
+    else
+        setMainmenuScene("SplashTimeLimit");
 }
 
 // ---------------------------------------------------------------- Firebase request and the hand-over
@@ -289,7 +352,7 @@ void Vardenix::StartFirebaseInitializations() {
     StartFirebaseInitialization = true;
 }
 
-void Vardenix::Update() {
+void Vardenix::LateUpdate() {
     if (StartFirebaseInitialization) {
         StartFirebaseInitialization = false;
         if (firebaseInitRequested) {
@@ -361,6 +424,7 @@ void Vardenix::setMainmenuScene(const std::string& place) {
         return;
     }
     SceneSwitchasyncOperation->allowSceneActivation(true);
+    StopCoroutine(splashTimeLimit_);
     log(kPlace, "Call sent to Show MainMenu from " + place);
     InitializeByteBrew();
 }
@@ -413,13 +477,14 @@ int32_t Vardenix::CalculateDaysPlayingGame() {
     try {
         auto& store = engine().store();
         const engine::DateTime now = engine().wallClock().LocalNow();
+        const engine::Culture& culture = engine().application().culture();
         if (store.HasKey(kFirstSessionKey)) {
-            const engine::DateTime first = ParseDateTime(store.GetString(kFirstSessionKey));
+            const engine::DateTime first = ParseStoredDate(store.GetString(kFirstSessionKey), culture);
             const auto days = static_cast<int32_t>(now.SecondsSince(first) / 86400.0);
             log(kPlace, "User Play Day is " + std::to_string(days));
             return days;
         }
-        store.SetString(kFirstSessionKey, now.ToString());
+        store.SetString(kFirstSessionKey, culture.Format(now));
         store.Save();
         log(kPlace, "User Play Day is 0");
         return 0;

@@ -67,6 +67,8 @@ class Client {
     // The callbacks may run on any thread.
     virtual void initialize(const std::string& appKey, const InitOptions& options,
                             InitCallbacks callbacks) = 0;
+    // The user's answer on personalised ads and ad user data, when it comes after the initialisation.
+    virtual void updateConsent(bool adPersonalizationEnabled, bool adUserDataEnabled) = 0;
     virtual void trackAdImpression(const AdImpression& impression) = 0;
 };
 

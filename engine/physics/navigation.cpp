@@ -469,8 +469,22 @@ NavigationWorld::~NavigationWorld() {
     for (auto& [id, a] : impl_->agents) a->world_ = nullptr;
 }
 
+namespace {
+std::function<void(bool)>& BuildObserver() {
+    static std::function<void(bool)> observer;
+    return observer;
+}
+}  // namespace
+
+void NavigationWorld::SetBuildObserver(std::function<void(bool finished)> observer) {
+    BuildObserver() = std::move(observer);
+}
+
 bool NavigationWorld::Build(const NavMeshBuildSettings& settings) {
-    return impl_->Build(settings);
+    if (BuildObserver()) BuildObserver()(false);
+    const bool built = impl_->Build(settings);
+    if (BuildObserver()) BuildObserver()(true);
+    return built;
 }
 
 void NavigationWorld::Clear() {

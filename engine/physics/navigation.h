@@ -3,6 +3,7 @@
 // without a rigid body) into a walkable mesh; call it after a scene has loaded and again when the
 // level changes. Agents move on it in game time, once per frame before the components' Update, so a
 // destination set in one frame is planned and followed from the next frame on.
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -45,6 +46,9 @@ class NavigationWorld final : public Engine::ServiceBase {
 
     // Replaces the mesh; false (with an error logged) when nothing walkable was found.
     bool Build(const NavMeshBuildSettings& settings);
+    // Told before (false) and after (true) every build in any engine: building the mesh of a large
+    // level takes a noticeable time, and the executable says so. An empty function removes it.
+    static void SetBuildObserver(std::function<void(bool finished)> observer);
     void Clear();
     bool built() const;
     int polygonCount() const;

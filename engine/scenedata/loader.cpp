@@ -845,14 +845,23 @@ void ContentLibrary::LoadAssets() {
 }
 
 std::vector<ContentLibrary::SceneInfo> ContentLibrary::Scenes() const {
-    std::vector<SceneInfo> scenes;
     std::vector<LoadError> errors;
+    std::vector<SceneInfo> scenes = Scenes(errors);
+    if (!errors.empty()) throw ContentError(std::move(errors));
+    return scenes;
+}
+
+std::vector<ContentLibrary::SceneInfo> ContentLibrary::Scenes(std::vector<LoadError>& errors) const {
+    std::vector<SceneInfo> scenes;
     std::vector<std::string> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(PathOf("scenes"), ec))
         if (entry.is_regular_file() && entry.path().extension() == ".json")
             files.push_back("scenes/" + entry.path().filename().string());
-    if (ec) throw ContentError({{"scenes", "", "", "cannot list the scene folder: " + ec.message()}});
+    if (ec) {
+        errors.push_back({"scenes", "", "", "cannot list the scene folder: " + ec.message()});
+        return scenes;
+    }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         Json doc;
@@ -881,7 +890,6 @@ std::vector<ContentLibrary::SceneInfo> ContentLibrary::Scenes() const {
         }
         scenes.push_back(info);
     }
-    if (!errors.empty()) throw ContentError(std::move(errors));
     std::sort(scenes.begin(), scenes.end(),
               [](const SceneInfo& a, const SceneInfo& b) { return a.buildIndex < b.buildIndex; });
     return scenes;
@@ -889,7 +897,8 @@ std::vector<ContentLibrary::SceneInfo> ContentLibrary::Scenes() const {
 
 void ContentLibrary::IndexTemplates() {
     if (templatesIndexed_) return;
-    std::vector<LoadError> errors;
+    templatesIndexed_ = true;
+    std::vector<LoadError>& errors = indexErrors_;
     std::vector<std::string> files;
     std::error_code ec;
     const fs::path root = PathOf("templates");
@@ -919,12 +928,18 @@ void ContentLibrary::IndexTemplates() {
         else
             templateFiles_[name] = file;
     }
-    templatesIndexed_ = true;
-    if (!errors.empty()) throw ContentError(std::move(errors));
 }
 
 std::vector<std::string> ContentLibrary::TemplateNames() {
+    std::vector<LoadError> errors;
+    std::vector<std::string> names = TemplateNames(errors);
+    if (!errors.empty()) throw ContentError(std::move(errors));
+    return names;
+}
+
+std::vector<std::string> ContentLibrary::TemplateNames(std::vector<LoadError>& errors) {
     IndexTemplates();
+    errors.insert(errors.end(), indexErrors_.begin(), indexErrors_.end());
     std::vector<std::string> names;
     for (const auto& [name, file] : templateFiles_) names.push_back(name);
     return names;
@@ -934,8 +949,12 @@ TemplateRef ContentLibrary::GetTemplate(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     IndexTemplates();
     auto f = templateFiles_.find(name);
-    if (f == templateFiles_.end())
-        throw ContentError({{"templates", "", "", "no template named '" + name + "'"}});
+    if (f == templateFiles_.end()) {
+        // It may be one of the files that could not be read.
+        std::vector<LoadError> errors{{"templates", "", "", "no template named '" + name + "'"}};
+        errors.insert(errors.end(), indexErrors_.begin(), indexErrors_.end());
+        throw ContentError(std::move(errors));
+    }
     const std::string& file = f->second;
     auto doc = std::make_shared<const Json>(ReadJson(file));
     std::vector<LoadError> errors;
@@ -1015,29 +1034,22 @@ ContentReport ValidateContent(const std::string& contentDir) {
         add(e);
         lib = engine.Service<ContentLibrary>();
     }
-    try {
-        for (const auto& scene : lib->Scenes()) {
-            ++report.scenes;
-            try {
-                report.levels += lib->CheckScene(scene.file);
-            } catch (const ContentError& e) {
-                add(e);
-            }
+    // A file that cannot be read is reported and the others are still checked.
+    for (const auto& scene : lib->Scenes(report.errors)) {
+        ++report.scenes;
+        try {
+            report.levels += lib->CheckScene(scene.file);
+        } catch (const ContentError& e) {
+            add(e);
         }
-    } catch (const ContentError& e) {
-        add(e);
     }
-    try {
-        for (const auto& name : lib->TemplateNames()) {
-            ++report.templates;
-            try {
-                lib->CheckTemplate(name);
-            } catch (const ContentError& e) {
-                add(e);
-            }
+    for (const auto& name : lib->TemplateNames(report.errors)) {
+        ++report.templates;
+        try {
+            lib->CheckTemplate(name);
+        } catch (const ContentError& e) {
+            add(e);
         }
-    } catch (const ContentError& e) {
-        add(e);
     }
     return report;
 }

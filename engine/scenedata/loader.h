@@ -71,8 +71,14 @@ class ContentLibrary : public Engine::ServiceBase {
     };
     // Every scene file, ordered by build index. Throws ContentError on bad headers or clashes.
     std::vector<SceneInfo> Scenes() const;
-    // Every template file's name.
+    // The same, but a file that cannot be read or has a bad header goes into `errors` and is left out,
+    // so that the other files can still be checked.
+    std::vector<SceneInfo> Scenes(std::vector<LoadError>& errors) const;
+    // Every template file's name (ContentError when a template file is unreadable or clashes; the
+    // readable ones can still be had by name).
     std::vector<std::string> TemplateNames();
+    // Every readable template's name; the errors of the others go into `errors`.
+    std::vector<std::string> TemplateNames(std::vector<LoadError>& errors);
 
     // Builds a scene file (relative to the content folder, or absolute) into the engine. Objects wake
     // at the end of the enclosing batch (a scene load), or at the end of this call outside one.
@@ -102,6 +108,7 @@ class ContentLibrary : public Engine::ServiceBase {
     Engine& engine_;
     std::string dir_;
     bool templatesIndexed_ = false;
+    std::vector<LoadError> indexErrors_;
     std::map<std::string, std::string> templateFiles_;  // name -> file
     std::map<std::string, TemplateRef> templates_;
     std::map<std::string, std::string> substitutes_;  // file -> the file read in its place

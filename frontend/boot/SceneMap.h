@@ -13,6 +13,8 @@ inline constexpr int kGamePlayTeam = 6;
 inline constexpr int kGamePlaySniper = 7;
 
 inline constexpr const char* kMainMenuName = "baked scene mainmenu";
+// The character selection, loaded by name at the end of the training.
+inline constexpr const char* kCharacterSelectionName = "VehicleSelection";
 
 // The screens between the main menu and a level, where the menu music plays.
 constexpr bool IsMenuScene(int buildIndex) {

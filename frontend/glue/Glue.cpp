@@ -126,3 +126,13 @@ IRONVALE_COMPONENT(LoadSceneAfter) {
     type.Field("sceneName", &LoadSceneAfter::sceneName).Field("buildIndex", &LoadSceneAfter::buildIndex);
     type.Field("delay", &LoadSceneAfter::delay);
 }
+
+// ---------------------------------------------------------------- VirtualButton
+
+void VirtualButton::Tap(const std::string& button) {
+    engine::Engine::Current().input().TapButton(button);
+}
+
+IRONVALE_COMPONENT(VirtualButton) {
+    type.Static("Tap", [](std::string button) { VirtualButton::Tap(button); });
+}

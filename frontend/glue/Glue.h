@@ -78,6 +78,13 @@ class PrefToggle : public engine::Component {
     void Awake() override;
 };
 
+// "VirtualButton.Tap" presses a button of the input layer for one frame, as a tap on the on-screen
+// control of that name would ("Fire1", "ThrowGrenade").
+class VirtualButton : public engine::Component {
+  public:
+    static void Tap(const std::string& button);
+};
+
 // Loads a scene `delay` seconds of real time after it starts (by name, or by build index when the
 // name is empty).
 class LoadSceneAfter : public engine::Component {

@@ -1,14 +1,10 @@
 #include "frontend/session/Session.h"
 
-#include <algorithm>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
-#include "engine/ui.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "services/sim/simulated_services.h"
@@ -38,6 +34,9 @@ std::shared_ptr<engine::KeyValueStore> OpenStore(const SessionOptions& o) {
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
     if (!(options_.dt > 0)) throw std::invalid_argument("the frame delta must be above 0");
+    // Both files are opened before anything runs, so that a bad path is refused at once.
+    if (!options_.eventsFile.empty())
+        eventsFile_ = std::make_unique<engine::LineFile>(options_.eventsFile, "the events file");
     if (!options_.logFile.empty()) {
         fileSink_ = std::make_shared<engine::FileSink>(options_.logFile);
         engine::Log::AddSink(fileSink_);
@@ -75,6 +74,10 @@ void Session::InstallServices() {
     const std::string scenario =
         options_.simFile.empty() ? options_.contentDir + "/sim/default.json" : options_.simFile;
     if (!options_.simFile.empty() || std::ifstream(scenario)) sims_->loadScenarioFile(scenario);
+    if (eventsFile_)
+        sims_->analyticsLog().onEvent([file = eventsFile_.get()](const services::sim::AnalyticsEvent& e) {
+            file->Write(e.toJson().dump());
+        });
     registry_ = std::make_unique<services::Services>(sims_->services());
     Vardenix::SetServices(registry_.get());
     PlaceholderReader::Instance().SetResourceLoader(PlaceholderReader::ContentDirectory(options_.contentDir));
@@ -82,6 +85,8 @@ void Session::InstallServices() {
 
 void Session::Boot() {
     engine_->scenes().LoadImmediately(0);
+    // The splash scene's first frame is the app's first moment: its start-up begins at time 0.
+    engine_->FrameSeconds(0);
 }
 
 void Session::Step() {
@@ -116,102 +121,14 @@ void Session::Finish() {
     engine_->Quit();
     engine_->store().Save();
     if (sims_) sims_->context().scheduler().joinThreads();
-    if (sims_ && !options_.eventsFile.empty()) sims_->analyticsLog().save(options_.eventsFile);
-}
-
-// ---------------------------------------------------------------- input
-
-namespace {
-
-std::vector<std::string> Names(const nlohmann::json& v, const std::string& where) {
-    if (v.is_string()) return {v.get<std::string>()};
-    if (v.is_array() &&
-        std::all_of(v.begin(), v.end(), [](const nlohmann::json& x) { return x.is_string(); }))
-        return v.get<std::vector<std::string>>();
-    throw std::runtime_error(where + ": expected a name or a list of names");
-}
-
-engine::GameObject* FindByPath(engine::Engine& engine, const std::string& path) {
-    const size_t slash = path.find('/');
-    engine::GameObject* root = engine.Find(path.substr(0, slash));
-    if (!root || slash == std::string::npos) return root;
-    engine::Transform* t = root->transform().Find(path.substr(slash + 1));
-    return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
-}
-
-}  // namespace
-
-InputScript InputScript::FromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read the input file " + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return FromJson(text.str(), path);
-}
-
-InputScript InputScript::FromJson(const std::string& text, const std::string& label) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(label + ": invalid JSON: " + e.what());
-    }
-    if (!doc.is_array()) throw std::runtime_error(label + ": expected a list of timed entries");
-    InputScript script;
-    for (size_t i = 0; i < doc.size(); ++i) {
-        const auto& e = doc[i];
-        const std::string where = label + ": entry " + std::to_string(i);
-        if (!e.is_object() || !e.contains("t") || !e["t"].is_number() || e["t"].get<double>() < 0)
-            throw std::runtime_error(where + ": expected {\"t\": seconds, ...}");
-        Entry entry;
-        entry.t = e["t"].get<double>();
-        for (auto it = e.begin(); it != e.end(); ++it) {
-            const std::string& k = it.key();
-            if (k == "t") continue;
-            if (k == "axis") {
-                if (!it->is_object()) throw std::runtime_error(where + ": \"axis\" is {\"Name\": value}");
-                for (auto a = it->begin(); a != it->end(); ++a) {
-                    if (!a->is_number())
-                        throw std::runtime_error(where + ": axis " + a.key() + " needs a number");
-                    entry.axes.emplace_back(a.key(), a->get<float>());
-                }
-            } else if (k == "press") {
-                entry.press = Names(*it, where + ": press");
-            } else if (k == "hold") {
-                entry.hold = Names(*it, where + ": hold");
-            } else if (k == "release") {
-                entry.release = Names(*it, where + ": release");
-            } else if (k == "click") {
-                entry.click = Names(*it, where + ": click");
-            } else {
-                throw std::runtime_error(where + ": unknown key '" + k +
-                                         "' (t, axis, press, hold, release, click)");
-            }
-        }
-        script.entries_.push_back(std::move(entry));
-    }
-    std::stable_sort(script.entries_.begin(), script.entries_.end(),
-                     [](const Entry& a, const Entry& b) { return a.t < b.t; });
-    return script;
-}
-
-void InputScript::Apply(engine::Engine& engine, double seconds) {
-    auto& input = engine.input();
-    while (next_ < entries_.size() && entries_[next_].t <= seconds + 1e-9) {
-        const Entry& e = entries_[next_++];
-        for (const auto& [name, value] : e.axes) input.SetAxis(name, value);
-        for (const auto& n : e.press) input.TapButton(n);
-        for (const auto& n : e.hold) input.SetButton(n, true);
-        for (const auto& n : e.release) input.SetButton(n, false);
-        for (const auto& n : e.click)
-            if (!ClickWidget(engine, n)) engine::Log::Warning("input: no clickable button '" + n + "'");
+    if (eventsFile_) {
+        sims_->analyticsLog().onEvent({});
+        eventsFile_->Close();
     }
 }
 
-bool ClickWidget(engine::Engine& engine, const std::string& nameOrPath) {
-    engine::GameObject* go = FindByPath(engine, nameOrPath);
-    if (!go) return false;
-    if (auto* b = go->GetComponent<engine::Button>()) return b->Click();
-    if (auto* t = go->GetComponent<engine::Toggle>()) return t->Click();
-    return false;
+std::string Session::outputError() const {
+    if (fileSink_)
+        if (std::string e = fileSink_->error(); !e.empty()) return e;
+    return eventsFile_ ? eventsFile_->error() : std::string();
 }

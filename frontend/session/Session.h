@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/line_file.h"
 #include "engine/log.h"
 #include "engine/real_time_clock.h"
+#include "frontend/session/InputScript.h"
 
 namespace services {
 struct Services;
@@ -25,8 +27,8 @@ struct SessionOptions {
     std::string contentDir;
     std::string dataDir;       // the store's folder; empty: the default place
     bool memoryStore = false;  // no store file at all (tests)
-    std::string logFile;       // every engine log line, with its frame and level
-    std::string eventsFile;    // the simulated services' analytics log (JSON lines)
+    std::string logFile;       // every engine log line, with its frame and level, as it is written
+    std::string eventsFile;    // the simulated services' analytics log (JSON lines), as it happens
     std::string simFile;       // the simulated services' scenario
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;       // seconds of simulated time per frame
@@ -49,8 +51,8 @@ struct SceneVisit {
 
 class Session {
   public:
-    // Opens the store (engine::StoreError), the log file (std::runtime_error) and the content
-    // (engine::ContentError), and registers every scene.
+    // Opens the log and events files (std::runtime_error), the store (engine::StoreError) and the
+    // content (engine::ContentError), and registers every scene.
     explicit Session(SessionOptions options);
     ~Session();
     Session(const Session&) = delete;
@@ -74,8 +76,10 @@ class Session {
     // The scene load count changes whenever a scene is built.
     size_t sceneLoads() const { return visits_.size(); }
 
-    // An orderly end: the quit hooks run and the store is saved.
+    // An orderly end: the quit hooks run, the store is saved and the events file is closed.
     void Finish();
+    // Empty while every line reached the log and events files, else the first failure.
+    std::string outputError() const;
 
   private:
     // Facilities beyond the engine's own (simulated services, physics, navigation) are attached here,
@@ -83,7 +87,8 @@ class Session {
     void InstallServices();
 
     SessionOptions options_;
-    std::shared_ptr<engine::LogSink> fileSink_;
+    std::unique_ptr<engine::LineFile> eventsFile_;
+    std::shared_ptr<engine::FileSink> fileSink_;
     std::shared_ptr<engine::LogSink> consoleSink_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<services::sim::SimulatedServices> sims_;
@@ -92,33 +97,3 @@ class Session {
     std::unique_ptr<engine::RealTimeClock> realClock_;
     bool finished_ = false;
 };
-
-// Timed input for a headless run: a JSON list of entries
-//   {"t": seconds, "axis": {"Vertical": 1}, "press": "Jump", "hold": "Fire1", "release": "Fire1",
-//    "click": "PlayBtn"}
-// with any of the actions in one entry; names may be a list. "press" taps a button for one frame,
-// "click" clicks the active button (or toggle) with that object name or path. Times count from the
-// start of the run.
-class InputScript {
-  public:
-    // Throws std::runtime_error naming the entry on bad input.
-    static InputScript FromFile(const std::string& path);
-    static InputScript FromJson(const std::string& text, const std::string& label);
-
-    // Applies every entry due at `seconds` that has not been applied yet.
-    void Apply(engine::Engine& engine, double seconds);
-    bool done() const { return next_ >= entries_.size(); }
-
-  private:
-    struct Entry {
-        double t = 0;
-        std::vector<std::pair<std::string, float>> axes;
-        std::vector<std::string> press, hold, release, click;
-    };
-    std::vector<Entry> entries_;
-    size_t next_ = 0;
-};
-
-// Finds the active Button (or Toggle) by object name or "a/b/c" path and clicks it. False when there
-// is none or it cannot be clicked.
-bool ClickWidget(engine::Engine& engine, const std::string& nameOrPath);

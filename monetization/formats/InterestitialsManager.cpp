@@ -16,6 +16,7 @@
 #include "monetization/formats/AdReports.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "monetization/formats/OpenAdsManager.h"
+#include "monetization/formats/RetryBackOff.h"
 #include "services/services.h"
 
 namespace {
@@ -55,11 +56,6 @@ std::shared_ptr<admob::Client> AdmobClient() {
 std::shared_ptr<max::Client> MaxClient() {
     services::Services* s = Vardenix::GetServices();
     return s ? s->max : nullptr;
-}
-
-// 2, 4, 8, 16, 32, then 64 seconds for the n-th failure in a row.
-double BackOff(int n) {
-    return std::ldexp(1.0, std::min(6, n));
 }
 
 }  // namespace
@@ -483,7 +479,7 @@ void InterestitialsManager::ScheduleAdmobInterRetry(const std::string& reason) {
         admobInterRetryAttempt = 0;
         return;
     }
-    const double delay = BackOff(n);
+    const double delay = RetryBackOffSeconds(n);
     Log("Admob Inter retry " + std::to_string(n) + "/" + std::to_string(maxRetryAttempts) + " in " +
         Number(delay) + "s (" + reason + ").");
     CR_AdmobInterRetry = StartCoroutine(AdmobInterRetryAfter(delay));
@@ -590,7 +586,7 @@ void InterestitialsManager::MaxRetry(const char* giveUpFormat) {
         Warn(Fill(giveUpFormat, std::to_string(maxRetryAttempts)));
         return;
     }
-    retryDelay = BackOff(n);
+    retryDelay = RetryBackOffSeconds(n);
     StartCoroutine(MaxRetryAfter(retryDelay));
 }
 

@@ -94,9 +94,12 @@ void MultipleOpenAds::Load(int which, const std::string& adUnitId, bool firstOfT
     services::Services* s = Vardenix::GetServices();
     if (!s || !s->admob) return;
     auto g = gate_;
-    // A plain request: a child user is covered by the child-directed configuration set at start-up.
+    // A plain request, non-personalised for a child as every other AdMob request of the layer: the
+    // child-directed configuration alone does not ask for that.
+    admob::AdRequest request;
+    if (Vardenix* v = Vardenix::Instance(); v && v->UserTypeChild) request.extras.emplace("npa", "1");
     s->admob->loadAppOpenAd(
-        adUnitId, admob::AdRequest{},
+        adUnitId, request,
         [g, which, firstOfTwo](std::shared_ptr<Ad> ad, const std::optional<admob::AdError>& e) {
             g->Run([which, firstOfTwo, ad, e](MultipleOpenAds& m) { m.OnLoaded(which, firstOfTwo, ad, e); });
         });

@@ -19,12 +19,14 @@
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/Vardenix_SolarEngine.h"
+#include "monetization/formats/AdReports.h"
 #include "monetization/formats/AdmobBanners.h"
 #include "monetization/formats/AdmobRVInter.h"
 #include "monetization/formats/InterestitialsManager.h"
 #include "monetization/formats/MaxBanners.h"
 #include "monetization/formats/MultipleOpenAds.h"
 #include "monetization/formats/RVManager.h"
+#include "monetization/formats/RetryBackOff.h"
 #include "services/services.h"
 
 namespace {
@@ -119,14 +121,6 @@ std::string ErrorMessage(const std::optional<admob::AdError>& e) {
     return e ? e->message : std::string();
 }
 
-AdmobPaidValue ToPaidValue(const admob::AdValue& v) {
-    return AdmobPaidValue{v.value, v.currencyCode, static_cast<int>(v.precision)};
-}
-MaxAdInfo ToMaxInfo(const max::AdInfo& i) {
-    return MaxAdInfo{i.adUnitIdentifier, i.adFormat,         i.networkName,
-                     i.placement,        i.revenuePrecision, i.revenue};
-}
-
 bool Active(BannerStatus s) {
     return s == BannerStatus::Loading || s == BannerStatus::Shown;
 }
@@ -174,7 +168,7 @@ void OpenAdsManager::setOpenAdsDelayTimer(int seconds) {
 
 // ---------------------------------------------------------------- per frame
 
-void OpenAdsManager::Update() {
+void OpenAdsManager::LateUpdate() {
     Vardenix* v = Vardenix::Instance();
     if (startAdmobSDK) {
         startAdmobSDK = false;
@@ -195,6 +189,7 @@ void OpenAdsManager::Update() {
     }
     if (shouldSetMainMenu && !mainMenuSet) {
         shouldSetMainMenu = false;
+        if (InSplashScene()) LaunchOver();
         if (v) v->setMainmenuScene(menuCallingPlace);
         mainMenuSet = true;
         if (FirebaseManager::Instance().shouldShowOpenAdsOnStartUpBasedOnSessionNumber())
@@ -277,6 +272,17 @@ void OpenAdsManager::RequestMainMenu(const std::string& reason) {
     menuCallingPlace = reason;
 }
 
+void OpenAdsManager::SwitchToMainMenu(const std::string& reason) {
+    StopLaunchWait();
+    RequestMainMenu(reason);
+}
+
+void OpenAdsManager::LaunchOver() {
+    // Whichever way the menu came (the launch ad's end or a fail-safe), a launch ad that shows up later
+    // would cover the menu: the next show step shows nothing.
+    TimerOverForOpenAdToShow = true;
+}
+
 void OpenAdsManager::StopLaunchWait() {
     StopCoroutine(CR_MaxWaitToSwitchScenes);
     CR_MaxWaitToSwitchScenes = {};
@@ -293,7 +299,8 @@ void OpenAdsManager::LogSDKStartTime() {
     Vardenix* v = Vardenix::Instance();
     if (!v) return;
     const auto seconds = static_cast<int32_t>(engine().wallClock().UtcNow().SecondsSince(v->SDKStartTime));
-    v->logEventWithIntValueParameter("SDKStartTime", "Seconds", seconds);
+    // Firebase may still be starting (its back-up timer handed over): the event waits for it.
+    v->logEventWithIntValueParameterWhenReady("SDKStartTime", "Seconds", seconds);
     Log(Format("SDK Start Time is {0}", {std::to_string(seconds)}));
 }
 
@@ -325,30 +332,36 @@ void OpenAdsManager::InitMaxSDK(const std::string& callingPlace) {
             " while a Max init was already in flight -- ignoring to avoid double-subscribing SDK callbacks.");
         return;
     }
-    maxInitCallInFlight = true;
-    if (maxSubscribedTo_ && maxInitSubscription_)
-        maxSubscribedTo_->OnSdkInitializedEvent.unsubscribe(maxInitSubscription_);
-    maxSubscribedTo_ = maxClient;
-    maxInitSubscription_ = maxClient->OnSdkInitializedEvent.subscribe(
-        [ref = engine::Ref<OpenAdsManager>(this)](const max::SdkConfiguration&) {
-            MainThreadDispatcher::Execute([ref] {
-                if (OpenAdsManager* self = ref.get()) self->OnMaxSdkInitialized();
-            });
-        });
     if (v && v->UserTypeChild) {
         VardenixLog::log("Max", "Cannot use Max because User is a Child. Initing Admob.");
         InitAdmobSDK();
         return;
     }
-    VardenixLog::log("Max", "Initializing in Non Child Mode");
-    const bool consent = v ? v->consentValue : false;
-    maxClient->setHasUserConsent(consent);
-    maxClient->setDoNotSell(!consent);
-    maxClient->initializeSdk();
+    StartMax(*maxClient);
     if (reader.isAdmobEnabled) {
         InitAdmobSDK();
         Log("Admob SDK Init Call Sent in Parallel with Max SDK Init.");
     }
+}
+
+void OpenAdsManager::StartMax(max::Client& maxClient) {
+    Vardenix* v = Vardenix::Instance();
+    maxInitCallInFlight = true;
+    if (maxSubscribedTo_ && maxInitSubscription_)
+        maxSubscribedTo_->OnSdkInitializedEvent.unsubscribe(maxInitSubscription_);
+    maxSubscribedTo_ = &maxClient;
+    maxInitSubscription_ = maxClient.OnSdkInitializedEvent.subscribe(
+        [ref = engine::Ref<OpenAdsManager>(this)](const max::SdkConfiguration& configuration) {
+            const bool succeeded = configuration.isSuccessfullyInitialized;
+            MainThreadDispatcher::Execute([ref, succeeded] {
+                if (OpenAdsManager* self = ref.get()) self->OnMaxSdkInitialized(succeeded);
+            });
+        });
+    VardenixLog::log("Max", "Initializing in Non Child Mode");
+    const bool consent = v ? v->consentValue : false;
+    maxClient.setHasUserConsent(consent);
+    maxClient.setDoNotSell(!consent);
+    maxClient.initializeSdk();
 }
 
 void OpenAdsManager::InitAdmobSDK() {
@@ -400,13 +413,27 @@ void OpenAdsManager::startAdmobSDKs() {
     }
 }
 
-void OpenAdsManager::OnMaxSdkInitialized() {
+void OpenAdsManager::OnMaxSdkInitialized(bool succeeded) {
     maxInitCallInFlight = false;
     max::Client* maxClient = Max();
     if (maxSubscribedTo_ && maxInitSubscription_)
         maxSubscribedTo_->OnSdkInitializedEvent.unsubscribe(maxInitSubscription_);
     maxInitSubscription_ = 0;
     if (!maxClient) return;
+    if (!succeeded) {
+        // A failed start is not a start: every MAX load would fail. It is tried again, as loads are.
+        ++MaxInitFailures;
+        if (MaxInitFailures >= kMaxFailuresInARow) {
+            Warn(Format("Max SDK initialization failed {0} times in a row. Not trying again.",
+                        {std::to_string(MaxInitFailures)}));
+            return;
+        }
+        const double delay = RetryBackOffSeconds(MaxInitFailures);
+        Warn(Format("Max SDK initialization failed. Trying again in {0} s.", {Num(delay)}));
+        StartCoroutine(RetryMaxInit(delay));
+        return;
+    }
+    MaxInitFailures = 0;
     SubscribeMaxOpenAdEvents();
     Vardenix* v = Vardenix::Instance();
     if (v && v->isTestModeEnabled)
@@ -421,7 +448,17 @@ void OpenAdsManager::OnMaxSdkInitialized() {
             LoadOpenAds(true);
     }
     Log("Max SDK Initted.");
-    if (!Reader().isAdmobEnabled) loadIntersAndRVs("InitMaxSDK");
+    // MAX's first loads follow MAX's own start, whatever becomes of AdMob.
+    loadIntersAndRVs("InitMaxSDK");
+}
+
+engine::Routine OpenAdsManager::RetryMaxInit(double delay) {
+    co_await engine::WaitForSecondsRealtime(static_cast<float>(delay));
+    Vardenix* v = Vardenix::Instance();
+    max::Client* maxClient = Max();
+    if (!maxClient || MaxSDKInitted || maxInitCallInFlight || (v && v->UserTypeChild)) co_return;
+    Log("Init Max SDK Call Started from MaxInitRetry");
+    StartMax(*maxClient);
 }
 
 void OpenAdsManager::OnAdmobInitialized(bool succeeded) {
@@ -509,7 +546,13 @@ void OpenAdsManager::loadIntersAndRVs(const std::string& callPlace) {
     }
 }
 
+bool OpenAdsManager::OpenAdNetworkUp() const {
+    return OpenAdsOnMax() ? MaxSDKInitted : AdmobSDKInitted;
+}
+
 void OpenAdsManager::OpenAdLoadDecision(bool maxPart) {
+    // Each network's first loads follow its own start; the app-open load waits for its own network.
+    if (!OpenAdNetworkUp()) return;
     Vardenix* v = Vardenix::Instance();
     const AdType* entry = OpenAdEntry();
     const int32_t session = v ? v->SDKsessionNumber : 0;
@@ -748,13 +791,10 @@ void OpenAdsManager::RequestBannersBack() {
 }
 
 void OpenAdsManager::ReportShowRequest(const std::string& platform) {
+    // Sent once Firebase (and ByteBrew, when on) can take it; buffered until then.
     Vardenix* v = Vardenix::Instance();
-    if (v->isAnalyticsReady())
-        FirebaseManager::Instance().LogAdShowRequestedData(Formats::OpenAd, v->Placeholder_OpenAd,
-                                                           kShowSubPlaceholder, platform);
-    else
-        v->setBufferDataObjs(AdData(Status::ShowAdRequested, Formats::OpenAd, v->Placeholder_OpenAd,
-                                    kShowSubPlaceholder, platform));
+    v->reportAdEvent(AdData(Status::ShowAdRequested, Formats::OpenAd, v->Placeholder_OpenAd,
+                            kShowSubPlaceholder, platform));
 }
 
 // ---------------------------------------------------------------- AdMob app-open events
@@ -811,16 +851,9 @@ void OpenAdsManager::PreloadAfterFailureOrClose() {
 void OpenAdsManager::OnAdmobOpenAdPaid(const admob::AdValue& value) {
     Vardenix* v = Vardenix::Instance();
     if (!v) return;
-    const AdmobPaidValue paid = ToPaidValue(value);
-    if (v->isAnalyticsReady()) {
-        if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
-            se->trackAdmobRevenue(paid, Formats::OpenAd);
-        FirebaseManager::Instance().logAdmobData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd,
-                                                 kSubPlaceholder, paid, false, true);
-    } else {
-        v->setBufferDataObjs(AdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
-                                    paid, std::nullopt));
-    }
+    // Solar Engine and the analytics reports each get the revenue as soon as they are ready.
+    v->reportAdEvent(AdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
+                            ToPaidValue(value), std::nullopt));
 }
 
 // ---------------------------------------------------------------- MAX app-open events
@@ -862,7 +895,7 @@ void OpenAdsManager::SubscribeMaxOpenAdEvents() {
                 if (Vardenix* v = Vardenix::Instance())
                     FirebaseManager::Instance().logMaxAdData(Status::AdClick, Formats::OpenAd,
                                                              v->Placeholder_OpenAd, kSubPlaceholder,
-                                                             ToMaxInfo(info));
+                                                             ToAdInfo(info));
             });
         }),
     };
@@ -949,28 +982,21 @@ void OpenAdsManager::openAdsClosedFuntion() {
 void OpenAdsManager::OnMaxOpenAdPaid(const max::AdInfo& info) {
     Vardenix* v = Vardenix::Instance();
     if (!v) return;
-    FirebaseManager& fb = FirebaseManager::Instance();
-    if (fb._FirebaseOkToUse) {
-        fb.SendEvent("ad_impression", {{"ad_platform", std::string("AppLovin")},
-                                       {"ad_source", info.networkName},
-                                       {"ad_unit_name", info.adUnitIdentifier},
-                                       {"ad_format", info.adFormat},
-                                       {"value", info.revenue},
-                                       {"currency", std::string("USD")}});
+    const MaxAdInfo adInfo = ToAdInfo(info);
+    if (AdReports::Current().logMaxAdImpression(adInfo)) {
         Log("ad_impression Logged for Max OpenAds to Firebase");
         VardenixLog::logHiddenWarnings(kPlace, Format("MAX ON PAID REV {0}", {Num(info.revenue)}));
     } else {
         Log("ISSUES IN FIREBASE SDK While Logging ad_impression for Max OpenAds. Needs Investigation.");
+        // The impression waits for Firebase like the other early events.
+        AdData held(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder, std::nullopt,
+                    adInfo);
+        held.network = "Max";
+        held.MaxImpression = true;
+        v->setBufferDataObjs(std::move(held));
     }
-    const MaxAdInfo adInfo = ToMaxInfo(info);
-    if (v->isAnalyticsReady()) {
-        if (Vardenix_SolarEngine* se = Vardenix_SolarEngine::Instance())
-            se->trackMaxRevenue(adInfo, Formats::OpenAd);
-        fb.logMaxAdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder, adInfo);
-    } else {
-        v->setBufferDataObjs(AdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
-                                    std::nullopt, adInfo));
-    }
+    v->reportAdEvent(AdData(Status::AdPaid, Formats::OpenAd, v->Placeholder_OpenAd, kSubPlaceholder,
+                            std::nullopt, adInfo));
 }
 
 // ---------------------------------------------------------------- resume

@@ -69,20 +69,30 @@ class OpenAdsManager : public engine::Component {
     void LoadOpenAds(bool isStartUpOpenAd);
     void showOpenAds();
     bool shouldShowOpenAdOnAppStateChanged();
+    // A fail-safe outside the launch flow: the menu now, and no launch ad after it.
+    void SwitchToMainMenu(const std::string& reason);
+    // MAX reported failed starts in a row; each is retried after the load back-off, up to ten.
+    int MaxInitFailures = 0;
 
   protected:
     void Awake() override;
-    void Update() override;
+    // The per-frame routine runs after the frame's callbacks and waits, so a request raised by any of
+    // them is handled in the same frame.
+    void LateUpdate() override;
     void OnDestroy() override;
 
   private:
     void StartOpenAdLogicFlow();
     void startAdmobSDKs();
-    void OnMaxSdkInitialized();
+    void StartMax(services::max::Client& maxClient);
+    void OnMaxSdkInitialized(bool succeeded);
+    engine::Routine RetryMaxInit(double delay);
     void OnAdmobInitialized(bool succeeded);
     void SubscribeMaxOpenAdEvents();
     void UnsubscribeMaxEvents();
     void OpenAdLoadDecision(bool maxPart);
+    // The network that serves app-open ads has started.
+    bool OpenAdNetworkUp() const;
     void AfterNetworkUpWithoutLaunchAd();
     void LogSDKStartTime();
     void RequestMainMenu(const std::string& reason);
@@ -91,6 +101,8 @@ class OpenAdsManager : public engine::Component {
     void HideBannersForOpenAd();
     void RequestBannersBack();
     void ReportShowRequest(const std::string& platform);
+    // The splash scene has given way to the menu: an app-open ad still on its way is too late.
+    void LaunchOver();
     void AttachAdmobHandlers(const std::shared_ptr<services::admob::AppOpenAd>& ad);
     void OnAdmobOpenAdLoaded(std::shared_ptr<services::admob::AppOpenAd> ad,
                              const std::optional<services::admob::AdError>& error);

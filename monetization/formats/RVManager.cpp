@@ -15,6 +15,7 @@
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
 #include "monetization/formats/NetworkEvents.h"
+#include "monetization/formats/RetryBackOff.h"
 #include "services/services.h"
 
 namespace {
@@ -51,10 +52,6 @@ std::shared_ptr<admob::Client> AdmobClient() {
 std::shared_ptr<max::Client> MaxClient() {
     services::Services* s = Vardenix::GetServices();
     return s ? s->max : nullptr;
-}
-
-double BackOff(int n) {
-    return std::ldexp(1.0, std::min(6, n));
 }
 
 }  // namespace
@@ -509,7 +506,7 @@ void RVManager::ScheduleAdmobRVRetry(const std::string& reason) {
         admobRVRetryAttempt = 0;
         return;
     }
-    const double delay = BackOff(n);
+    const double delay = RetryBackOffSeconds(n);
     Log("Admob RV retry " + std::to_string(n) + "/" + std::to_string(maxRetryAttempts) + " in " +
         Number(delay) + "s (" + reason + ").");
     CR_AdmobRVRetry = StartCoroutine(AdmobRVRetryAfter(delay));
@@ -609,7 +606,7 @@ void RVManager::MaxRetry() {
              " attempts. Will retry again on next explicit load call (e.g. app foreground/session change).");
         return;
     }
-    retryDelay = BackOff(n);
+    retryDelay = RetryBackOffSeconds(n);
     StartCoroutine(MaxRetryAfter(retryDelay));
 }
 

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kService = "admob";
 constexpr const char* kDomain = "com.google.android.gms.ads";
 constexpr const char* kAdapter = "com.google.ads.mediation.admob.AdMobAdapter";
+constexpr const char* kNoNetwork = "Network error.";
 
 // Calls an event member of `owner`. For a background thread the member is copied now, on the main
 // thread, so that the simulator never reads the app's handlers while the app may be writing them.
@@ -336,6 +337,7 @@ admob::RequestConfiguration AdmobSim::getRequestConfiguration() const {
 
 void AdmobSim::initialize(std::function<void(const std::optional<admob::InitializationStatus>&)> onComplete) {
     context_->record(kService, "initialize");
+    context_->logRequest(kService, "initialize");
     InitOutcome outcome;
     {
         std::lock_guard lock(mutex_);
@@ -366,7 +368,10 @@ template <class Ad, class Impl>
 void AdmobSim::Load(AdKind kind, const std::string& unit, const admob::AdRequest& request,
                     admob::LoadCallback<Ad> cb, const char* method) {
     context_->record(kService, method, Json{{"adUnitId", unit}, {"extras", ExtrasJson(request)}});
+    context_->logRequest(kService, method, unit);
     LoadOutcome outcome = loads_.take(kind, unit);
+    if (!context_->online())
+        outcome = LoadOutcome::Offline(outcome, admob::LoadError::NetworkError, kNoNetwork);
     if (outcome.kind == LoadOutcome::Kind::Never) return;
     context_->scheduler().schedule(
         this, Effective(outcome.delivery), [this, kind, unit, request, outcome, cb = std::move(cb)]() {
@@ -433,6 +438,7 @@ void AdmobSim::loadRewardedInterstitialAd(const std::string& adUnitId, const adm
 
 void AdmobSim::Show(const std::shared_ptr<AdmobAdRecord>& ad) {
     context_->record(kService, "show", Json{{"kind", AdKindName(ad->kind())}, {"adUnitId", ad->adUnitId()}});
+    context_->logRequest(kService, "show", ad->adUnitId());
     bool reused, destroyed;
     {
         std::lock_guard lock(ad->mutex_);
@@ -441,12 +447,15 @@ void AdmobSim::Show(const std::shared_ptr<AdmobAdRecord>& ad) {
         destroyed = ad->destroyed_;
         if (!destroyed) ad->shown_ = true;
     }
-    if (reused || destroyed) {
+    const bool offline = !context_->online();
+    if (reused || destroyed || offline) {
         ShowScript fail;
         if (reused)
             fail.failed(admob::FullScreenError::AdReused, "The ad has already been shown.");
-        else
+        else if (destroyed)
             fail.failed(admob::FullScreenError::AdNotReady, "The ad is not ready.");
+        else
+            fail.failed(admob::FullScreenError::InternalError, kNoNetwork);
         PlaySteps(ad, fail.steps, Delivery::Mode::Frame, nullptr);
         return;
     }
@@ -561,12 +570,15 @@ void AdmobSim::LoadBanner(const std::shared_ptr<SimBannerView>& view, const admo
                      Json{{"kind", AdKindName(view->kind())},
                           {"adUnitId", view->adUnitId()},
                           {"extras", ExtrasJson(request)}});
+    context_->logRequest(kService, "loadAd", view->adUnitId());
     {
         std::lock_guard lock(view->mutex_);
         if (view->destroyed_) return;
         view->loads_.push_back(request);
     }
     LoadOutcome outcome = loads_.take(view->kind(), view->adUnitId());
+    if (!context_->online())
+        outcome = LoadOutcome::Offline(outcome, admob::LoadError::NetworkError, kNoNetwork);
     if (outcome.kind == LoadOutcome::Kind::Never) return;
     const Delivery d = Effective(outcome.delivery);
     const bool copyNow = d.mode == Delivery::Mode::Thread;

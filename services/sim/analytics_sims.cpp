@@ -40,6 +40,8 @@ void ByteBrewSim::initializeByteBrew() {
         outcome = init_.take();
         pending_ = true;  // one that never finishes keeps later calls from starting another
     }
+    // ByteBrew needs its server to start; a later call tries again.
+    if (!context_->online()) outcome.kind = InitOutcome::Kind::Failure;
     context_->scheduler().schedule(this, outcome.delivery, [this, outcome]() -> std::function<void()> {
         std::lock_guard lock(mutex_);
         pending_ = false;
@@ -49,7 +51,8 @@ void ByteBrewSim::initializeByteBrew() {
 }
 
 bool ByteBrewSim::isByteBrewInitialized() {
-    context_->record("bytebrew", "isByteBrewInitialized");
+    // A status read the layer polls every frame: recording it would grow the record for as long as the
+    // game runs, and it says nothing about what the layer asked of the service.
     std::lock_guard lock(mutex_);
     return initialized_;
 }
@@ -62,6 +65,7 @@ void ByteBrewSim::remoteConfigsUpdated(std::function<void()> done) {
         if (!initialized_) return;
         delivery = remoteDelivery_;
     }
+    if (!context_->online()) return;  // never answered without a network
     context_->scheduler().schedule(this, delivery, [this, done = std::move(done)]() {
         {
             std::lock_guard lock(mutex_);
@@ -143,6 +147,18 @@ std::optional<solar::InitOptions> SolarEngineSim::lastOptions() const {
     std::lock_guard lock(mutex_);
     return options_;
 }
+std::optional<SolarEngineSim::Consent> SolarEngineSim::consent() const {
+    std::lock_guard lock(mutex_);
+    return consent_;
+}
+
+void SolarEngineSim::updateConsent(bool adPersonalizationEnabled, bool adUserDataEnabled) {
+    context_->record("solarengine", "updateConsent",
+                     Json{{"adPersonalizationEnabled", adPersonalizationEnabled},
+                          {"adUserDataEnabled", adUserDataEnabled}});
+    std::lock_guard lock(mutex_);
+    consent_ = Consent{adPersonalizationEnabled, adUserDataEnabled};
+}
 
 void SolarEngineSim::preInitialize(const std::string& appKey) {
     context_->record("solarengine", "preInitialize", Json{{"appKey", appKey}});
@@ -171,6 +187,7 @@ void SolarEngineSim::initialize(const std::string& appKey, const solar::InitOpti
     {
         std::lock_guard lock(mutex_);
         options_ = o;
+        consent_ = Consent{o.adPersonalizationEnabled, o.adUserDataEnabled};
         outcome = init_.take();
         attribution = attribution_;
         if (!preInitKey_)

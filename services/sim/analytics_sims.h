@@ -71,10 +71,18 @@ class SolarEngineSim : public solar::Client {
     void setValidAppKey(std::optional<std::string> key);
     bool initialized() const;
     std::optional<solar::InitOptions> lastOptions() const;
+    // What the client holds now: the initialisation's options, then each consent update.
+    struct Consent {
+        bool adPersonalization = false;
+        bool adUserData = false;
+        bool operator==(const Consent&) const = default;
+    };
+    std::optional<Consent> consent() const;
 
     void preInitialize(const std::string& appKey) override;
     void initialize(const std::string& appKey, const solar::InitOptions& options,
                     solar::InitCallbacks callbacks) override;
+    void updateConsent(bool adPersonalizationEnabled, bool adUserDataEnabled) override;
     void trackAdImpression(const solar::AdImpression& impression) override;
 
   private:
@@ -85,6 +93,7 @@ class SolarEngineSim : public solar::Client {
     std::optional<std::string> validKey_;
     std::optional<std::string> preInitKey_;
     std::optional<solar::InitOptions> options_;
+    std::optional<Consent> consent_;
     bool initialized_ = false;
 };
 

@@ -270,6 +270,12 @@ void RemoteConfigSim::fetchAsync(std::chrono::seconds cacheExpiration,
         std::lock_guard lock(mutex_);
         outcome = fetch_.take();
     }
+    // Without a network the fetch fails (unless the call itself is scripted to throw).
+    if (!context_->online() && !outcome.throwOnCall) {
+        const Delivery d =
+            outcome.delivery.mode == Delivery::Mode::Never ? TaskOutcome{}.delivery : outcome.delivery;
+        outcome = TaskOutcome::Faulted("The client is offline.", d);
+    }
     Complete(outcome, std::move(done), [this, cacheExpiration] {
         const int64_t now = context_->scheduler().now().realMicros;
         std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@ namespace services::sim {
 namespace {
 
 constexpr const char* kService = "max";
+constexpr const char* kNoNetwork = "No network connection.";
 
 // Raises an event later; for a background thread the subscribers are taken now, on the main thread.
 template <class... A, class... V>
@@ -147,6 +148,7 @@ bool MaxSim::isInitialized() const {
 
 void MaxSim::initializeSdk() {
     context_->record(kService, "initializeSdk");
+    context_->logRequest(kService, "initializeSdk");
     InitOutcome outcome;
     {
         std::lock_guard lock(mutex_);
@@ -156,6 +158,8 @@ void MaxSim::initializeSdk() {
         outcome = init_.take();
         initPending_ = true;
     }
+    // Without a network the SDK cannot fetch its configuration: the start fails.
+    if (!context_->online()) outcome = InitOutcome::Failure(outcome.delivery);
     const bool copyNow = outcome.delivery.mode == Delivery::Mode::Thread;
     context_->scheduler().schedule(this, outcome.delivery, [this, outcome, copyNow]() {
         max::SdkConfiguration config;
@@ -206,6 +210,7 @@ void MaxSim::Load(AdKind kind, const std::string& unit) {
                                                        {AdKind::Rewarded, "loadRewardedAd"},
                                                        {AdKind::AppOpen, "loadAppOpenAd"}};
     context_->record(kService, methods.at(kind), UnitJson(kind, unit));
+    context_->logRequest(kService, methods.at(kind), unit);
     int epoch;
     LoadOutcome outcome;
     {
@@ -217,6 +222,8 @@ void MaxSim::Load(AdKind kind, const std::string& unit) {
             outcome.delivery = Delivery::NextFrame();
         } else {
             outcome = loads_.take(kind, unit);
+            if (!context_->online())
+                outcome = LoadOutcome::Offline(outcome, max::ErrorCode::NoNetwork, kNoNetwork);
         }
         u.state = UnitState::Loading;
         epoch = ++u.epoch;
@@ -259,6 +266,7 @@ void MaxSim::Show(AdKind kind, const std::string& unit, const std::string& place
     args["placement"] = placement;
     args["customData"] = customData;
     context_->record(kService, methods.at(kind), args);
+    context_->logRequest(kService, methods.at(kind), unit);
 
     std::optional<max::ErrorInfo> refusal;
     int epoch = 0;
@@ -268,6 +276,8 @@ void MaxSim::Show(AdKind kind, const std::string& unit, const std::string& place
         if (!initialized_ || u.state != UnitState::Ready) {
             refusal = max::ErrorInfo{max::ErrorCode::FullscreenAdNotReady,
                                      "Attempting to show ad that is not ready", 0, "", ""};
+        } else if (!context_->online()) {
+            refusal = max::ErrorInfo{max::ErrorCode::AdDisplayFailed, kNoNetwork, 0, "", ""};
         } else if (fullscreenShowing_) {
             refusal = max::ErrorInfo{max::ErrorCode::FullscreenAdAlreadyShowing,
                                      "Attempting to show ad when another fullscreen ad is already showing", 0,
@@ -409,8 +419,10 @@ void MaxSim::CreateView(AdKind kind, const std::string& unit, const max::AdViewC
     args["position"] = max::AdViewPositionName(configuration.position);
     args["adaptive"] = configuration.isAdaptive;
     context_->record(kService, kind == AdKind::MRec ? "createMRec" : "createBanner", args);
+    context_->logRequest(kService, kind == AdKind::MRec ? "createMRec" : "createBanner", unit);
     int epoch;
     LoadOutcome outcome = loads_.take(kind, unit);
+    if (!context_->online()) outcome = LoadOutcome::Offline(outcome, max::ErrorCode::NoNetwork, kNoNetwork);
     {
         std::lock_guard lock(mutex_);
         View& v = views_[{kind, unit}];

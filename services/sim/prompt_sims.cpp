@@ -59,6 +59,8 @@ void ConsentSim::update(const ump::ConsentRequestParameters& parameters,
         parameters_ = parameters;
         outcome = update_.take();
     }
+    // Without a network the consent information cannot be updated.
+    if (!context_->online()) outcome.error = ump::FormError{2, "Error making request."};
     context_->scheduler().schedule(
         this, outcome.delivery, [this, outcome, cb = std::move(onConsentInfoUpdated)]() {
             if (!outcome.error) {

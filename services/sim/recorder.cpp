@@ -1,8 +1,9 @@
 #include "services/sim/recorder.h"
 
-#include <fstream>
 #include <ostream>
-#include <stdexcept>
+
+#include "engine/application.h"
+#include "engine/engine.h"
 
 namespace services::sim {
 
@@ -73,12 +74,19 @@ Json AnalyticsEvent::toJson() const {
         j["params"].push_back(Json{{"name", p.name}, {"type", p.type}, {"value", p.value}});
     j["frame"] = frame;
     j["time"] = time;
+    if (queued) j["queued"] = true;
     return j;
 }
 
 void AnalyticsLog::add(AnalyticsEvent event) {
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
+    if (listener_) listener_(events_.back());
+}
+
+void AnalyticsLog::onEvent(std::function<void(const AnalyticsEvent&)> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
 }
 
 std::vector<AnalyticsEvent> AnalyticsLog::events() const {
@@ -114,14 +122,6 @@ void AnalyticsLog::writeJsonLines(std::ostream& out) const {
     for (const auto& e : events()) out << e.toJson().dump() << '\n';
 }
 
-void AnalyticsLog::save(const std::string& path) const {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write the events file " + path);
-    writeJsonLines(out);
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write the events file " + path);
-}
-
 SimContext::SimContext(engine::Engine& engine) : scheduler_(engine) {}
 
 void SimContext::record(std::string service, std::string method, Json args) {
@@ -129,9 +129,22 @@ void SimContext::record(std::string service, std::string method, Json args) {
     calls_.record({std::move(service), std::move(method), std::move(args), now.frame, now.seconds()});
 }
 
+void SimContext::logRequest(std::string service, std::string request, std::string adUnitId) {
+    const auto now = scheduler_.now();
+    std::vector<AnalyticsParam> params;
+    if (!adUnitId.empty()) params.push_back({"adUnitId", "text", std::move(adUnitId)});
+    analytics_.add({std::move(service), std::move(request), std::move(params), now.frame, now.seconds()});
+}
+
+bool SimContext::online() const {
+    engine::Engine* e = engine();
+    return !e || e->application().internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
 void SimContext::logEvent(std::string service, std::string name, std::vector<AnalyticsParam> params) {
     const auto now = scheduler_.now();
-    analytics_.add({std::move(service), std::move(name), std::move(params), now.frame, now.seconds()});
+    analytics_.add(
+        {std::move(service), std::move(name), std::move(params), now.frame, now.seconds(), !online()});
 }
 
 }  // namespace services::sim

@@ -3,6 +3,7 @@
 // received (with typed parameters), both stamped with the engine's frame and real time. Both are safe to
 // use from several threads.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,8 @@ struct AnalyticsEvent {
     std::vector<AnalyticsParam> params;
     int64_t frame = 0;
     double time = 0;
+    // Taken while the device was offline: the service holds it until the network is back.
+    bool queued = false;
 
     const AnalyticsParam* param(std::string_view paramName) const;
     Json toJson() const;
@@ -76,12 +79,14 @@ class AnalyticsLog {
     void clear();
     // One JSON object a line: {"service", "event", "params": [{"name", "type", "value"}], "frame", "time"}.
     void writeJsonLines(std::ostream& out) const;
-    // Throws std::runtime_error when the file cannot be written.
-    void save(const std::string& path) const;
+    // Told of every event as it is added, in order, on the thread that adds it (under the log's lock,
+    // so it must not call back into the log). An empty function removes it.
+    void onEvent(std::function<void(const AnalyticsEvent&)> listener);
 
   private:
     mutable std::mutex mutex_;
     std::vector<AnalyticsEvent> events_;
+    std::function<void(const AnalyticsEvent&)> listener_;
 };
 
 // What every simulator shares: the engine's clock and frame hook, the call recorder and the analytics log.
@@ -94,7 +99,12 @@ class SimContext {
     AnalyticsLog& analytics() { return analytics_; }
 
     void record(std::string service, std::string method, Json args = Json::object());
+    // The device reaches the network (main thread: the services are called from there).
+    bool online() const;
     void logEvent(std::string service, std::string name, std::vector<AnalyticsParam> params);
+    // An ad network's request, kept in the analytics log beside the events so that a run's log shows
+    // what reached which network: service "admob" or "max", the request's name, its ad unit.
+    void logRequest(std::string service, std::string request, std::string adUnitId = "");
 
   private:
     Scheduler scheduler_;

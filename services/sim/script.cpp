@@ -196,6 +196,12 @@ LoadOutcome LoadOutcome::NoFill(double latency) {
     return o;
 }
 
+LoadOutcome LoadOutcome::Offline(const LoadOutcome& scripted, int code, std::string message) {
+    LoadOutcome o = Error(code, std::move(message));
+    if (scripted.delivery.mode != Delivery::Mode::Never) o.delivery = scripted.delivery;
+    return o;
+}
+
 LoadOutcome LoadOutcome::Never() {
     LoadOutcome o;
     o.kind = Kind::Never;

@@ -153,6 +153,9 @@ struct LoadOutcome {
     static LoadOutcome Error(int code, std::string message, double latency = 0.5);
     static LoadOutcome NoFill(double latency = 0.5);
     static LoadOutcome Never();
+    // What a load becomes without a network: an error, answered when the scripted one would have been
+    // (a load scripted never to answer times out after half a second).
+    static LoadOutcome Offline(const LoadOutcome& scripted, int code, std::string message);
 };
 
 // Queues per ad kind and unit. A unit's queue is used first, then its default, then the kind's queue,

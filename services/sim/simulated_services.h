@@ -48,6 +48,12 @@
 //   "tracking":      {"answer": {"status", timing} | [...]}
 //   "review":        {"request": rev | [...], "launch": rev | [...]};  rev: code name | {"code", timing}
 //   "notifications": {"permissions": {permission: bool}, "grantOnRequest", "cancelThrows"}
+//
+// Without a network (reachability "none") the services answer as offline clients do: ad loads and shows
+// fail, MAX and ByteBrew cannot start, Remote Config fetches and consent updates fail, and analytics
+// events are taken but held ("queued" in the analytics log) until the network is back.
+//
+// The analytics log also carries every request the ad networks receive (service "admob" or "max").
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -1,11 +1,14 @@
 // The executable end to end, on fresh data folders.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -49,6 +52,14 @@ class CliTest : public ::testing::Test {
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
     }
 
+    // `DIR` and `CONTENT` in a command line or message stand for the test's folder and the shipped content.
+    std::string Expand(std::string text) const {
+        for (size_t p; (p = text.find("DIR")) != std::string::npos;) text.replace(p, 3, dir_);
+        const std::string content = IRONVALE_CONTENT_DIR;
+        for (size_t p; (p = text.find("CONTENT")) != std::string::npos;) text.replace(p, 7, content);
+        return text;
+    }
+    static std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
     static std::string LastLine(const std::string& text) {
         std::string t = text;
         while (!t.empty() && t.back() == '\n') t.pop_back();
@@ -59,13 +70,28 @@ class CliTest : public ::testing::Test {
     std::string dir_;
 };
 
-TEST_F(CliTest, EveryCommandHasHelp) {
-    for (const char* cmd : {"", "autoplay ", "run ", "validate-content ", "prefs ", "check-config "}) {
+TEST_F(CliTest, EveryCommandHasHelpWithDefaultsAndExitStatuses) {
+    for (const char* cmd :
+         {"", "autoplay ", "run ", "scenes ", "validate-content ", "prefs ", "check-config "}) {
         const Result r = Ironvale(std::string(cmd) + "--help");
         EXPECT_EQ(r.code, 0) << cmd;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << cmd;
     }
-    EXPECT_NE(Ironvale("--help").out.find("validate-content"), std::string::npos);
+    const std::string top = Ironvale("--help").out;
+    EXPECT_NE(top.find("validate-content"), std::string::npos);
+    EXPECT_NE(top.find("Exit status: 0 the level was won"), std::string::npos) << top;
+    // Every flag of run says what it is when left out.
+    const std::string run = Ironvale("run --help").out;
+    std::istringstream lines(run);
+    int flags = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0 || line.find("--help") != std::string::npos) continue;
+        ++flags;
+        std::string described = line;
+        if (line.find("(default") == std::string::npos && std::getline(lines, line)) described += line;
+        EXPECT_NE(described.find("(default"), std::string::npos) << described;
+    }
+    EXPECT_GE(flags, 12) << run;
 }
 
 TEST_F(CliTest, ShippedContentValidates) {
@@ -88,17 +114,41 @@ TEST_F(CliTest, BrokenContentIsReportedWithTheFile) {
     EXPECT_EQ(LastLine(r.err).rfind("ironvale: validate-content: 1 error(s)", 0), 0u) << r.err;
 }
 
+TEST_F(CliTest, JsonSyntaxErrorsAreReportedAndTheOtherFilesStillChecked) {
+    fs::copy(IRONVALE_CONTENT_DIR, Path("content"), fs::copy_options::recursive);
+    Write("content/scenes/2_levelselection.json", "{,");
+    Write("content/levels/survival/s03.json", "{\"format\": ");
+    Write("content/templates/unlock_next_level.json", "[1,]");
+    // A later scene with a fault of its own is still reached.
+    const std::string team = Read(Path("content/scenes/6_gameplayteam.json"));
+    Write("content/scenes/6_gameplayteam.json", team.substr(0, team.rfind('}')) + R"(, "surplus": 1})");
+    const Result r = Ironvale("validate-content --content '" + Path("content") + "'");
+    EXPECT_EQ(r.code, 1);
+    for (const char* file :
+         {"scenes/2_levelselection.json: invalid JSON: parse error at line 1, column 2",
+          "levels/survival/s03.json: invalid JSON: parse error at line 1",
+          "templates/unlock_next_level.json: invalid JSON: parse error at line 1, column 4",
+          "scenes/6_gameplayteam.json: "})
+        EXPECT_NE(r.err.find(file), std::string::npos) << file << "\n" << r.err;
+    EXPECT_EQ(LastLine(r.err), "ironvale: validate-content: 4 error(s) in " + Path("content")) << r.err;
+}
+
 TEST_F(CliTest, RunThenPrefsOnAFreshDataFolder) {
     Write("input.json", R"([{"t": 0.5, "click": "SettingsBtn"}, {"t": 1.0, "click": "AutoFireToggle"},
                             {"t": 1.5, "press": "Jump", "axis": {"Vertical": 1}}])");
     const std::string data = Path("data");
-    EXPECT_EQ(Ironvale("prefs --data-dir '" + data + "'").out, "") << "a fresh store is empty";
+    const Result none = Ironvale("prefs --data-dir '" + data + "'");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.err, "ironvale: prefs: no data folder " + data +
+                            " (a run creates it; --create makes an empty store there)\n");
+    EXPECT_FALSE(fs::exists(data)) << "reading makes no store";
 
     const Result run =
         Ironvale("run --scene 'baked scene mainmenu' --seconds 2 --input '" + Path("input.json") +
                  "' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "run: scene 1 \"baked scene mainmenu\" for 2.000 s\n");
+    EXPECT_EQ(run.out, "run: scene 1 \"baked scene mainmenu\", no level, none, 2.000 s, 0 coins\n");
+    EXPECT_EQ(run.err, "") << "nothing the user must act on";
 
     const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
     EXPECT_EQ(prefs.code, 0) << prefs.err;
@@ -106,16 +156,22 @@ TEST_F(CliTest, RunThenPrefsOnAFreshDataFolder) {
     EXPECT_NE(prefs.out.find("SDKsessionNumber\tint\t1\n"), std::string::npos)
         << "the start-up counts the run";
 
+    // The layer's warnings went to the log, not to the console.
     const std::string log = Read(Path("log.txt"));
     EXPECT_NE(log.find("0 debug Scene 0 'Splash' loaded\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" debug Scene 1 'baked scene mainmenu' loaded\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" warning Vardenix: "), std::string::npos) << log;
+
+    const Result empty = Ironvale("prefs --create --data-dir '" + Path("other") + "'");
+    EXPECT_EQ(empty.code, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
 }
 
-TEST_F(CliTest, RunsAGameplaySceneByIndex) {
-    const Result r =
-        Ironvale("run --scene 4 --seconds 1 --dt 0.05 --seed 7 --data-dir '" + Path("data") + "'");
+TEST_F(CliTest, VerboseShowsTheLogOnStderr) {
+    const Result r = Ironvale("run --scene 1 --seconds 1 --verbose --data-dir '" + Path("data") + "'");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "run: scene 4 \"GamePlay\" for 1.000 s\n");
+    EXPECT_NE(r.err.find("[warning] Vardenix: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[debug] Scene 1 'baked scene mainmenu' loaded\n"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
@@ -123,13 +179,14 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     const Result run = Ironvale(
         "run --scene 4 --mode Survival --level 1 --seconds 25 --input '" + std::string(IRONVALE_CONTENT_DIR) +
         "/input/survival_flow.json' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
-    ASSERT_EQ(run.code, 0) << run.err;
-    // The retry from the pause panel, then the main menu. The times follow the start-up on the default
-    // simulator scenario, which opens the main menu after its launch app-open ad.
+    // The retry from the pause panel, then the main menu: the level was left neither won nor lost. The
+    // times follow the start-up on the default simulator scenario, which opens the main menu after its
+    // launch app-open ad.
+    EXPECT_EQ(run.code, 4) << run.err;
     EXPECT_EQ(run.out,
-              "scene 4 \"GamePlay\" at 17.717 s\n"
-              "scene 1 \"baked scene mainmenu\" at 28.701 s\n"
-              "run: scene 4 \"GamePlay\" for 25.000 s\n");
+              "scene 4 \"GamePlay\" at 17.667 s\n"
+              "scene 1 \"baked scene mainmenu\" at 28.651 s\n"
+              "run: scene 4 \"GamePlay\", Survival level 1, none, 25.000 s, 0 coins\n");
     const std::string log = Read(Path("log.txt"));
     for (const char* line : {"GamePlay_LevelPause_Survival", "GamePlay_Resume_Survival",
                              "GamePlay_Retry_Survival", "GamePlay_MainMenu_Survival"})
@@ -155,9 +212,29 @@ TEST_F(CliTest, WavesLevelIsWonByShooting) {
     EXPECT_NE(prefs.out.find("coins\tint\t750\n"), std::string::npos) << prefs.out;
 }
 
+TEST_F(CliTest, TrainingIsPlayedThroughToTheCharacterSelection) {
+    const Result run =
+        Ironvale("run --scene 8 --seconds 30 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+                 "/input/training.json' --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("scene 5 \"VehicleSelection\" at "), std::string::npos) << run.out;
+    EXPECT_NE(Read(Path("log.txt")).find(" debug Ammo Picked\n"), std::string::npos);
+}
+
+TEST_F(CliTest, OpeningCutsceneWritesItsSubtitleToTheLog) {
+    const Result run = Ironvale("run --scene 4 --level 1 --seconds 8 --data-dir '" + Path("data") +
+                                "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(run.code, 4) << "the level is still playing when the run ends\n" << run.err;
+    const std::string log = Read(Path("log.txt"));
+    const size_t subtitle = log.find(" debug S01Subtitle: 0400 hours.");
+    ASSERT_NE(subtitle, std::string::npos) << log;
+    EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", subtitle), std::string::npos) << "the level follows";
+}
+
 TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
     const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 4) << "autoplay does not play the level yet\n" << r.err;
+    EXPECT_EQ(r.err, "");
     // Play is tapped a second after the menu comes up and the app-open ads over it have closed; level
     // select follows its half-second background load.
     const std::string menuLine = "scene 1 \"baked scene mainmenu\" at ",
@@ -182,13 +259,41 @@ TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
     EXPECT_NE(Read(Path("log.txt")).find("Call sent to Show MainMenu from OnAdFullScreenContentClosed\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
-    EXPECT_EQ(LastLine(r.out).rfind("autoplay: ended after ", 0), 0u) << r.out;
+    EXPECT_EQ(LastLine(r.out).rfind("autoplay: scene 4 \"GamePlay\", Survival level 1, none, ", 0), 0u)
+        << r.out;
+    EXPECT_NE(LastLine(r.out).find(" coins (no scene change for 30.000 s)"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, AutoplayReachesTheMenuOnEveryShippedScenario) {
+    for (const auto& entry : fs::directory_iterator(std::string(IRONVALE_CONTENT_DIR) + "/sim")) {
+        const std::string name = entry.path().stem().string();
+        const Result r = Ironvale("autoplay --sim '" + entry.path().string() + "' --data-dir '" + Path(name) +
+                                  "' --events '" + Path(name + ".events") + "'");
+        // 4: it goes on into a level that it does not play.
+        EXPECT_TRUE(r.code == 0 || r.code == 4) << name << ": " << r.code << " " << r.err;
+        EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << name << ": " << r.out;
+        if (name == "offline") {
+            // The age answer, 0.3 s before Firebase and 0.5 s before the hand-over, each to the frame.
+            EXPECT_NE(r.out.find("start-up: main menu after 1.017 s\n"), std::string::npos) << r.out;
+        }
+        // The events carry every request an ad network received: an adult's run reaches MAX, a child's
+        // never does, nor does any revenue or report of it.
+        const std::string events = Read(Path(name + ".events"));
+        if (name == "default") {
+            EXPECT_NE(events.find("{\"service\":\"max\",\"event\":\"initializeSdk\""), std::string::npos);
+        }
+        if (name == "child") {
+            EXPECT_NE(events.find("{\"service\":\"admob\""), std::string::npos);
+            for (const char* max : {"\"service\":\"max\"", "\"Max\"", "\"max\"", "AppLovin"})
+                EXPECT_EQ(events.find(max), std::string::npos) << max << " in " << events;
+        }
+    }
 }
 
 TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
     const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") +
                               "' --sim '" + std::string(IRONVALE_CONTENT_DIR) + "/sim/banner_failover.json'");
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.code, 4) << "it ends in a level it does not play\n" << r.err;
     const std::string log = Read(Path("log.txt"));
     for (const char* line : {
              " warning Vardenix: MultipleOpenAds : App open 1 ad full screen content closed.\n",
@@ -205,7 +310,9 @@ TEST_F(CliTest, MainMenuInputOpensTheDialogsAndTheLinks) {
         Ironvale("run --scene 1 --input '" + std::string(IRONVALE_CONTENT_DIR) +
                  "/input/main_menu.json' --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "run: scene 1 \"baked scene mainmenu\" for 8.017 s\n") << "the exit dialog's Yes quits";
+    EXPECT_EQ(r.out,
+              "run: scene 1 \"baked scene mainmenu\", no level, none, 8.017 s, 0 coins (the game quit)\n")
+        << "the exit dialog's Yes quits";
     const std::string log = Read(Path("log.txt"));
     const std::string sdk = " debug Vardenix: Vardenix : SDK VERSION: Vardenix_7.20\n";
     ASSERT_NE(log.find(sdk), std::string::npos) << log;
@@ -219,7 +326,7 @@ TEST_F(CliTest, MainMenuInputOpensTheDialogsAndTheLinks) {
                             "https://play.google.com/store/apps/details?id=com.ironvale.game",
                             "https://ironvale.example/privacy-policy"})
         EXPECT_NE(log.find(std::string("Platform: opened URL ") + url + "\n"), std::string::npos) << url;
-    EXPECT_EQ(r.err.find("input: no clickable button"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "") << "every click found its button";
 }
 
 struct SelectRun {
@@ -249,7 +356,8 @@ TEST_P(SelectRunTest, PicksTheModeUnlocksBuysAndLandsInItsLevel) {
     const Result run =
         Ironvale("run --scene 2 --seconds 30 --input '" + std::string(IRONVALE_CONTENT_DIR) + "/input/" +
                  c.file + "' --data-dir '" + data + "' --log '" + Path("log.txt") + "'");
-    ASSERT_EQ(run.code, 0) << run.err;
+    // The run ends while level 1 is still being played.
+    ASSERT_EQ(run.code, 4) << run.err;
     const bool sniper = c.gun == 1;
     const size_t characters = run.out.find("scene 5 \"VehicleSelection\" at ");
     const size_t guns = run.out.find("scene 3 \"GunSelection\" at ");
@@ -262,7 +370,7 @@ TEST_P(SelectRunTest, PicksTheModeUnlocksBuysAndLandsInItsLevel) {
         EXPECT_LT(characters, guns) << run.out;
         EXPECT_LT(guns, level) << run.out;
     }
-    EXPECT_EQ(run.err.find("input: no clickable button"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no clickable button"), std::string::npos) << run.err;
     const std::string log = Read(Path("log.txt"));
     EXPECT_NE(log.find(" debug level select: 1\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" debug character: 2\n"), std::string::npos) << log;
@@ -282,10 +390,73 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectRun{"CityMode", "select_citymode.json", "scene 4 \"GamePlay\" at ", 2}),
     [](const auto& info) { return std::string(info.param.mode); });
 
+TEST_F(CliTest, ScenesListsTheScenesTheLevelsAndAScenesButtons) {
+    const Result all = Ironvale("scenes");
+    EXPECT_EQ(all.code, 0) << all.err;
+    for (const char* line : {"  0  Splash\n", "  4  GamePlay  (Survival, levels 1-12)\n",
+                             "  7  GamePlaySniper  (Sniper, levels 1-10)\n",
+                             "Team levels (scene 6 \"GamePlayTeam\"):\n", "   1  Ride Out\n"})
+        EXPECT_NE(all.out.find(line), std::string::npos) << line << all.out;
+    const Result menu = Ironvale("list 'baked scene mainmenu'");
+    EXPECT_EQ(menu.code, 0) << menu.err;
+    EXPECT_EQ(FirstLine(menu.out), "Scene 1 \"baked scene mainmenu\" (scenes/1_mainmenu.json)");
+    for (const char* line : {"Clickable buttons:\n", "  PlayBtn\n", "  AutoFireToggle\n"})
+        EXPECT_NE(menu.out.find(line), std::string::npos) << line << menu.out;
+}
+
+TEST_F(CliTest, AnInputFileNamesTheSceneModeAndLevelItWasWrittenFor) {
+    Write("team3.json", R"({"scene": "GamePlayTeam", "mode": "Team", "level": 3, "events": []})");
+    const Result r =
+        Ironvale("run --seconds 1 --input '" + Path("team3.json") + "' --data-dir '" + Path("data") + "'");
+    EXPECT_EQ(LastLine(r.out), "run: scene 6 \"GamePlayTeam\", Team level 3, none, 1.000 s, 0 coins")
+        << r.err;
+    // The flags win over the file.
+    const Result flags = Ironvale("run --seconds 1 --level 2 --input '" + Path("team3.json") +
+                                  "' --data-dir '" + Path("data") + "'");
+    EXPECT_EQ(LastLine(flags.out), "run: scene 6 \"GamePlayTeam\", Team level 2, none, 1.000 s, 0 coins")
+        << flags.err;
+}
+
+// The exit status tells the outcome of the level played last.
+struct OutcomeCase {
+    const char* name;
+    const char* args;
+    int code;
+    const char* closing;  // start of the closing line
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliOutcomeTest : public CliTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(CliOutcomeTest, ClosingLineAndExitStatus) {
+    const Result r = Ironvale(Expand(GetParam().args) + " --data-dir '" + Path("data") + "'");
+    EXPECT_EQ(r.code, GetParam().code) << r.out << r.err;
+    EXPECT_EQ(LastLine(r.out).rfind(GetParam().closing, 0), 0u) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, CliOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"Won",
+                    "run --scene 6 --mode Team --level 3 --seconds 30 --input CONTENT/input/t03_rescue.json",
+                    0, "run: scene 6 \"GamePlayTeam\", Team level 3, won, "},
+        OutcomeCase{"LostOnTheTimer", "run --scene 4 --mode Survival --level 2 --seconds 70", 3,
+                    "run: scene 4 \"GamePlay\", Survival level 2, lost, 70.001 s, 0 coins"},
+        OutcomeCase{"StillPlaying", "run --scene 4 --level 4 --seconds 1", 4,
+                    "run: scene 4 \"GamePlay\", Survival level 4, none, 1.000 s, 0 coins"},
+        OutcomeCase{"NoLevel", "run --scene 2 --seconds 1", 0,
+                    "run: scene 2 \"LevelSelection\", no level, none"}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+
+// A refused or failed command: its exit status and the first line it writes on stderr.
 struct BadRun {
     const char* name;
     const char* args;
-    const char* reason;  // start of the last line of stderr
+    int code;
+    const char* message;  // start of the first line of stderr
 };
 
 void PrintTo(const BadRun& c, std::ostream* os) {
@@ -294,27 +465,169 @@ void PrintTo(const BadRun& c, std::ostream* os) {
 
 class CliFailureTest : public CliTest, public ::testing::WithParamInterface<BadRun> {};
 
-TEST_P(CliFailureTest, EndsNonZeroWithAOneLineReason) {
-    Write("bad_input.json", R"([{"t": 1, "tap": "Jump"}])");
+TEST_P(CliFailureTest, ExitStatusAndFirstLine) {
+    Write("tap.json", R"([{"t": 1, "tap": "Jump"}])");
+    Write("misspelt_button.json", R"([{"t": 1, "press": "Jmup"}])");
+    Write("misspelt_axis.json", R"([{"t": 1, "axis": {"Vertcal": 1}}])");
+    Write("misspelt_click.json", R"({"scene": 4, "events": [{"t": 1, "click": ["PauseBtn", "PausBtn"]}]})");
+    Write("level13.json", R"({"scene": 4, "level": 13, "events": []})");
     Write("corrupt/prefs.sqlite", "this is not a store");
-    std::string args = GetParam().args;
-    for (size_t p; (p = args.find("DIR")) != std::string::npos;) args.replace(p, 3, dir_);
-    std::string reason = GetParam().reason;
-    for (size_t p; (p = reason.find("DIR")) != std::string::npos;) reason.replace(p, 3, dir_);
-    const Result r = Ironvale(args);
-    EXPECT_NE(r.code, 0);
-    EXPECT_EQ(LastLine(r.err).rfind(reason, 0), 0u) << r.err;
+    Write("config.json", R"({"Menu": {"Inter": {"Enabled": true,}}})");
+    fs::create_directories(Path("folder"));
+    const Result r = Ironvale(Expand(GetParam().args));
+    EXPECT_EQ(r.code, GetParam().code) << r.err;
+    EXPECT_EQ(FirstLine(r.err).rfind(Expand(GetParam().message), 0), 0u) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliFailureTest,
-    ::testing::Values(BadRun{"UnknownScene", "run --scene 42 --data-dir DIR/data", "ironvale: no scene 42"},
-                      BadRun{"BadInput", "run --scene 1 --input DIR/bad_input.json --data-dir DIR/data",
-                             "ironvale: DIR/bad_input.json: entry 0: unknown key 'tap'"},
-                      BadRun{"ZeroFrameDelta", "run --scene 1 --dt 0",
-                             "ironvale: --dt: the frame delta is above 0"},
-                      BadRun{"NoCommand", "", "ironvale: A subcommand is required"},
-                      BadRun{"CorruptStore", "prefs --data-dir DIR/corrupt", "ironvale: store: "}),
+    ::testing::Values(
+        BadRun{"NoCommand", "", 2, "ironvale: A subcommand is required"},
+        BadRun{"UnknownScene", "run --scene 42", 2, "ironvale: no scene 42 (scenes: 0 Splash, 1 baked scene"},
+        BadRun{"NoScene", "run", 2, "ironvale: run needs --scene (or an input file that names its scene)"},
+        BadRun{"LevelZero", "run --scene 4 --level 0", 2,
+               "ironvale: --level: a level number from 1 (ironvale scenes lists them), got 0"},
+        BadRun{"LevelPastTheLast", "run --scene 4 --level 13", 2,
+               "ironvale: --level 13: scene 4 \"GamePlay\" has Survival levels 1 to 12"},
+        BadRun{"LevelPastTheLastInTheFile", "run --input DIR/level13.json", 2,
+               "ironvale: DIR/level13.json: level 13: scene 4 \"GamePlay\" has Survival levels 1 to 12"},
+        BadRun{"SecondsNaN", "run --scene 1 --seconds nan", 2,
+               "ironvale: --seconds: a number of simulated seconds from 0 to 360000, got nan"},
+        BadRun{"SecondsNegative", "run --scene 1 --seconds -1", 2,
+               "ironvale: --seconds: a number of simulated seconds from 0 to 360000, got -1"},
+        BadRun{"SeedNegative", "run --scene 1 --seed -1", 2,
+               "ironvale: --seed: a whole number from 0 to 18446744073709551615, got -1"},
+        BadRun{"SeedTwoToThe64", "run --scene 1 --seed 18446744073709551616", 2,
+               "ironvale: --seed: a whole number from 0 to 18446744073709551615, got 18446744073709551616"},
+        BadRun{"SeedExpression", "run --scene 1 --seed 2^64", 2, "ironvale: --seed: a whole number from 0"},
+        BadRun{"ZeroFrameDelta", "run --scene 1 --dt 0", 2,
+               "ironvale: --dt: a frame delta in seconds from 0.0001 to 1, got 0"},
+        BadRun{"TinyFrameDelta", "run --scene 1 --dt 1e-9", 2,
+               "ironvale: --dt: a frame delta in seconds from 0.0001 to 1, got 1e-9"},
+        BadRun{"FrameDeltaNaN", "run --scene 1 --dt nan", 2, "ironvale: --dt: a frame delta in seconds"},
+        BadRun{"MissingInput", "run --scene 1 --input DIR/none.json", 2,
+               "ironvale: --input: File does not exist: DIR/none.json"},
+        BadRun{"MissingScenario", "autoplay --sim DIR/none.json", 2, "ironvale: --sim: File does not exist"},
+        BadRun{"UnknownInputKey", "run --scene 1 --input DIR/tap.json", 2,
+               "ironvale: DIR/tap.json: entry 0: unknown key 'tap'"},
+        BadRun{"UnknownButton", "run --scene 4 --input DIR/misspelt_button.json", 2,
+               "ironvale: DIR/misspelt_button.json: entry 0: press: unknown button 'Jmup' (known: Fire1, "
+               "Fire2, Jump, "},
+        BadRun{"UnknownAxis", "run --scene 4 --input DIR/misspelt_axis.json", 2,
+               "ironvale: DIR/misspelt_axis.json: entry 0: unknown axis 'Vertcal' (known: Horizontal, "
+               "Vertical, Mouse X, Mouse Y, Fire1, Joystick Move X, Joystick Move Y)"},
+        BadRun{"UnknownClick", "run --input DIR/misspelt_click.json", 2,
+               "ironvale: DIR/misspelt_click.json: entry 0: no scene has a clickable button 'PausBtn' (scene "
+               "4's: AimBtn, "},
+        BadRun{"LogIntoAFolder", "run --scene 1 --log DIR/folder", 1,
+               "ironvale: cannot open the log file DIR/folder: Is a directory"},
+        BadRun{"EventsInAMissingFolder", "run --scene 1 --events DIR/none/events.jsonl", 1,
+               "ironvale: cannot open the events file DIR/none/events.jsonl: No such file or directory"},
+        BadRun{"LogOnAFullDevice", "run --scene 1 --log /dev/full --data-dir DIR/data", 1,
+               "ironvale: cannot write the log file /dev/full: No space left on device"},
+        BadRun{"EventsOnAFullDevice", "run --scene 1 --events /dev/full --data-dir DIR/data", 1,
+               "ironvale: cannot write the events file /dev/full: No space left on device"},
+        BadRun{"CorruptStore", "prefs --data-dir DIR/corrupt", 1, "ironvale: store: "},
+        BadRun{"PrefsOfNoFolder", "prefs --data-dir DIR/none", 1, "ironvale: prefs: no data folder DIR/none"},
+        BadRun{"ScenesOfNoScene", "scenes 42", 2, "ironvale: no scene 42"},
+        BadRun{"UnreadableConfig", "check-config DIR/config.json", 1,
+               "Unable to Read Remote Json for Placeholders. Trying Local Now."},
+        BadRun{"MissingConfig", "check-config DIR/none.json", 2,
+               "ironvale: check-config: cannot read DIR/none.json"}),
     [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, UnreadableConfigNamesTheFileAndWhereItFails) {
+    Write("config.json", "{\"Menu\": {\"Inter\": {\"Enabled\": true,}}}");
+    const Result r = Ironvale("check-config '" + Path("config.json") + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(LastLine(r.err), "ironvale: check-config: " + Path("config.json") +
+                                   ": not JSON: parse error at line 1, column 37: syntax error while parsing "
+                                   "object key - unexpected '}'; expected string literal")
+        << r.err;
+    Write("config.json", R"({"Menu": 5})");
+    EXPECT_EQ(LastLine(Ironvale("check-config '" + Path("config.json") + "'").err),
+              "ironvale: check-config: " + Path("config.json") + ": Menu: expected an object");
+}
+
+// ---------------------------------------------------------------- a run stopped by a signal
+
+// Starts the executable with stderr on a pipe, so that the test can wait for its progress lines.
+class RunningIronvale {
+  public:
+    RunningIronvale(const std::string& args, const std::string& outFile) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            const std::string cmd =
+                "exec '" + std::string(IRONVALE_BINARY) + "' " + args + " >'" + outFile + "'";
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        err_ = fdopen(fds[0], "r");
+    }
+    ~RunningIronvale() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+        if (err_) fclose(err_);
+    }
+    // The next line on stderr; empty at its end.
+    std::string ReadLine() {
+        char buf[4096];
+        return err_ && fgets(buf, sizeof buf, err_) ? std::string(buf) : std::string();
+    }
+    void Signal(int signal) const { kill(pid_, signal); }
+    int Wait() {
+        int status = 0;
+        if (waitpid(pid_, &status, 0) == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 256;
+        return status_;
+    }
+    bool started() const { return pid_ > 0 && err_; }
+
+  private:
+    pid_t pid_ = -1;
+    FILE* err_ = nullptr;
+    int status_ = -1;
+};
+
+TEST_F(CliTest, EventsAndLogAreCompleteAfterSigtermInTheMiddleOfARun) {
+    RunningIronvale run("run --scene 4 --level 4 --seconds 100000 --progress --data-dir '" + Path("data") +
+                            "' --events '" + Path("events.jsonl") + "' --log '" + Path("log.txt") + "'",
+                        Path("stdout.txt"));
+    ASSERT_TRUE(run.started());
+    // Progress lines come about once a second of wall time; the first one inside the level will do.
+    std::string line;
+    while (!(line = run.ReadLine()).empty() &&
+           line.find("scene 4 \"GamePlay\"  Survival level 4") == std::string::npos) {
+    }
+    ASSERT_FALSE(line.empty()) << "the run ended before its level was shown";
+
+    // Written as they happen: the start-up's events are in the file while the run goes on.
+    EXPECT_NE(Read(Path("events.jsonl")).find("\"event\":\"LevelStart\""), std::string::npos);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 128 + SIGTERM);
+
+    const std::string events = Read(Path("events.jsonl"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), '\n') << "no line cut short";
+    std::istringstream in(events);
+    size_t count = 0;
+    for (std::string l; std::getline(in, l); ++count) EXPECT_TRUE(nlohmann::json::accept(l)) << l;
+    EXPECT_GT(count, 5u);
+    const std::string log = Read(Path("log.txt"));
+    EXPECT_NE(log.find(" debug Scene 4 'GamePlay' loaded\n"), std::string::npos);
+    const std::string out = Read(Path("stdout.txt"));
+    EXPECT_EQ(LastLine(out).rfind("run: scene 4 \"GamePlay\", Survival level 4, none, ", 0), 0u) << out;
+    EXPECT_NE(LastLine(out).find(" coins (stopped by SIGTERM)"), std::string::npos) << out;
+    // The store was saved the ordinary way: the start-up counted the session.
+    EXPECT_NE(Ironvale("prefs --data-dir '" + Path("data") + "'").out.find("SDKsessionNumber\tint\t1\n"),
+              std::string::npos);
+}
 
 }  // namespace

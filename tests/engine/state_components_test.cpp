@@ -353,6 +353,24 @@ TEST_F(WidgetTest, AnimatorWithAControllerAcceptsOnlyItsParameters) {
     EXPECT_EQ(anim->history().size(), 4u) << "IsZoom, Para set, Para reset, Play";
 }
 
+TEST_F(WidgetTest, AnimatorAndSoundHistoriesKeepOnlyTheLatestChanges) {
+    // A parameter set every frame for an hour of play must not grow without bound.
+    auto* anim = Make("Body")->AddComponent<Animator>();
+    auto* sound = Make("Gun")->AddComponent<AudioSource>();
+    auto shot = AudioClip::Create("shot", 0.1f);
+    const int changes = static_cast<int>(Recent<Animator::Change>::kLimit) * 4;
+    for (int i = 0; i < changes; ++i) {
+        anim->SetFloat("speed", static_cast<float>(i));
+        sound->PlayOneShot(shot, static_cast<float>(i) / changes);
+    }
+    ASSERT_EQ(anim->history().size(), Recent<Animator::Change>::kLimit);
+    EXPECT_EQ(anim->history().back().value, static_cast<float>(changes - 1));
+    EXPECT_EQ(anim->history()[0].value, static_cast<float>(changes - Recent<Animator::Change>::kLimit));
+    EXPECT_EQ(anim->GetFloat("speed"), static_cast<float>(changes - 1));
+    EXPECT_EQ(sound->history().size(), Recent<AudioSource::PlayRecord>::kLimit);
+    EXPECT_FLOAT_EQ(sound->history().back().volume, static_cast<float>(changes - 1) / changes);
+}
+
 TEST_F(WidgetTest, DampedFloatApproachesItsTarget) {
     auto* anim = Make("Body")->AddComponent<Animator>();
     float last = 0;

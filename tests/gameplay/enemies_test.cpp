@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -147,6 +148,10 @@ struct RangeCase {
     bool engages;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.distance << " units";
+}
+
 class GunmanRange : public Gunmen, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(GunmanRange, EngagesWithinSeventyUnits) {
@@ -156,7 +161,11 @@ TEST_P(GunmanRange, EngagesWithinSeventyUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edge, GunmanRange,
-                         ::testing::Values(RangeCase{70.0f, true}, RangeCase{70.1f, false}));
+                         ::testing::Values(RangeCase{70.0f, true}, RangeCase{70.1f, false}),
+                         [](const auto& info) {
+                             const int tenths = static_cast<int>(std::lround(info.param.distance * 10));
+                             return "At" + std::to_string(tenths / 10) + "_" + std::to_string(tenths % 10);
+                         });
 
 // ---------------------------------------------------------------- walkers
 
@@ -308,6 +317,10 @@ struct MissingTaskCase {
     const char* warning;
 };
 
+void PrintTo(const MissingTaskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SoldierWithoutTask : public GameplayFixture, public ::testing::WithParamInterface<MissingTaskCase> {};
 
 TEST_P(SoldierWithoutTask, TheDeathStillCountsForTheLevelAndTheTaskIsSkippedWithAWarning) {
@@ -341,6 +354,10 @@ struct PlacementCase {
     GameModes mode;
     bool fromLevel;  // the level's own templates, with the point's rotation
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Placement : public GameplayFixture, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -391,6 +408,10 @@ struct GroupCase {
     std::vector<Vector3> expected;  // world positions, in order
     bool warned;
 };
+
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroupSpawn : public GameplayFixture, public ::testing::WithParamInterface<GroupCase> {};
 

@@ -162,6 +162,10 @@ struct ProgressCase {
     int expectMode2;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RecordProgressTable : public LevelSession, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(RecordProgressTable, OnlyTheFirstWinOfTheHighestUnlockedLevelCounts) {

@@ -91,6 +91,10 @@ struct RescueCase {
     bool revealed;
 };
 
+void PrintTo(const RescueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WaveRescue : public Waves, public ::testing::WithParamInterface<RescueCase> {};
 
 TEST_P(WaveRescue, TheHostageShowsAfterTheFourthKillOfTeamLevelThreeOnly) {

@@ -211,6 +211,10 @@ struct Hit {
     float bar;
 };
 
+void PrintTo(const Hit& h, std::ostream* os) {
+    *os << "damage " << h.damage;
+}
+
 class DamageTable : public PlayerTest, public ::testing::WithParamInterface<Hit> {};
 
 TEST_P(DamageTable, LowersHealthByTheHitAndRedrawsTheBar) {
@@ -230,7 +234,10 @@ TEST_P(DamageTable, LowersHealthByTheHitAndRedrawsTheBar) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamageTable,
                          ::testing::Values(Hit{10, 890, 890.0f / 900}, Hit{100, 800, 800.0f / 900},
-                                           Hit{900, 0, 0}, Hit{1000, -100, 0}));
+                                           Hit{900, 0, 0}, Hit{1000, -100, 0}),
+                         [](const auto& info) {
+                             return "Damage" + std::to_string(static_cast<int>(info.param.damage));
+                         });
 
 TEST_F(PlayerTest, HurtSoundsNeverRepeatBackToBack) {
     Rig r = Standing();
@@ -310,6 +317,10 @@ struct Pick {
     int companion;  // -1: none chosen
 };
 
+void PrintTo(const Pick& p, std::ostream* os) {
+    *os << GameModeName(p.mode) << " character " << p.character;
+}
+
 class CharacterTable : public PlayerTest, public ::testing::WithParamInterface<Pick> {};
 
 TEST_P(CharacterTable, ShowsTheChosenModelAndPicksTheCompanion) {
@@ -335,7 +346,11 @@ TEST_P(CharacterTable, ShowsTheChosenModelAndPicksTheCompanion) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CharacterTable,
                          ::testing::Values(Pick{GameModes::Survival, 3, -1}, Pick{GameModes::Team, 3, 1},
-                                           Pick{GameModes::Team, 4, 0}, Pick{GameModes::Team, 1, 1}));
+                                           Pick{GameModes::Team, 4, 0}, Pick{GameModes::Team, 1, 1}),
+                         [](const auto& info) {
+                             return GameModeName(info.param.mode) + std::string("Character") +
+                                    std::to_string(info.param.character);
+                         });
 
 TEST_F(PlayerTest, HandIkPinsTheLeftHandOnlyWhileActive) {
     auto* body = Make("Body");

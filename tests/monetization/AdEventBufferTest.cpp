@@ -54,7 +54,7 @@ TEST_F(AdEventBuffer, KeepsAtMostItsCapDroppingTheOldestWithAWarning) {
         3u);
 }
 
-TEST_F(AdEventBuffer, EachEntryWaitsForTheServicesItIsFor) {
+TEST_F(AdEventBuffer, EachEntryGoesToEachServiceWhenThatServiceIsUp) {
     sims->solarEngine().setInit(InitOutcome::Success(Delivery::AfterSeconds(8)));
     se->initSolarEngine();
     v->setBufferDataObjs(Paid(20000, P::Reward));
@@ -66,15 +66,29 @@ TEST_F(AdEventBuffer, EachEntryWaitsForTheServicesItIsFor) {
 
     fb()._FirebaseOkToUse = true;
     Step();
-    EXPECT_EQ(SentNames(), (std::vector<std::string>{"ShowAdRequested:Menu"}))
-        << "a show request carries no revenue, so it does not wait for Solar Engine";
-    ASSERT_EQ(v->adDataList.size(), 1u);
+    EXPECT_EQ(SentNames(), (std::vector<std::string>{"AdPaid:Reward", "ShowAdRequested:Menu"}))
+        << "Firebase does not wait for Solar Engine";
+    EXPECT_EQ(Impressions(), 0u);
+    ASSERT_EQ(v->adDataList.size(), 1u) << "the paid entry still owes Solar Engine its revenue";
     RunFor(4);
-    EXPECT_EQ(SentNames(), (std::vector<std::string>{"ShowAdRequested:Menu", "AdPaid:Reward"}));
-    ASSERT_EQ(Impressions(), 1u) << "the paid entry is posted to Solar Engine too";
+    ASSERT_EQ(Impressions(), 1u);
     EXPECT_DOUBLE_EQ(sims->calls().last("solarengine", "trackAdImpression")->args["ecpm"].get<double>(),
                      20.0);
+    EXPECT_EQ(SentNames(), (std::vector<std::string>{"AdPaid:Reward", "ShowAdRequested:Menu"}))
+        << "each service gets the entry once";
     EXPECT_TRUE(v->adDataList.empty());
+}
+
+TEST_F(AdEventBuffer, SolarEngineGetsTheRevenueThoughFirebaseNeverComesUp) {
+    se->initSolarEngine();
+    v->setBufferDataObjs(Paid(10000));
+    v->pushBufferData();
+    RunFor(2);
+    EXPECT_EQ(Impressions(), 1u);
+    EXPECT_TRUE(FirebaseEvents().empty());
+    ASSERT_EQ(v->adDataList.size(), 1u) << "the Firebase report waits";
+    RunFor(30);
+    EXPECT_EQ(Impressions(), 1u);
 }
 
 TEST_F(AdEventBuffer, WaitingEntriesKeepTheirPlaceAheadOfLaterOnes) {
@@ -114,16 +128,18 @@ TEST_F(AdEventBuffer, EntriesAfterTheFirstFlushAreSentToo) {
     EXPECT_TRUE(v->adDataList.empty());
 }
 
-TEST_F(AdEventBuffer, FailedSolarEngineStartDoesNotHoldBackFirebase) {
+TEST_F(AdEventBuffer, FailedSolarEngineStartLetsThePaidEntryGo) {
     sims->solarEngine().setValidAppKey("another-key");
     fb()._FirebaseOkToUse = true;
     v->setBufferDataObjs(Paid(10000));
     v->pushBufferData();
-    EXPECT_TRUE(SentNames().empty());
+    EXPECT_EQ(SentNames(), (std::vector<std::string>{"AdPaid:Reward"}));
+    EXPECT_EQ(v->adDataList.size(), 1u);
     se->initSolarEngine();
     RunFor(1);
-    EXPECT_EQ(SentNames(), (std::vector<std::string>{"AdPaid:Reward"}));
     EXPECT_EQ(Impressions(), 0u);
+    EXPECT_TRUE(v->adDataList.empty());
+    EXPECT_EQ(SentNames().size(), 1u);
 }
 
 TEST_F(AdEventBuffer, ChildUserStillGetsTheSolarEnginePostBacks) {

@@ -133,7 +133,7 @@ TEST_P(FullScreen, AdShowingFlagFollowsOpenAndCloseNotALatePaidEvent) {
 
 TEST_P(FullScreen, PaidImpressionIsReportedWithItsRevenueAndMovesTheTimerOfInterstitialsOnly) {
     ConfigureRow();
-    VardenixLog::SetTestMode(true);
+    v->isTestModeEnabled = true;
     Load();
     ASSERT_TRUE(RunUntil([&] { return Ready(); }, 5));
     Script(ShowScript().opened(0.1).paid(0.0025, "USD", 0.1).closed(1));

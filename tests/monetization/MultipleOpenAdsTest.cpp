@@ -14,26 +14,17 @@ using services::sim::AdKind;
 using services::sim::LoadOutcome;
 using services::sim::ShowScript;
 
-const std::string kLaunch = "admob-open";
-const std::string kAd1 = "admob-open-1";
-const std::string kAd2 = "admob-open-2";
+// The shipped scene's units.
+const std::string kLaunch = "ironvale-admob-appopen";
+const std::string kAd1 = "ironvale-admob-appopen-1";
+const std::string kAd2 = "ironvale-admob-appopen-2";
 
 class ChainedOpenAds : public StartupFixture {
   protected:
     void SetUp() override {
         StartupFixture::SetUp();
+        // The shipped scene holds the component on the app-open manager's object, switched on by it.
         LaunchAdInFirstSession();
-        addToSplash = [](engine::Engine&, engine::GameObject& root) {
-            auto* v = root.GetComponent<Vardenix>();
-            v->AdmobOpenAdID1 = kAd1;
-            v->AdmobOpenAdID2 = kAd2;
-            // On the app-open manager's object, switched on by it.
-            root.transform()
-                .Find("OpenAdsManager")
-                ->gameObject()
-                .AddComponent<MultipleOpenAds>()
-                ->enabled(false);
-        };
     }
     void Counter(int n) { config["OpenAds"]["OpenAd"]["multipleOpenAdCounter"] = n; }
     void LoadOf(const std::string& unit, LoadOutcome outcome) {
@@ -197,10 +188,7 @@ TEST_F(ChainedOpenAds, AskedAgainAfterTheChainItShowsNoUsedAd) {
 
 TEST_F(ChainedOpenAds, MissingSecondIdStopsTheChainAfterAdOne) {
     Counter(2);
-    addToSplash = [inner = addToSplash](engine::Engine& e, engine::GameObject& root) {
-        inner(e, root);
-        root.GetComponent<Vardenix>()->AdmobOpenAdID2.clear();
-    };
+    afterLoad = [this] { V()->AdmobOpenAdID2.clear(); };
     Boot();
     ASSERT_TRUE(RunToMainMenu());
     RunFor(15);

@@ -403,20 +403,22 @@ TEST_F(ChildUser, NamedRecordsTurnOnlyTheirOwnEntries) {
     EXPECT_EQ(*reader.getPlceHolderObj("Configs"), before.Configs);
 }
 
-TEST_F(ChildUser, LookupsLeaveTheFlagsToOverRideToAdmob) {
-    const NetworkFlags derived = FlagsOf(reader);
-    reader.getPlceHolderObj(VardenixPlaceholders::Reward);
-    reader.getPlceHolderObj("BannerAds");
-    EXPECT_EQ(FlagsOf(reader), derived);
+TEST_F(ChildUser, FlagsAreAdmobOnlyFromTheVerdictOnWhateverIsInstalledLater) {
+    const NetworkFlags admobOnly{
+        .isAdmobEnabled = true, .areInterAdmob = true, .areRewardedAdmob = true, .areBannerAdmob = true};
+    EXPECT_EQ(FlagsOf(reader), admobOnly);
+    // The remote configuration arrives after the age check.
+    reader.setRemoteJson(Long(R"({"Reward":{"Inter":{"Network":1},"RV":{"Network":1,"Enabled":true}}})"));
+    EXPECT_EQ(FlagsOf(reader), admobOnly);
     log->Clear();
 
     reader.OverRideToAdmob();
-    EXPECT_EQ(FlagsOf(reader), (NetworkFlags{.isAdmobEnabled = true,
-                                             .areInterAdmob = true,
-                                             .areRewardedAdmob = true,
-                                             .areBannerAdmob = true}));
+    EXPECT_EQ(FlagsOf(reader), admobOnly);
     EXPECT_EQ(log->Count("Vardenix: PlaceholderReader : OverRideToAdmob as User is Child."), 1u);
     EXPECT_EQ(log->Texts(engine::LogLevel::Warning).size(), 1u);
+
+    reader.SetUserTypeChild(false);
+    EXPECT_TRUE(FlagsOf(reader).isMaxEnabled);
 }
 
 // ---- Global settings ----

@@ -33,6 +33,18 @@ struct LayoutCase {
     bool landscapeShown;
 };
 
+std::string LayoutName(const LayoutCase& c) {
+    static const char* const kDialogs[] = {"ATT", "Reminder", "NoInternet"};
+    static const char* const kOrientations[] = {"Portrait", "PortraitUpsideDown", "LandscapeLeft",
+                                                "LandscapeRight", "AutoRotation"};
+    return std::string(kDialogs[static_cast<int>(c.dialog)]) + "_" +
+           kOrientations[static_cast<int>(c.orientation)];
+}
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << LayoutName(c);
+}
+
 class Prompts : public LayerFixture {
   protected:
     // The dialog's object with its two layouts, inactive until shown.
@@ -117,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{Dialog::Reminder, ScreenOrientation::Portrait, false},
                       LayoutCase{Dialog::NoInternet, ScreenOrientation::LandscapeLeft, true},
                       LayoutCase{Dialog::NoInternet, ScreenOrientation::LandscapeRight, false},
-                      LayoutCase{Dialog::NoInternet, ScreenOrientation::Portrait, false}));
+                      LayoutCase{Dialog::NoInternet, ScreenOrientation::Portrait, false}),
+    [](const auto& info) { return LayoutName(info.param); });
 
 // ---------------------------------------------------------------- no-internet dialog
 

@@ -169,6 +169,10 @@ const GateCase kCases[] = {
      .config = [](Root& r) { r.RVInters.RVInter.Enabled = false; }},
     {.name = "rvinter_on_max_served_as_rv", .request = Request::RVInter, .reached = "rv",
      .message = V("Trying to show ad for Reward"), .config = [](Root& r) { r.RVInters.RVInter.Network = kNetworkMax; }},
+    {.name = "rvinter_on_no_network_served_as_rv", .request = Request::RVInter, .reached = "rv",
+     .message = V("Trying to show ad for Reward"), .config = [](Root& r) { r.RVInters.RVInter.Network = 0; }},
+    {.name = "rvinter_on_unknown_network_served_as_rv", .request = Request::RVInter, .reached = "rv",
+     .message = V("Trying to show ad for Reward"), .config = [](Root& r) { r.RVInters.RVInter.Network = 3; }},
     {.name = "rvinter_not_ready", .state = kInit | kNotReady, .request = Request::RVInter, .reached = "rvinter",
      .message = "Rewarded Videos are Not Available. Check your Internet Connection."},
 

@@ -48,6 +48,17 @@ TEST_F(Facade, InitRunsOnceAndSendsItsVersion) {
     EXPECT_EQ(v->AdmobBannerPosition, AdPosition::Top);
 }
 
+TEST_F(Facade, HiddenWarningsFollowTheFacadesTestMode) {
+    VardenixLog::SetTestMode(true);  // what the configuration said
+    v->isTestModeEnabled = false;    // what the facade holds now
+    Vardenix::logHiddenWarnings("Place", "hidden");
+    EXPECT_FALSE(log().ContainsSubstring("hidden"));
+    VardenixLog::SetTestMode(false);
+    v->isTestModeEnabled = true;
+    Vardenix::logHiddenWarnings("Place", "shown");
+    EXPECT_EQ(log().Texts(engine::LogLevel::Warning), (std::vector<std::string>{"Vardenix: Place : shown"}));
+}
+
 TEST_F(Facade, ShowRequestBeforeInitWarnsAndQuits) {
     EXPECT_FALSE(v->ShowInterestitial(Vardenix::Placeholders::Menu, "PlayBtn"));
     EXPECT_TRUE(log().Contains("!!!!SDK is not Initialized. Make sure you have called init funtion.!!!"));

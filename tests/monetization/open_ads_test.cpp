@@ -26,6 +26,10 @@ struct LaunchCase {
     bool startTimeSent;  // a show step ran or the wait limit ran out
 };
 
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LaunchAd : public StartupFixture, public ::testing::WithParamInterface<LaunchCase> {
   protected:
     void SetUp() override {
@@ -131,6 +135,10 @@ struct UserCase {
     bool nonPersonalised;
 };
 
+void PrintTo(const UserCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NetworkStart : public StartupFixture, public ::testing::WithParamInterface<UserCase> {};
 
 TEST_P(NetworkStart, FollowsTheUserAndTheConsent) {
@@ -194,6 +202,10 @@ struct RestartCase {
     size_t admobStarts;
 };
 
+void PrintTo(const RestartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NetworkRestart : public StartupFixture, public ::testing::WithParamInterface<RestartCase> {};
 
 TEST_P(NetworkRestart, KeepsAnAdmobThatIsUpAndRetriesOneThatFailed) {
@@ -231,6 +243,10 @@ struct BannerCase {
     ShowScript show;
 };
 
+void PrintTo(const BannerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BannersAroundOpenAds : public StartupFixture, public ::testing::WithParamInterface<BannerCase> {
   protected:
     void SetUp() override {
@@ -240,10 +256,6 @@ class BannersAroundOpenAds : public StartupFixture, public ::testing::WithParamI
             sims->max().shows().setDefault(AdKind::AppOpen, GetParam().show);
         else
             sims->admob().shows().setDefault(AdKind::AppOpen, GetParam().show);
-        addToSplash = [](engine::Engine& e, engine::GameObject& root) {
-            root.GetComponent<Vardenix>()->AdmobBannerID = "admob-banner";
-            e.CreateGameObject("AdmobBanners", &root)->AddComponent<AdmobBanners>();
-        };
     }
     BannerStatus Status() { return AdmobBanners::Instance()->SimpleBannerStatus; }
     bool Visible() {
@@ -254,8 +266,11 @@ class BannersAroundOpenAds : public StartupFixture, public ::testing::WithParamI
 
 TEST_P(BannersAroundOpenAds, HiddenForTheAdAndShownAgainWhenItEnds) {
     Boot();
-    // Asked for as soon as the session counts, before the launch ad is up.
+    // Asked for as soon as the session counts, before the launch ad is up, by a layer already
+    // initialised: the menu's own initialisation would otherwise record the standard banner size over
+    // the adaptive one in the frame the banner is asked back, and a new banner would replace it.
     ASSERT_TRUE(RunUntil([&] { return V()->SDKsessionNumber >= 1; }, 5));
+    V()->initVardenix(AdPosition::Top, MaxAdViewPosition::TopCenter);
     V()->ShowBanner(VardenixPlaceholders::Menu, "Menu", AdSize::Banner(), AdPosition::Top,
                     MaxAdViewPosition::TopCenter, false);
     ASSERT_TRUE(RunUntil([&] { return Status() == BannerStatus::HiddenbyOpenAds; }, 10));
@@ -299,6 +314,150 @@ TEST_F(StartupFixture, ReturnAdWaitsForTheDelaySinceTheLastAd) {
     RunFor(3);
     EXPECT_FALSE(Ads()->isShowingOpenAd);
     EXPECT_TRUE(Ads()->appOpenAd) << "a closed ad is replaced by the next preload";
+}
+
+// ---------------------------------------------------------------- each network's first loads
+
+TEST_F(StartupFixture, MaxLoadsFollowMaxsOwnStartWhenAdmobFails) {
+    NoLaunchAdInFirstSession();
+    sims->admob().setInit(InitOutcome::Failure());
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    RunFor(2);
+    EXPECT_FALSE(Ads()->AdmobSDKInitted);
+    EXPECT_TRUE(Ads()->AdLoadCallSentForMax);
+    EXPECT_GT(Calls("max", "loadInterstitial"), 0u);
+    EXPECT_GT(Calls("max", "loadRewardedAd"), 0u);
+}
+
+TEST_F(StartupFixture, MaxOnlyConfigurationLoadsFromMaxsStart) {
+    config = nlohmann::json::parse(R"({
+        "Configs": {"Config": {"ShowAdmobOnMaxFailOver": false}},
+        "Menu": {"Inter": {"Enabled": true, "Network": 1}},
+        "Reward": {"RV": {"Enabled": true, "Network": 1}},
+        "OpenAds": {"OpenAd": {"Network": 1, "ShowOnLaunch": false, "ShowOnResume": false,
+                               "LaunchOpenAdSessionNumber": 5, "ResumeOpenAdSessionNumber": 5}},
+        "BannerAds": {"SimpleBanner": {"Network": 1}, "MedRect": {"Network": 1}, "DoubleBanners": {"Network": 1}}
+    })");
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    RunFor(1);
+    EXPECT_FALSE(PlaceholderReader::Instance().isAdmobEnabled);
+    EXPECT_EQ(Calls("admob", "initialize"), 0u);
+    EXPECT_TRUE(log().Contains("Vardenix: OpenAdsManager : Calling LoadInters and RVs MAX from InitMaxSDK"));
+    EXPECT_GT(Calls("max", "loadInterstitial"), 0u);
+    EXPECT_GT(Calls("max", "loadRewardedAd"), 0u);
+}
+
+// ---------------------------------------------------------------- a failed MAX start
+
+struct MaxStartCase {
+    const char* name;
+    int failures;   // before a start succeeds; 99: never
+    size_t starts;  // initializeSdk calls in the end
+    bool up;
+};
+
+class MaxStart : public StartupFixture, public ::testing::WithParamInterface<MaxStartCase> {};
+
+TEST_P(MaxStart, FailedStartIsRetriedWithTheLoadBackOff) {
+    const MaxStartCase& c = GetParam();
+    NoLaunchAdInFirstSession();
+    // Answered from a background thread, as the real SDK may.
+    for (int i = 0; i < std::min(c.failures, 12); ++i)
+        sims->max().queueInit(InitOutcome::Failure(Delivery::OnThread(0.3)));
+    if (c.failures > 12) sims->max().setInit(InitOutcome::Failure(Delivery::OnThread(0.3)));
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return Calls("max", "initializeSdk") == 1; }, 10));
+    if (c.failures >= 2) {
+        // The first retry 2 s after the first failure, the second 4 s after the second.
+        RunFor(0.3 + 2 - 0.05);
+        EXPECT_EQ(Calls("max", "initializeSdk"), 1u);
+        RunFor(0.1);
+        EXPECT_EQ(Calls("max", "initializeSdk"), 2u);
+        RunFor(0.3 + 4 - 0.1);
+        EXPECT_EQ(Calls("max", "initializeSdk"), 2u);
+        RunFor(0.1);
+        EXPECT_EQ(Calls("max", "initializeSdk"), 3u);
+    }
+    RunFor(10 * 64);
+    EXPECT_EQ(Calls("max", "initializeSdk"), c.starts);
+    EXPECT_EQ(Ads()->MaxSDKInitted, c.up);
+    EXPECT_EQ(Ads()->AdLoadCallSentForMax, c.up) << "MAX's first loads once MAX is up";
+    EXPECT_EQ(
+        log().Contains("Vardenix: OpenAdsManager : Max SDK initialization failed 10 times in a row. Not "
+                       "trying again."),
+        !c.up);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, MaxStart,
+                         ::testing::Values(MaxStartCase{"SecondTry", 1, 2u, true},
+                                           MaxStartCase{"ThirdTry", 2, 3u, true},
+                                           MaxStartCase{"Never", 99, 10u, false}),
+                         [](const ::testing::TestParamInfo<MaxStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- after the launch
+
+TEST_F(StartupFixture, LaunchAdArrivingAfterTheNoInternetMenuIsDiscarded) {
+    LaunchAdInFirstSession();
+    sims->platform().setOnline(false);
+    // Back online while AdMob starts: the launch ad loads after the menu is up.
+    sims->platform().setReachabilityAt(1.05, engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    Boot();
+    ASSERT_TRUE(RunToMainMenu(2));
+    EXPECT_EQ(MenuReason(), "FailSafeAppOpenAd");
+    RunFor(5);
+    EXPECT_FALSE(sims->admob().ads(AdKind::AppOpen).empty()) << "it did load";
+    EXPECT_TRUE(log().Contains("Vardenix: OpenAdsManager : Timer Over For AppOpenAd To Show"));
+    EXPECT_EQ(Calls("admob", "show"), 0u);
+    EXPECT_FALSE(V()->OpenAdBG->activeSelf());
+}
+
+TEST_F(StartupFixture, ClosedMaxLaunchAdLeavesTheInterstitialTimerRunOut) {
+    LaunchAdInFirstSession(kNetworkMax);
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    EXPECT_EQ(MenuReason(), "HandleAdDidDismissFullScreenContent");
+    EXPECT_LE(V()->lastAdShownTime, E().wallClock().UtcNow().AddSeconds(-V()->adTimerInter));
+    EXPECT_TRUE(V()->canShowInterBecauseOfTimeCheck());
+}
+
+TEST_F(StartupFixture, AutomaticPreloadsStopAfterThreeFailuresOnMax) {
+    NoLaunchAdInFirstSession();
+    config["OpenAds"]["OpenAd"]["Network"] = kNetworkMax;
+    config["OpenAds"]["OpenAd"]["PreLoadOpenAd"] = true;
+    sims->max().loads().setDefault(AdKind::AppOpen, LoadOutcome::Error(204, "No fill", 0.2));
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    RunFor(10);
+    // The first load, then one preload after each of the first three failures.
+    EXPECT_EQ(Calls("max", "loadAppOpenAd"), 4u);
+    EXPECT_EQ(log().Count("Vardenix: OpenAdsManager : OpenAd Pre Loading is Enabled, Loading OpenAd"), 3u);
+    // The next return still loads one (with nothing preloaded to show).
+    Ads()->setOpenAdsDelayTimer(0);
+    Ads()->checkForOpenAdsOnStateChanged(true);
+    Step();
+    EXPECT_EQ(Calls("max", "loadAppOpenAd"), 5u);
+}
+
+TEST_F(StartupFixture, MaxLaunchAdRevenueWaitsForFirebase) {
+    LaunchAdInFirstSession(kNetworkMax);
+    // Firebase is slower than its back-up timer.
+    sims->remoteConfig().setFetch(services::sim::TaskOutcome::Ok(Delivery::AfterSeconds(6)));
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    EXPECT_EQ(sims->analyticsLog().count("firebase", "ad_impression"), 0u);
+    EXPECT_TRUE(
+        log().Contains("Vardenix: OpenAdsManager : ISSUES IN FIREBASE SDK While Logging ad_impression for "
+                       "Max OpenAds. Needs Investigation."));
+    RunFor(12);  // Firebase is up, and the buffer has been flushed
+    const auto impressions = sims->analyticsLog().events("firebase", "ad_impression");
+    ASSERT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions[0].param("ad_unit_name")->value, "ironvale-max-appopen");
+    EXPECT_EQ(sims->analyticsLog().count("firebase", "SDKStartTime"), 1u);
+    EXPECT_EQ(sims->analyticsLog().count("firebase", "AdPaid"), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// A splash scene with the layer's objects over the simulated services, and a main-menu scene to hand
-// over to. Tests script the simulators, then Boot() and run frames.
+// The shipped splash scene (and the rest of the shipped scenes) over the simulated services. Tests
+// script the simulators and the ads configuration, then Boot() and run frames.
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/application.h"
+#include "engine/scenedata/loader.h"
 #include "monetization/FirebaseManager.h"
 #include "monetization/MainThreadDispatcher.h"
 #include "monetization/PlaceholderReader.h"
@@ -49,8 +50,7 @@ class StartupFixture : public testing_harness::EngineFixture {
         registry = sims->services();
         Vardenix::SetServices(&registry);
         PlaceholderReader::Instance().SetResourceLoader([this](const std::string&) { return config.dump(); });
-        E().scenes().Register(0, kSplash, [this](engine::Engine& e) { BuildSplash(e); });
-        E().scenes().Register(1, kMainMenu, [](engine::Engine&) {});
+        engine::RegisterScenes(E(), IRONVALE_CONTENT_DIR);
     }
     void Detach() {
         Vardenix::SetServices(nullptr);
@@ -65,7 +65,13 @@ class StartupFixture : public testing_harness::EngineFixture {
         Attach();
     }
 
-    void Boot() { E().scenes().LoadImmediately(0); }
+    // As the game boots: the splash scene, then its first frame at time 0. `afterLoad` may change the
+    // scene's settings before any of its components starts.
+    void Boot() {
+        E().scenes().LoadImmediately(0);
+        if (afterLoad) afterLoad();
+        E().FrameSeconds(0);
+    }
     bool InMainMenu() { return E().scenes().GetActiveScene().name == kMainMenu; }
     bool RunToMainMenu(double maxSeconds = 30) {
         return RunUntil([this] { return InMainMenu(); }, maxSeconds);
@@ -101,44 +107,20 @@ class StartupFixture : public testing_harness::EngineFixture {
         config["OpenAds"]["OpenAd"]["Network"] = network;
     }
 
+    // Runs between the splash scene's load and its first frame.
+    std::function<void()> afterLoad;
+
+  public:
+    // Reached by scripts of parameterised cases.
+    using testing_harness::EngineFixture::log;
     Vardenix* V() { return Vardenix::Instance(); }
     OpenAdsManager* Ads() { return OpenAdsManager::Instance(); }
     size_t Calls(std::string_view service, std::string_view method) {
         return sims->calls().count(service, method);
     }
-
-    // Extra components placed on the layer's object before it wakes.
-    std::function<void(engine::Engine&, engine::GameObject& root)> addToSplash;
-
-  public:
-    // Reached by scripts of parameterised cases.
     nlohmann::json config;
     std::unique_ptr<services::sim::SimulatedServices> sims;
     services::Services registry;
-
-  private:
-    void BuildSplash(engine::Engine& e) {
-        engine::GameObject* root = e.CreateGameObject("Vardenix");
-        auto* v = root->AddComponent<Vardenix>();
-        v->SplashSceneName = kSplash;
-        v->MainMenuSceneName = kMainMenu;
-        v->SolarEngineID = "sim-solar-app-key";
-        v->AdmobOpenAdID = "admob-open";
-        v->MaxOpenAdID = "max-open";
-        auto child = [&](const char* name) {
-            engine::GameObject* go = e.CreateGameObject(name, root);
-            go->SetActive(false);
-            return go;
-        };
-        v->SolarEngineObj = child("SolarEngineObj");
-        v->SolarEngineObj->AddComponent<Vardenix_SolarEngine>();
-        v->ByteBrewHelperObj = child("ByteBrewHelperObj");
-        v->OpenAdBG = child("OpenAdBG");
-        v->NoInternetDialog = child("NoInternetDialog");
-        e.CreateGameObject("OpenAdsManager", root)->AddComponent<OpenAdsManager>();
-        if (addToSplash) addToSplash(e, *root);
-        e.CreateGameObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
-    }
 };
 
 }  // namespace startup_test

@@ -1,8 +1,13 @@
 // The start-up in the splash scene over the simulated services: counters, consent, the Firebase chain
 // and the single hand-over to the ad networks, whatever the services do.
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
+#include "engine/culture.h"
+#include "engine/log.h"
+#include "engine/ui.h"
 #include "tests/monetization/startup_fixture.h"
 
 namespace {
@@ -23,7 +28,7 @@ TEST_F(Startup, FirstRunCountsSessionOneDayZeroAndLaterRunsCountOn) {
     EXPECT_EQ(V()->SDKsessionNumber, 1);
     EXPECT_EQ(V()->UserDayPlayingTheGame, 0);
     EXPECT_EQ(E().store().GetInt("SDKsessionNumber"), 1);
-    EXPECT_EQ(E().store().GetString("FirstSessionDate"), "2026-01-05 12:00:00");
+    EXPECT_EQ(E().store().GetString("FirstSessionDate"), "1/5/2026 12:00:00 PM");
     EXPECT_TRUE(log().Contains("Vardenix: Vardenix : User Play Day is 0"));
     // No launch ad in this session: the menu follows a network's start.
     EXPECT_EQ(MenuReason(), "DelayedLoadMenu");
@@ -38,7 +43,7 @@ TEST_F(Startup, FirstRunCountsSessionOneDayZeroAndLaterRunsCountOn) {
     ASSERT_TRUE(RunToMainMenu());
     EXPECT_EQ(V()->SDKsessionNumber, 2);
     EXPECT_EQ(V()->UserDayPlayingTheGame, 2);
-    EXPECT_EQ(E().store().GetString("FirstSessionDate"), "2026-01-05 12:00:00");
+    EXPECT_EQ(E().store().GetString("FirstSessionDate"), "1/5/2026 12:00:00 PM");
     EXPECT_DOUBLE_EQ(V()->_baseTotalSeconds, firstRun);
     RunFor(1);
     E().SetApplicationPause(true);
@@ -59,10 +64,42 @@ TEST_F(Startup, UnreadablePlayTimeAndFirstDateCountAsNothing) {
     EXPECT_TRUE(log().ContainsSubstring("Vardenix: Vardenix : Exception in Day Calculation : "));
 }
 
+// A first-session date written by another culture or an older version still counts the days.
+struct StoredDateCase {
+    const char* culture;
+    const char* stored;
+    int days;
+};
+
+class StoredFirstDate : public StartupFixture, public ::testing::WithParamInterface<StoredDateCase> {};
+
+TEST_P(StoredFirstDate, IsReadInTheDeviceCultureThenTheInvariantAndIsoForms) {
+    E().application().culture(*engine::Culture::Named(GetParam().culture));
+    E().store().SetString("FirstSessionDate", GetParam().stored);
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    EXPECT_EQ(V()->UserDayPlayingTheGame, GetParam().days);
+    EXPECT_EQ(E().store().GetString("FirstSessionDate"), GetParam().stored) << "written once only";
+    EXPECT_FALSE(log().ContainsSubstring("Exception in Day Calculation"));
+}
+
+// The clock reads 5 January 2026, 12:00 local time.
+INSTANTIATE_TEST_SUITE_P(Forms, StoredFirstDate,
+                         ::testing::Values(StoredDateCase{"de-DE", "02.01.2026 12:00:00", 3},
+                                           StoredDateCase{"en-US", "1/2/2026 11:59:59 PM", 2},
+                                           StoredDateCase{"de-DE", "12/25/2025 08:00:00", 11},  // invariant
+                                           StoredDateCase{"de-DE", "2025-12-25 08:00:00",
+                                                          11},  // the form an older version wrote
+                                           StoredDateCase{"ja-JP", "2025-12-25T08:00:00", 11}));
+
 struct TimeOfDayCase {
     int hour, minute;
     const char* event;
 };
+
+void PrintTo(const TimeOfDayCase& c, std::ostream* os) {
+    *os << c.hour << ":" << (c.minute < 10 ? "0" : "") << c.minute;
+}
 
 class TimeOfDay : public StartupFixture, public ::testing::WithParamInterface<TimeOfDayCase> {};
 
@@ -82,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Hours, TimeOfDay,
                                            TimeOfDayCase{0, 10, "TimeOfTheDay_GameStart_12_03_AM"},
                                            TimeOfDayCase{9, 0, "TimeOfTheDay_GameStart_09_12_AM"},
                                            TimeOfDayCase{12, 0, "TimeOfTheDay_GameStart_12_03_PM"},
-                                           TimeOfDayCase{11, 59, "TimeOfTheDay_GameStart_09_12_AM"}));
+                                           TimeOfDayCase{11, 59, "TimeOfTheDay_GameStart_09_12_AM"}),
+                         [](const auto& info) {
+                             auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+                             return "At" + two(info.param.hour) + two(info.param.minute);
+                         });
 
 TEST_F(Startup, ConsentAnswerAfterTheLimitChangesNothing) {
     sims->consent().setFormRequired(true);
@@ -179,6 +220,10 @@ struct ChainCase {
     const char* callingPlace;
     bool remoteApplied;
 };
+
+void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FirebaseChain : public StartupFixture, public ::testing::WithParamInterface<ChainCase> {
   protected:
@@ -294,9 +339,7 @@ TEST_F(Startup, ChildSkipsConsentAndStartsAnalyticsWithConsentDenied) {
 }
 
 TEST_F(Startup, MissingSolarEngineKeyQuits) {
-    addToSplash = [](engine::Engine&, engine::GameObject& root) {
-        root.GetComponent<Vardenix>()->SolarEngineID.clear();
-    };
+    afterLoad = [this] { V()->SolarEngineID.clear(); };
     Boot();
     RunFor(1);
     EXPECT_TRUE(E().quitRequested());
@@ -314,9 +357,7 @@ TEST_F(Startup, SolarEngineStartsOnceFromItsChildObject) {
 }
 
 TEST_F(Startup, MainMenuNeedsTheBackgroundLoad) {
-    addToSplash = [](engine::Engine&, engine::GameObject& root) {
-        root.GetComponent<Vardenix>()->MainMenuSceneName = "NoSuchScene";
-    };
+    afterLoad = [this] { V()->MainMenuSceneName = "NoSuchScene"; };
     Boot();
     RunFor(8);
     EXPECT_FALSE(InMainMenu());
@@ -347,5 +388,229 @@ TEST_F(Startup, FocusChangesAfterTheFirstAreHandled) {
     EXPECT_FALSE(V()->pauseOpenAds);
     EXPECT_EQ(V()->FocusCounter, 3);
 }
+
+}  // namespace
+
+namespace {
+
+using namespace startup_test;
+using services::sim::Delivery;
+using services::sim::TaskOutcome;
+
+// ---------------------------------------------------------------- the no-internet dialog of the shipped
+// scene
+
+class NoInternetDialogOnTheShippedScene : public StartupFixture {
+  protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        // A returning user: an earlier good start switched the check on.
+        E().store().SetInt("EnableNoInternetCheck", 1);
+        sims->platform().setOnline(false);
+    }
+    engine::GameObject* Dialog() { return V()->NoInternetDialog; }
+    // The button of the layout the dialog shows (the device is held landscape-left).
+    bool Click(const std::string& button) {
+        engine::Transform* t = Dialog()->transform().Find("Landscape/" + button);
+        if (!t || !t->gameObject().activeInHierarchy()) return false;
+        auto* b = t->gameObject().GetComponent<engine::Button>();
+        return b && b->Click();
+    }
+};
+
+TEST_F(NoInternetDialogOnTheShippedScene, ComesUpAtTheMenuAndItsButtonsWork) {
+    Boot();
+    ASSERT_TRUE(RunToMainMenu(3));
+    // Switching to the menu runs the no-internet check.
+    ASSERT_TRUE(Dialog()->activeSelf());
+    EXPECT_TRUE(log().Contains("Vardenix: Vardenix : Showing Internet Dialog."));
+    EXPECT_FLOAT_EQ(E().time().timeScale(), 0.1f);
+    EXPECT_FALSE(Dialog()->transform().Find("Portrait")->gameObject().activeSelf());
+
+    ASSERT_TRUE(Click("WifiBtnL"));
+    EXPECT_EQ(sims->platform().wifiSettingsOpened(), 1);
+    ASSERT_TRUE(Click("RetryBtnL"));  // still offline: the settings again, the dialog stays
+    EXPECT_EQ(sims->platform().wifiSettingsOpened(), 2);
+    EXPECT_TRUE(Dialog()->activeSelf());
+    EXPECT_FLOAT_EQ(E().time().timeScale(), 0.1f);
+
+    sims->platform().setOnline(true);
+    ASSERT_TRUE(Click("RetryBtnL"));
+    EXPECT_FALSE(Dialog()->activeSelf());
+    EXPECT_FLOAT_EQ(E().time().timeScale(), 1.0f);
+    RunFor(3);
+    // The retry ran the Firebase start-up again, which restarts the networks.
+    EXPECT_TRUE(log().Contains("Vardenix: FirebaseManager : Internet Off Check Reached."));
+    EXPECT_TRUE(FirebaseManager::Instance()._FirebaseOkToUse);
+}
+
+TEST_F(NoInternetDialogOnTheShippedScene, QuitLogsTheEventAndQuits) {
+    Boot();
+    ASSERT_TRUE(RunToMainMenu(3));
+    ASSERT_TRUE(Click("QuiteBtnL"));
+    EXPECT_TRUE(E().quitRequested());
+    EXPECT_EQ(Calls("firebase.analytics", "logEvent"), 0u) << "Firebase never started offline";
+    EXPECT_TRUE(log().Contains(
+        "Vardenix: FirebaseManager : [Firebase] Firebase is not ready for analytics logging."));
+}
+
+// ---------------------------------------------------------------- every step has a time limit
+
+TEST_F(Startup, ConsentFormLeftOpenGoesOnWithConsentRefusedAndALateAnswerChangesNothing) {
+    sims->consent().setFormRequired(true);
+    sims->consent().setForm(
+        {std::nullopt, services::ump::ConsentStatus::Obtained, true, Delivery::AfterSeconds(40)});
+    Boot();
+    RunFor(29);
+    EXPECT_EQ(Calls("firebase.app", "checkAndFixDependenciesAsync"), 0u) << "the form is still up";
+    ASSERT_TRUE(RunToMainMenu(10));
+    EXPECT_TRUE(log().Contains("Vardenix: Vardenix : Consent Form Fail Safe Applied. Consent Refused."));
+    EXPECT_FALSE(V()->consentValue);
+    EXPECT_EQ(sims->max().hasUserConsent(), false);
+    RunFor(5);  // the user answers at 40 s
+    EXPECT_TRUE(log().Contains("Vardenix: Vardenix : Consent Form Closed after its Time Limit. Ignored."));
+    EXPECT_FALSE(V()->consentValue);
+    EXPECT_EQ(Calls("firebase.app", "checkAndFixDependenciesAsync"), 1u);
+}
+
+TEST_F(Startup, SplashTimeLimitBringsTheMenuWithConsentRefused) {
+    sims->consent().setFormRequired(true);
+    sims->consent().setForm({std::nullopt, services::ump::ConsentStatus::Obtained, true, Delivery::Never()});
+    afterLoad = [this] { V()->MaxSplashTime = 4; };
+    Boot();
+    ASSERT_TRUE(RunToMainMenu(4.1));
+    EXPECT_EQ(MenuReason(), "SplashTimeLimit");
+    EXPECT_TRUE(
+        log().Contains("Vardenix: Vardenix : Consent Unknown at the Splash Time Limit. Consent Refused."));
+    EXPECT_FALSE(V()->consentValue);
+    RunFor(2);
+    // The networks were started with the refusal, and Firebase with its consent denied.
+    EXPECT_EQ(sims->max().hasUserConsent(), false);
+    const auto consent = sims->analytics().consent();
+    ASSERT_TRUE(consent);
+    EXPECT_EQ(consent->at(services::firebase::ConsentType::AdUserData),
+              services::firebase::ConsentStatus::Denied);
+    EXPECT_EQ(Calls("admob", "show"), 0u) << "no launch ad over the menu";
+}
+
+TEST_F(Startup, BackupTimerRunsOnlyWhileTheHandOverIsStillToCome) {
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    // A later Firebase start-up (the no-internet retry) whose dependencies never answer.
+    sims->firebaseApp().setDependencies({services::firebase::DependencyStatus::Available, Delivery::Never()});
+    FirebaseManager::Instance().InitializeFirebase(true);
+    RunFor(8);
+    EXPECT_FALSE(log().Contains("Vardenix: Vardenix : Calling Start Logic From FirebaseFailed."));
+    EXPECT_EQ(log().Count("Vardenix: Vardenix : CanCallStartupScene from Call from Timer Logic"), 1u);
+}
+
+TEST_F(Startup, StackTracesAreSetPerLevelAtStart) {
+    engine::Log::SetStackTrace(engine::LogLevel::Debug, engine::StackTrace::Full);
+    Boot();
+    EXPECT_EQ(engine::Log::GetStackTrace(engine::LogLevel::Debug), engine::StackTrace::None);
+    EXPECT_EQ(engine::Log::GetStackTrace(engine::LogLevel::Warning), engine::StackTrace::ScriptOnly);
+    EXPECT_EQ(engine::Log::GetStackTrace(engine::LogLevel::Error), engine::StackTrace::Full);
+}
+
+// ---------------------------------------------------------------- a child is protected on every path
+
+struct ChildPathCase {
+    const char* name;
+    std::function<void(StartupFixture&)> script;
+};
+
+class ChildOnEveryPath : public StartupFixture, public ::testing::WithParamInterface<ChildPathCase> {};
+
+TEST_P(ChildOnEveryPath, GetsAdmobOnlyWithNothingCollectedBeforeAnyNetworkStarts) {
+    AgeAnswer(true);
+    NoLaunchAdInFirstSession();
+    GetParam().script(*this);
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    RunFor(10);
+    EXPECT_EQ(Calls("max", ""), 0u);
+    EXPECT_FALSE(PlaceholderReader::Instance().isMaxEnabled);
+    EXPECT_FALSE(FirebaseManager::Instance()._FirebaseOkToUse);
+    EXPECT_TRUE(sims->analyticsLog().events("firebase").empty());
+    // Collection went off before the first network call.
+    const auto calls = sims->calls().calls();
+    const auto first = [&](std::string_view service, std::string_view method) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].service == service && (method.empty() || calls[i].method == method)) return i;
+        return calls.size();
+    };
+    const size_t analyticsOff = first("firebase.analytics", "setAnalyticsCollectionEnabled");
+    const size_t crashOff = first("firebase.crashlytics", "setCrashlyticsCollectionEnabled");
+    const size_t admob = first("admob", "");
+    ASSERT_LT(admob, calls.size());
+    EXPECT_LT(analyticsOff, admob);
+    EXPECT_LT(crashOff, admob);
+    EXPECT_FALSE(calls[analyticsOff].args["enabled"].get<bool>());
+    EXPECT_FALSE(sims->analytics().collectionEnabled());
+    // Every AdMob request is non-personalised.
+    for (const auto& c : sims->calls().calls("admob"))
+        if (c.args.contains("extras")) {
+            EXPECT_EQ(c.args["extras"].value("npa", ""), "1") << c.method;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ChildOnEveryPath,
+    ::testing::Values(
+        ChildPathCase{"RemoteValuesApplied", [](StartupFixture&) {}},
+        ChildPathCase{"DependenciesMissing",
+                      [](StartupFixture& f) {
+                          f.sims->firebaseApp().setDependencies(
+                              {services::firebase::DependencyStatus::UnavailableMissing});
+                      }},
+        ChildPathCase{
+            "FetchFaulted",
+            [](StartupFixture& f) { f.sims->remoteConfig().setFetch(TaskOutcome::Faulted("timeout")); }},
+        ChildPathCase{"FirebaseNeverAnswers",
+                      [](StartupFixture& f) {
+                          f.sims->firebaseApp().setDependencies(
+                              {services::firebase::DependencyStatus::Available, Delivery::Never()});
+                      }},
+        ChildPathCase{"NoConnection", [](StartupFixture& f) { f.sims->platform().setOnline(false); }}),
+    [](const ::testing::TestParamInfo<ChildPathCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- Solar Engine and the consent
+
+struct SolarConsentCase {
+    const char* name;
+    bool child;
+    bool formRequired;
+    services::ump::ConsentStatus statusAfter;
+    bool allowed;  // what Solar Engine holds in the end
+};
+
+class SolarEngineConsent : public StartupFixture, public ::testing::WithParamInterface<SolarConsentCase> {};
+
+TEST_P(SolarEngineConsent, StartsWithoutConsentAndHearsTheAnswer) {
+    const SolarConsentCase& c = GetParam();
+    AgeAnswer(c.child);
+    sims->consent().setFormRequired(c.formRequired);
+    sims->consent().setForm({std::nullopt, c.statusAfter, true, Delivery::AfterSeconds(1)});
+    Boot();
+    ASSERT_TRUE(RunToMainMenu());
+    const auto init = sims->calls().last("solarengine", "initialize");
+    ASSERT_TRUE(init);
+    EXPECT_FALSE(init->args["adPersonalizationEnabled"].get<bool>()) << "started before the answer";
+    EXPECT_FALSE(init->args["adUserDataEnabled"].get<bool>());
+    ASSERT_TRUE(sims->solarEngine().consent());
+    EXPECT_EQ(*sims->solarEngine().consent(), (services::sim::SolarEngineSim::Consent{c.allowed, c.allowed}));
+    // A refusing user is never registered as allowing.
+    for (const auto& call : sims->calls().calls("solarengine", "updateConsent"))
+        EXPECT_EQ(call.args["adPersonalizationEnabled"].get<bool>(), c.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SolarEngineConsent,
+    ::testing::Values(SolarConsentCase{"Given", false, true, services::ump::ConsentStatus::Obtained, true},
+                      SolarConsentCase{"Refused", false, true, services::ump::ConsentStatus::Required, false},
+                      SolarConsentCase{"NotRequired", false, false, services::ump::ConsentStatus::Obtained,
+                                       true},
+                      SolarConsentCase{"Child", true, false, services::ump::ConsentStatus::Obtained, false}),
+    [](const ::testing::TestParamInfo<SolarConsentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/services/sim_fixture.h"
 
@@ -32,19 +34,24 @@ TEST_F(RecorderTest, AnalyticsLogWritesOneTypedEventALine) {
     EXPECT_EQ(sims->analyticsLog().count("bytebrew"), 1u);
 }
 
-TEST_F(RecorderTest, SavingWritesTheFileOrSaysWhy) {
-    sims->analytics().logEvent("SDKInfo", {firebase::Parameter("Version", "v")});
-    char path[] = "/tmp/ironvale-events-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    sims->analyticsLog().save(path);
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(nlohmann::json::parse(line)["event"], "SDKInfo");
-    std::remove(path);
-    EXPECT_THROW(sims->analyticsLog().save("/nonexistent-dir/events.jsonl"), std::runtime_error);
+TEST_F(RecorderTest, AListenerSeesEveryEventAsItIsAddedFromAnyThread) {
+    // The executable streams the events file from here; service threads log too.
+    std::vector<std::string> seen;
+    sims->analyticsLog().onEvent([&](const AnalyticsEvent& e) { seen.push_back(e.name); });
+    sims->analytics().logEvent("First", {});
+    std::thread other([&] {
+        for (int i = 0; i < 100; ++i) sims->byteBrew().newCustomEvent("FromAThread", {});
+    });
+    for (int i = 0; i < 100; ++i) sims->analytics().logEvent("FromMain", {});
+    other.join();
+    sims->analyticsLog().onEvent({});
+    sims->analytics().logEvent("Unheard", {});
+    ASSERT_EQ(seen.size(), 201u);
+    EXPECT_EQ(seen[0], "First");
+    std::vector<std::string> logged;
+    for (const auto& e : sims->analyticsLog().events()) logged.push_back(e.name);
+    logged.pop_back();
+    EXPECT_EQ(seen, logged) << "in the log's own order";
 }
 
 TEST_F(RecorderTest, EveryCallIsRecordedWithItsArgumentsInOrder) {

@@ -49,10 +49,11 @@ TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
         IRONVALE_CONTENT_DIR + "/input/walk_jump_shoot.json'";
     const Result headless =
         Ironvale(run + " --data-dir '" + Path("a") + "' --events '" + Path("a.jsonl") + "'");
-    ASSERT_EQ(headless.code, 0) << headless.err;
+    // The level is still being played when the run ends: neither won nor lost.
+    ASSERT_EQ(headless.code, 4) << headless.err;
     const Result windowed =
         Ironvale(run + " --window --data-dir '" + Path("b") + "' --events '" + Path("b.jsonl") + "'");
-    ASSERT_EQ(windowed.code, 0) << windowed.err;
+    ASSERT_EQ(windowed.code, 4) << windowed.err;
     const std::string a = Read(Path("a.jsonl")), b = Read(Path("b.jsonl"));
     EXPECT_GT(a.size(), 1000u);
     EXPECT_EQ(a, b);
@@ -63,7 +64,11 @@ TEST_F(WindowCliTest, AScreenshotIsTakenAtItsTimeAndEndsTheRun) {
     const Result r = Ironvale("autoplay --window --screenshot '" + Path("menu.png") +
                               "' --at 10.8 --data-dir '" + Path("d") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("autoplay: ended after 10.800 s (the game quit)"), std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find(
+            "autoplay: scene 1 \"baked scene mainmenu\", no level, none, 10.800 s, 0 coins (the game quit)"),
+        std::string::npos)
+        << r.out;
     int w = 0, h = 0, comps = 0;
     unsigned char* png = stbi_load(Path("menu.png").c_str(), &w, &h, &comps, 3);
     ASSERT_TRUE(png);
@@ -83,7 +88,8 @@ TEST_F(WindowCliTest, PlayOpensTheGameOnRealTime) {
     const Result r =
         Ironvale("play --screenshot '" + Path("play.png") + "' --at 0.5 --data-dir '" + Path("d") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("play: ended after "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nplay: scene 0 \"Splash\", no level, none, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (the game quit)\n"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(Path("play.png")));
 }
 
