@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <iterator>
 
 #include "app/catalog.h"
 #include "app/console.h"
@@ -17,20 +16,6 @@
 
 namespace {
 
-// How long the splash scene took to open the main menu, and what the layer reported for it.
-void PrintStartup(std::ostream& out, Session& s) {
-    for (const SceneVisit& v : s.visits()) {
-        if (v.buildIndex != 1) continue;
-        out << "start-up: main menu after " << SecondsText(v.atSeconds) << " s";
-        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
-        if (const auto* p = reported ? reported->param("Seconds") : nullptr)
-            out << " (SDKStartTime " << p->value.dump() << " s)";
-        out << std::endl;
-        return;
-    }
-    out << "start-up: the main menu was not reached" << std::endl;
-}
-
 // Boots scene 0 and plays until the main menu (build index 1) is the active scene and has had its first
 // frame, in which it initialises the ads layer. False when the run had to end first (a signal, a failed
 // write).
@@ -43,51 +28,6 @@ bool BootToMainMenu(Session& s, RunLoop& loop) {
     throw std::runtime_error(s.engine().quitRequested() ? "the game quit before the main menu was reached"
                                                         : "the main menu was not reached within " +
                                                               SecondsText(kBootSeconds) + " s of start-up");
-}
-
-// The buttons autoplay taps, as a finger would: in the scene with that build index, once a visit, a
-// while after the scene came up and no full-screen ad covered it, in this order. From the menu it plays
-// Survival level 1 with the first character and gun.
-struct AutoTap {
-    int buildIndex;
-    double afterSeconds;
-    const char* button;
-};
-constexpr AutoTap kAutoTaps[] = {
-    {1, 1.0, "PlayBtn"}, {2, 1.0, "ModeSurvival"}, {2, 1.5, "Level1"},
-    {2, 2.0, "PlayBtn"}, {5, 1.0, "SelectBtn"},    {3, 1.0, "SelectBtn"},
-};
-
-// Where autoplay is in the taps of the current scene visit.
-struct AutoTapper {
-    size_t visit = 0;       // number of visits when the current one began
-    size_t next = 0;        // index into kAutoTaps of the next tap to consider
-    double clearSince = 0;  // when the screen was last uncovered by a full-screen ad
-
-    // Taps the current scene's next button when it is due.
-    void Step(Session& s) {
-        if (s.sims().adOnScreen()) {
-            clearSince = s.seconds();
-            return;
-        }
-        if (s.visits().empty()) return;
-        if (visit != s.visits().size()) visit = s.visits().size(), next = 0;
-        const SceneVisit& current = s.visits().back();
-        const double since = std::max(current.atSeconds, clearSince);
-        for (; next < std::size(kAutoTaps); ++next) {
-            const AutoTap& tap = kAutoTaps[next];
-            if (tap.buildIndex != current.buildIndex) continue;
-            if (s.seconds() - since < tap.afterSeconds) return;
-            if (!ClickWidget(s.engine(), tap.button))
-                engine::Log::Warning(std::string("autoplay: no button '") + tap.button + "' to tap");
-        }
-    }
-};
-
-SessionOptions ForTheExecutable(SessionOptions o) {
-    // The console shows game and layer log lines only with --verbose (Console::EchoLog).
-    o.consoleWarnings = false;
-    return o;
 }
 
 // Prints the closing line and gives the exit status; a failed write of the log or events file is
@@ -121,14 +61,13 @@ Target ChooseTarget(const Catalog& catalog, const RunArgs& args, const InputScri
         throw UsageError((sceneFromFile ? script.label() + ": " : std::string()) + "no scene " + sceneText +
                          " (scenes: " + catalog.SceneList() + ")");
     t.mode = args.mode.empty() ? script.mode() : args.mode;
+    // A gameplay scene plays its own mode's levels unless told otherwise: --scene 6 --level 1 is Team 1.
+    if (t.mode.empty()) t.mode = t.scene->levelMode;
     const bool levelFromFile = args.level == 0;
     t.level = levelFromFile ? script.level() : args.level;
     if (t.level > 0) {
         // Without a mode of its own a scene plays the run state's (Survival in a new process).
-        const std::string mode = !t.mode.empty() ? t.mode
-                                 : !t.scene->levelMode.empty()
-                                     ? t.scene->levelMode
-                                     : GameModeName(GameManager::Instance().gameMode);
+        const std::string mode = !t.mode.empty() ? t.mode : GameModeName(GameManager::Instance().gameMode);
         const CatalogScene* holder = !t.scene->levels.empty() ? t.scene : catalog.SceneOfMode(mode);
         if (holder && t.level > static_cast<int>(holder->levels.size()))
             throw UsageError((levelFromFile ? script.label() + ": level " : std::string("--level ")) +
@@ -157,35 +96,23 @@ void CheckClicks(const Catalog& catalog, const Target& target, const InputScript
 
 }  // namespace
 
-int Autoplay(const SessionOptions& options, const ConsoleFlags& flags, std::ostream& out) {
-    InstallStopHandlers();
-    Console console(flags.progress || Console::StderrIsTerminal());
-    if (flags.verbose) console.EchoLog();
-    Session s(ForTheExecutable(options));
-    RunLoop loop(s, out, console);
-    s.Boot();
-    double lastChange = s.seconds();
-    size_t loads = s.sceneLoads();
-    std::string reason;
-    AutoTapper tapper;
-    while (reason.empty()) {
-        tapper.Step(s);
-        if (!loop.Step()) break;
-        if (s.sceneLoads() != loads) {
-            loads = s.sceneLoads();
-            lastChange = s.seconds();
-        }
-        // The splash scene has time limits of its own, all within the boot allowance.
-        const bool menuReached = std::any_of(s.visits().begin(), s.visits().end(),
-                                             [](const SceneVisit& v) { return v.buildIndex == 1; });
-        const double idleLimit = menuReached ? kAutoplayIdleSeconds : kBootSeconds;
-        if (s.seconds() - lastChange >= idleLimit)
-            reason = "no scene change for " + SecondsText(idleLimit) + " s";
-        else if (s.seconds() >= kAutoplayMaxSeconds)
-            reason = "time limit";
+void PrintStartup(std::ostream& out, Session& s) {
+    for (const SceneVisit& v : s.visits()) {
+        if (v.buildIndex != 1) continue;
+        out << "start-up: main menu after " << SecondsText(v.atSeconds) << " s";
+        const auto reported = s.sims().analyticsLog().last("firebase", "SDKStartTime");
+        if (const auto* p = reported ? reported->param("Seconds") : nullptr)
+            out << " (SDKStartTime " << p->value.dump() << " s)";
+        out << std::endl;
+        return;
     }
-    PrintStartup(out, s);
-    return Close(loop, "autoplay", reason, 0, out);
+    out << "start-up: the main menu was not reached" << std::endl;
+}
+
+SessionOptions ForTheExecutable(SessionOptions o) {
+    // The console shows game and layer log lines only with --verbose (Console::EchoLog).
+    o.consoleWarnings = false;
+    return o;
 }
 
 int PlayUntilItEnds(const SessionOptions& options, const ConsoleFlags& flags, const std::string& command,

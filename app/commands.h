@@ -24,11 +24,12 @@ struct RunArgs {
 
 // Simulated seconds the splash scene may take to open the main menu.
 inline constexpr double kBootSeconds = 120;
-// Autoplay ends after this long without a scene change.
-inline constexpr double kAutoplayIdleSeconds = 30;
-inline constexpr double kAutoplayMaxSeconds = 4 * 3600;
 
-int Autoplay(const SessionOptions& options, const ConsoleFlags& console, std::ostream& out);
+// The session options every playing command runs with (game and layer log lines reach the console
+// only with --verbose).
+SessionOptions ForTheExecutable(SessionOptions options);
+// How long the splash scene took to open the main menu, and what the layer reported for it.
+void PrintStartup(std::ostream& out, Session& session);
 int Run(const SessionOptions& options, const ConsoleFlags& console, const RunArgs& args, std::ostream& out);
 // Boots the splash scene and plays until the run ends (the game quits, a signal, a failed write), then
 // prints `command`'s closing line: for front-ends that decide the end themselves (the window).

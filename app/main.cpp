@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/autoplay.h"
 #include "app/check_config.h"
 #include "app/commands.h"
 #include "app/flags.h"
@@ -30,8 +31,10 @@ int main(int argc, char** argv) {
     ConsoleFlags console;
 
     auto* autoplay = app.add_subcommand(
-        "autoplay", "Boot the splash scene, run the start-up and play until no further scene is reached");
+        "autoplay", "Play the whole game with the autopilot, from the splash screen through every level");
     AddRunFlags(*autoplay, options, console);
+    AutoplayArgs autoplayArgs;
+    AddAutoplayFlags(*autoplay, autoplayArgs);
     WindowArgs windowArgs;
     AddWindowFlags(*autoplay, windowArgs);
 
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
     try {
         if (*play) return Play(options, console, playRun, windowArgs, std::cout);
         const WindowFront window(options, windowArgs, false);
-        if (*autoplay) return Autoplay(options, console, std::cout);
+        if (*autoplay) return Autoplay(options, console, autoplayArgs, std::cout);
         if (*runCmd) return Run(options, console, run, std::cout);
         if (*scenes) return PrintScenes(options.contentDir, sceneToList, std::cout);
         if (*validate) return ValidateContentCommand(options.contentDir, std::cout, std::cerr);

@@ -15,8 +15,9 @@ const char* OutcomeName(LevelOutcome outcome) {
 }
 
 const char* ExitStatusHelp() {
-    return "Exit status: 0 the level was won (or no level was played), 3 lost, 4 neither won nor lost when "
-           "the run ended, 1 an error, 2 a refused command line, 130/143 stopped by SIGINT/SIGTERM.";
+    return "Exit status: 0 the level was won (or no level was played; autoplay: every level asked for), 3 "
+           "lost, 4 neither won nor lost when the run ended, 1 an error, 2 a refused command line, 130/143 "
+           "stopped by SIGINT/SIGTERM.";
 }
 
 std::string SecondsText(double seconds) {

@@ -514,6 +514,35 @@ bool NavigationWorld::SamplePosition(const Vector3& source, NavMeshHit& hit, flo
     return true;
 }
 
+bool NavigationWorld::CalculatePath(const Vector3& from, const Vector3& to,
+                                    std::vector<Vector3>& corners) const {
+    corners.clear();
+    dtNavMeshQuery* query = impl_->query;
+    if (!query) return false;
+    const Vector3 reach(2, 4, 2);
+    float start[3], end[3];
+    const dtPolyRef startRef = impl_->Nearest(from, reach, start);
+    const dtPolyRef endRef = impl_->Nearest(to, reach, end);
+    if (!startRef || !endRef) return false;
+    constexpr int kMaxPolys = 256;
+    dtPolyRef polys[kMaxPolys];
+    int count = 0;
+    if (dtStatusFailed(
+            query->findPath(startRef, endRef, start, end, &impl_->filter, polys, &count, kMaxPolys)) ||
+        count == 0)
+        return false;
+    // A partial walk ends at the point of its last polygon nearest to the goal.
+    if (polys[count - 1] != endRef) query->closestPointOnPoly(polys[count - 1], end, end, nullptr);
+    float straight[kMaxStraightPath * 3];
+    int n = 0;
+    if (dtStatusFailed(query->findStraightPath(start, end, polys, count, straight, nullptr, nullptr, &n,
+                                               kMaxStraightPath)))
+        return false;
+    for (int i = 0; i < n; ++i)
+        corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    return !corners.empty();
+}
+
 void NavigationWorld::Advance(float seconds) {
     impl_->Advance(seconds);
 }
@@ -528,6 +557,10 @@ void Navigation::Clear(Engine& engine) {
 
 bool Navigation::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
     return NavigationWorld::Of(Engine::Current()).SamplePosition(source, hit, maxDistance);
+}
+
+bool Navigation::CalculatePath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners) {
+    return NavigationWorld::Of(Engine::Current()).CalculatePath(from, to, corners);
 }
 
 // ---------------------------------------------------------------- NavMeshAgent

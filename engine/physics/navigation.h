@@ -53,6 +53,10 @@ class NavigationWorld final : public Engine::ServiceBase {
     bool built() const;
     int polygonCount() const;
     bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) const;
+    // The corners of the shortest walk on the mesh from `from` to `to` (each end taken to the nearest
+    // point of the mesh within a few units), the start first and the end last. When no walk reaches
+    // `to` the corners end at the reachable point nearest to it. False when an end is off the mesh.
+    bool CalculatePath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners) const;
     // Advances every agent by `seconds` of game time (the engine does this each frame).
     void Advance(float seconds);
 
@@ -71,6 +75,7 @@ struct Navigation {
     static void Clear(Engine& engine);
     // Nearest point on the mesh within `maxDistance` of `source`.
     static bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance);
+    static bool CalculatePath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners);
 };
 
 class NavMeshAgent : public Component {

@@ -47,32 +47,45 @@ class Tweens : public Component {
     std::vector<Tween> running_;
 };
 
+Tweens& On(GameObject& go) {
+    Tweens* tweens = go.GetComponent<Tweens>();
+    return tweens ? *tweens : *go.AddComponent<Tweens>();
+}
+
 }  // namespace
 
 void Fade(CanvasGroup& group, float to, float seconds) {
-    GameObject& go = group.gameObject();
-    Tweens* tweens = go.GetComponent<Tweens>();
-    if (!tweens) tweens = go.AddComponent<Tweens>();
     Ref<CanvasGroup> target(&group);
-    tweens->Add({&group,
-                 [target, from = group.alpha(), to](float p) {
-                     if (CanvasGroup* g = target.get()) g->alpha(Lerp(from, to, p));
-                 },
-                 seconds,
-                 0,
-                 {}});
+    On(group.gameObject())
+        .Add({&group,
+              [target, from = group.alpha(), to](float p) {
+                  if (CanvasGroup* g = target.get()) g->alpha(Lerp(from, to, p));
+              },
+              seconds,
+              0,
+              {}});
+}
+
+void Fill(Image& image, float to, float seconds) {
+    Ref<Image> target(&image);
+    On(image.gameObject())
+        .Add({&image,
+              [target, from = image.fillAmount(), to](float p) {
+                  if (Image* i = target.get()) i->fillAmount(Lerp(from, to, p));
+              },
+              seconds,
+              0,
+              {}});
 }
 
 void Move(Transform& target, const Vector3& to, float seconds, std::function<void()> done) {
     GameObject& go = target.gameObject();
-    Tweens* tweens = go.GetComponent<Tweens>();
-    if (!tweens) tweens = go.AddComponent<Tweens>();
     Ref<GameObject> object(&go);
-    tweens->Add({&target,
-                 [object, from = target.position(), to](float p) {
-                     if (GameObject* g = object.get()) g->transform().position(Lerp(from, to, p));
-                 },
-                 seconds, 0, std::move(done)});
+    On(go).Add({&target,
+                [object, from = target.position(), to](float p) {
+                    if (GameObject* g = object.get()) g->transform().position(Lerp(from, to, p));
+                },
+                seconds, 0, std::move(done)});
 }
 
 void Kill(GameObject& target) {

@@ -9,6 +9,7 @@ namespace engine {
 
 class CanvasGroup;
 class GameObject;
+class Image;
 class Transform;
 
 namespace tween {
@@ -19,6 +20,8 @@ void Fade(CanvasGroup& group, float to, float seconds);
 // Moves the object in a straight line to the world point `to`; `done` runs once, on arrival. A move
 // already running on the object is replaced (its `done` never runs).
 void Move(Transform& target, const Vector3& to, float seconds, std::function<void()> done = {});
+// Moves the image's fill amount from its current value to `to`; a fill already running is replaced.
+void Fill(Image& image, float to, float seconds);
 // Stops every tween running on the object; values stay where they are.
 void Kill(GameObject& target);
 // Tweens running on the object.

@@ -7,7 +7,11 @@
 void ShowRewardedWithFallback(VardenixPlaceholders placeholder, const std::string& subPlaceholder,
                               std::function<void()> completed, std::function<void()> gaveUp) {
     Vardenix* v = Vardenix::Instance();
-    if (!v) return;
+    if (!v) {
+        // Nothing can be shown: the caller still gets its answer.
+        if (gaveUp) gaveUp();
+        return;
+    }
     auto fallback = [placeholder, subPlaceholder, completed, gaveUp = std::move(gaveUp)] {
         if (Vardenix* again = Vardenix::Instance())
             again->showRVInter(placeholder, subPlaceholder, completed, gaveUp);

@@ -13,6 +13,8 @@ class Leaderboard : public engine::Component {
     static Leaderboard* instance();
 
     engine::GameObject* leaderBoardPanel = nullptr;
+    // The multiplier's video control, shown when the board opens after a level.
+    engine::GameObject* upgradeWithAd = nullptr;
     // Run when the panel opens.
     engine::Routine AdjustScrollBar();
 };

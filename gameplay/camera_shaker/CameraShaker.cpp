@@ -36,6 +36,11 @@ void CameraShaker::ShakeOnce(float magnitude, float roughness, float fadeInTime,
     shakes_.push_back({magnitude, roughness, fadeInTime, fadeOutTime, 0, tick, seed});
 }
 
+void CameraShaker::Awake() {
+    restPosition_ = transform().localPosition();
+    restRotation_ = transform().localRotation();
+}
+
 void CameraShaker::Update() {
     const float dt = engine().time().deltaTime();
     posOffset_ = rotOffset_ = engine::Vector3(0);
@@ -48,8 +53,8 @@ void CameraShaker::Update() {
         rotOffset_ += n * amount * DefaultRotInfluence;
     }
     std::erase_if(shakes_, [](const Shake& s) { return s.Envelope() < 0; });
-    transform().localPosition(RestPositionOffset + posOffset_);
-    transform().localEulerAngles(RestRotationOffset + rotOffset_);
+    transform().localPosition(restPosition_ + RestPositionOffset + posOffset_);
+    transform().localRotation(restRotation_ * engine::Euler(RestRotationOffset + rotOffset_));
 }
 
 IRONVALE_COMPONENT(CameraShaker) {

@@ -1,8 +1,8 @@
 #pragma once
 // The least of a camera-shaker package: shakes with a magnitude, a roughness (how fast the jitter
 // changes) and fade-in and fade-out times, summed into a position and rotation offset of the object
-// it sits on. It owns that object's local pose, so it goes on a holder above the camera. Runs on game
-// time.
+// it sits on, around the local pose that object had when it woke. It owns that pose from then on: a
+// camera that something else moves gets the shaker on a holder above it. Runs on game time.
 #include <vector>
 
 #include "engine/component.h"
@@ -16,7 +16,7 @@ class CameraShaker : public engine::Component {
     // How far one unit of magnitude moves (units) and turns (degrees) the object on each axis.
     engine::Vector3 DefaultPosInfluence{0.15f, 0.15f, 0.15f};
     engine::Vector3 DefaultRotInfluence{1, 1, 1};
-    // The object's pose when no shake runs (local position and Euler angles).
+    // Added to the pose the object woke with, shaking or not (local position and Euler angles).
     engine::Vector3 RestPositionOffset{0, 0, 0};
     engine::Vector3 RestRotationOffset{0, 0, 0};
 
@@ -28,6 +28,7 @@ class CameraShaker : public engine::Component {
     engine::Vector3 rotationOffset() const { return rotOffset_; }
 
   protected:
+    void Awake() override;
     void Update() override;
 
   private:
@@ -41,4 +42,6 @@ class CameraShaker : public engine::Component {
     };
     std::vector<Shake> shakes_;
     engine::Vector3 posOffset_{0}, rotOffset_{0};
+    engine::Vector3 restPosition_{0};
+    engine::Quaternion restRotation_{1, 0, 0, 0};
 };

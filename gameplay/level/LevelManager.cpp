@@ -137,7 +137,7 @@ void LevelManager::Start() {
     isTimerEnabled = currentLevel->isTimeBased;
     if (gm.CurrentLevel == 1 && currentLevel->StartCutscene) {
         SetActive(CutsceneSkipButton, true);
-        StartCoroutine(OpeningCutscene(currentLevel->StartCutsceneTime));
+        cutscene_ = StartCoroutine(OpeningCutscene(currentLevel->StartCutsceneTime));
     } else {
         if (gm.CurrentLevel == 1) SetActive(CutsceneSkipButton, false);
         ActivateLevel();
@@ -230,7 +230,10 @@ void LevelManager::EndCutscene() {
 
 void LevelManager::skipcutscene() {
     SetActive(SkipCutScenPanel, false);
-    StopAllCoroutines();
+    // A skip earned after the cutscene has ended would start the level over; the other routines (the
+    // end of the level among them) are not the cutscene's.
+    if (!cutscene_.IsRunning()) return;
+    StopCoroutine(cutscene_);
     EndCutscene();
 }
 

@@ -130,7 +130,9 @@ class LevelManager : public engine::Component {
     void OnFps(engine::GameObject* Enemy);
 
     void SetKillCount(int32_t killed);
+    // Ends the opening cutscene at once; does nothing once it has ended.
     void skipcutscene();
+    bool cutsceneRunning() const { return cutscene_.IsRunning(); }
     void SkipCutSceneOnAvailability() { skipcutscene(); }
     void DeActivateSkipCutScenPanel();
     void GunDisable();
@@ -174,6 +176,7 @@ class LevelManager : public engine::Component {
     engine::Routine DelayedLoad(int buildIndex);
     engine::Routine LoadingBar();
 
+    engine::RoutineHandle cutscene_;
     float fullLevelTime_ = 0;
     bool outcomeDecided_ = false;
     bool won_ = false;

@@ -231,10 +231,51 @@ TEST_F(CliTest, OpeningCutsceneWritesItsSubtitleToTheLog) {
     EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", subtitle), std::string::npos) << "the level follows";
 }
 
-TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
-    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") + "'");
-    EXPECT_EQ(r.code, 4) << "autoplay does not play the level yet\n" << r.err;
-    EXPECT_EQ(r.err, "");
+TEST_F(CliTest, TheDailyRewardIsClaimedAndDoubledThenNotDueAgainTheSameDay) {
+    const std::string data = Path("data");
+    const std::string input = std::string(IRONVALE_CONTENT_DIR) + "/input/daily_reward.json";
+    const Result run =
+        Ironvale("run --scene 1 --seconds 16 --input '" + input + "' --data-dir '" + data + "'");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
+    EXPECT_NE(prefs.out.find("coins\tint\t200\n"), std::string::npos) << prefs.out;
+    EXPECT_NE(prefs.out.find("continuesDaysPlaying\tint\t1\n"), std::string::npos) << prefs.out;
+    // Each run starts at the same simulated hour: the second one finds today claimed.
+    const Result again =
+        Ironvale("run --scene 1 --seconds 16 --input '" + input + "' --data-dir '" + data + "'");
+    EXPECT_NE(again.err.find("no clickable button 'Day1'"), std::string::npos) << again.err;
+    EXPECT_NE(Ironvale("prefs --data-dir '" + data + "'").out.find("coins\tint\t200\n"), std::string::npos);
+}
+
+TEST_F(CliTest, TheLevelCompleteOfferIsTakenAndDeclinedWithNoFill) {
+    const std::string content = IRONVALE_CONTENT_DIR;
+    const std::string level = "run --scene 4 --mode Survival --level 10 --seconds 22 --input '" + content;
+    const Result taken = Ironvale(level + "/input/s10_coin_offer.json' --data-dir '" + Path("taken") + "'");
+    ASSERT_EQ(taken.code, 0) << taken.err;
+    EXPECT_NE(Ironvale("prefs --data-dir '" + Path("taken") + "'").out.find("coins\tint\t1100\n"),
+              std::string::npos)
+        << "four soldiers and the video";
+
+    const Result declined =
+        Ironvale(level + "/input/s10_coin_decline.json' --sim '" + content +
+                 "/sim/no_fill.json' --data-dir '" + Path("declined") + "' --log '" + Path("log.txt") + "'");
+    ASSERT_EQ(declined.code, 0) << declined.err;
+    EXPECT_EQ(declined.err.find("no clickable button"), std::string::npos) << "No thanks closed the panel";
+    EXPECT_NE(Ironvale("prefs --data-dir '" + Path("declined") + "'").out.find("coins\tint\t600\n"),
+              std::string::npos);
+    const std::string log = Read(Path("log.txt"));
+    const size_t failed =
+        log.find("AdStatus AdFailedToShow: Placeholder: Reward: SubPlaceholder: RewardLevelComplete");
+    ASSERT_NE(failed, std::string::npos) << "the countdown asked for the video";
+    EXPECT_NE(
+        log.find("AdStatus AdRequest: Placeholder: LevelComplete: SubPlaceholder: level_complete", failed),
+        std::string::npos)
+        << "then the decline went on to the interstitial";
+}
+
+TEST_F(CliTest, AutoplayGoesFromTheMenuThroughTheSelectionScreensIntoTheLevelAndBack) {
+    const Result r = Ironvale("autoplay --modes Survival --levels 1 --data-dir '" + Path("data") +
+                              "' --log '" + Path("log.txt") + "' --report '" + Path("report.json") + "'");
     // Play is tapped a second after the menu comes up and the app-open ads over it have closed; level
     // select follows its half-second background load.
     const std::string menuLine = "scene 1 \"baked scene mainmenu\" at ",
@@ -247,30 +288,105 @@ TEST_F(CliTest, AutoplayGoesFromTheMenuIntoALevelAndStopsWhenNoSceneFollows) {
     const double selectAt = std::stod(r.out.substr(select + selectLine.size()));
     EXPECT_GE(selectAt - menuAt, 1.5 - 0.02) << r.out;
     EXPECT_LT(selectAt - menuAt, 10.0) << r.out;
-    // Then Survival level 1 with the first character and gun, through both selection screens.
+    // Then Survival level 1 through both selection screens, and back to the menu once it is done.
     const size_t characters = r.out.find("scene 5 \"VehicleSelection\" at ", select),
                  guns = r.out.find("scene 3 \"GunSelection\" at ", characters),
-                 level = r.out.find("scene 4 \"GamePlay\" at ", guns);
+                 level = r.out.find("scene 4 \"GamePlay\" at ", guns), back = r.out.find(menuLine, level);
     EXPECT_NE(characters, std::string::npos) << r.out;
     EXPECT_NE(guns, std::string::npos) << r.out;
     EXPECT_NE(level, std::string::npos) << r.out;
-    EXPECT_EQ(r.err.find("autoplay: no button"), std::string::npos) << r.err;
+    EXPECT_NE(back, std::string::npos) << r.out;
     // The default simulator scenario shows the launch app-open ad, and the menu follows its close.
     EXPECT_NE(Read(Path("log.txt")).find("Call sent to Show MainMenu from OnAdFullScreenContentClosed\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << r.out;
-    EXPECT_EQ(LastLine(r.out).rfind("autoplay: scene 4 \"GamePlay\", Survival level 1, none, ", 0), 0u)
-        << r.out;
-    EXPECT_NE(LastLine(r.out).find(" coins (no scene change for 30.000 s)"), std::string::npos) << r.out;
+    // A line for the level on stderr and nothing else, a row of the table, and the exit status says
+    // whether it was won.
+    std::istringstream errLines(r.err);
+    int levelLines = 0;
+    for (std::string line; std::getline(errLines, line);) {
+        levelLines += line.rfind("autoplay: Survival 1 \"", 0) == 0;
+        EXPECT_TRUE(line.rfind("autoplay: ", 0) == 0 ||
+                    line.rfind("ironvale: building the navigation mesh took ", 0) == 0)
+            << line;
+    }
+    EXPECT_EQ(levelLines, 1) << r.err;
+    EXPECT_NE(r.out.find("\nSurvival     1  "), std::string::npos) << r.out;
+    EXPECT_EQ(LastLine(r.out).rfind("autoplay: ", 0), 0u) << r.out;
+    const nlohmann::json report = nlohmann::json::parse(Read(Path("report.json")));
+    ASSERT_EQ(report["levels"].size(), 1u) << report.dump();
+    EXPECT_EQ(r.code, report["levels"][0]["outcome"] == "won" ? 0 : 4) << r.out << r.err;
+}
+
+TEST_F(CliTest, AutoplayIsTheSameGameForTheSameSeed) {
+    // Level 7 is reached through six skip videos, both selection screens and the offers on the way.
+    auto play = [&](const std::string& run) {
+        return Ironvale("autoplay --modes Survival --levels 7 --seed 5 --data-dir '" + Path(run) +
+                        "' --log '" + Path(run + ".log") + "' --events '" + Path(run + ".events") +
+                        "' --report '" + Path(run + ".json") + "'");
+    };
+    const Result first = play("first"), second = play("second");
+    EXPECT_EQ(first.code, second.code);
+    const std::string log = Read(Path("first.log")), events = Read(Path("first.events"));
+    EXPECT_NE(log.find("autopilot: tap UnlockNextLevel"), std::string::npos) << log;
+    EXPECT_EQ(log, Read(Path("second.log")));
+    EXPECT_EQ(events, Read(Path("second.events")));
+    EXPECT_FALSE(events.empty());
+    // The report: the run's figures and one entry per level, with its ads by format.
+    const nlohmann::json report = nlohmann::json::parse(Read(Path("first.json")));
+    EXPECT_EQ(report["seed"], 5);
+    for (const char* key : {"simulated_seconds", "wall_seconds", "peak_rss_kb"})
+        EXPECT_TRUE(report[key].is_number()) << key << " in " << report.dump();
+    ASSERT_EQ(report["levels"].size(), 1u);
+    const nlohmann::json& level = report["levels"][0];
+    for (const char* key :
+         {"mode", "level", "title", "outcome", "tries", "simulated_seconds", "wall_seconds", "coins", "ads"})
+        EXPECT_TRUE(level.contains(key)) << key << " in " << level.dump();
+    EXPECT_EQ(level["mode"], "Survival");
+    EXPECT_EQ(level["level"], 7);
+    EXPECT_GE(level["ads"]["rewarded"].get<int>(), 6) << "a skip video for each locked level before it";
+    // Only the wall clock differs.
+    nlohmann::json again = nlohmann::json::parse(Read(Path("second.json")))["levels"][0];
+    nlohmann::json once = level;
+    once.erase("wall_seconds");
+    again.erase("wall_seconds");
+    EXPECT_EQ(once, again);
+}
+
+struct BadAutoplayFlag {
+    const char* args;
+    const char* message;
+};
+
+TEST_F(CliTest, AutoplayRefusesWhatItCannotPlay) {
+    for (const BadAutoplayFlag& c :
+         {BadAutoplayFlag{"--levels 0", "'0' is not a level number"},
+          BadAutoplayFlag{"--levels 5-3", "'5-3' runs backwards"},
+          BadAutoplayFlag{"--levels 2,x", "'x' is not a level number"},
+          BadAutoplayFlag{"--modes Survival,CityMode", "CityMode"}, BadAutoplayFlag{"--until level", "level"},
+          BadAutoplayFlag{"--tries 0", "--tries"},
+          BadAutoplayFlag{"--modes Team --levels 11", "no level matches"}}) {
+        const Result r = Ironvale(std::string("autoplay ") + c.args + " --data-dir '" + Path("data") + "'");
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+TEST_F(CliTest, AutoplayUntilTheMenuStopsThere) {
+    const Result r = Ironvale("autoplay --until menu --data-dir '" + Path("data") + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("scene 1 \"baked scene mainmenu\" at "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("scene 2 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("autoplay: Survival"), std::string::npos) << r.err;
+    EXPECT_NE(LastLine(r.out).find("(reached the main menu)"), std::string::npos) << r.out;
 }
 
 TEST_F(CliTest, AutoplayReachesTheMenuOnEveryShippedScenario) {
     for (const auto& entry : fs::directory_iterator(std::string(IRONVALE_CONTENT_DIR) + "/sim")) {
         const std::string name = entry.path().stem().string();
-        const Result r = Ironvale("autoplay --sim '" + entry.path().string() + "' --data-dir '" + Path(name) +
-                                  "' --events '" + Path(name + ".events") + "'");
-        // 4: it goes on into a level that it does not play.
-        EXPECT_TRUE(r.code == 0 || r.code == 4) << name << ": " << r.code << " " << r.err;
+        const Result r = Ironvale("autoplay --until menu --sim '" + entry.path().string() + "' --data-dir '" +
+                                  Path(name) + "' --events '" + Path(name + ".events") + "'");
+        EXPECT_EQ(r.code, 0) << name << ": " << r.err;
         EXPECT_NE(r.out.find("start-up: main menu after "), std::string::npos) << name << ": " << r.out;
         if (name == "offline") {
             // The age answer, 0.3 s before Firebase and 0.5 s before the hand-over, each to the frame.
@@ -291,9 +407,11 @@ TEST_F(CliTest, AutoplayReachesTheMenuOnEveryShippedScenario) {
 }
 
 TEST_F(CliTest, AutoplayChainsTheAppOpenAdsAndFailsTheLoadingBannerOverToAdmob) {
-    const Result r = Ironvale("autoplay --data-dir '" + Path("data") + "' --log '" + Path("log.txt") +
-                              "' --sim '" + std::string(IRONVALE_CONTENT_DIR) + "/sim/banner_failover.json'");
-    ASSERT_EQ(r.code, 4) << "it ends in a level it does not play\n" << r.err;
+    // Through the menu's loading screen into Survival level 1.
+    const Result r = Ironvale("autoplay --modes Survival --levels 1 --data-dir '" + Path("data") +
+                              "' --log '" + Path("log.txt") + "' --sim '" +
+                              std::string(IRONVALE_CONTENT_DIR) + "/sim/banner_failover.json'");
+    ASSERT_TRUE(r.code == 0 || r.code == 3 || r.code == 4) << r.code << ": " << r.err;
     const std::string log = Read(Path("log.txt"));
     for (const char* line : {
              " warning Vardenix: MultipleOpenAds : App open 1 ad full screen content closed.\n",
@@ -415,6 +533,10 @@ TEST_F(CliTest, AnInputFileNamesTheSceneModeAndLevelItWasWrittenFor) {
                                   "' --data-dir '" + Path("data") + "'");
     EXPECT_EQ(LastLine(flags.out), "run: scene 6 \"GamePlayTeam\", Team level 2, none, 1.000 s, 0 coins")
         << flags.err;
+    // Without a mode from the file or the flags, a gameplay scene plays its own mode's levels.
+    const Result own = Ironvale("run --seconds 1 --scene 7 --level 2 --data-dir '" + Path("data") + "'");
+    EXPECT_EQ(LastLine(own.out), "run: scene 7 \"GamePlaySniper\", Sniper level 2, none, 1.000 s, 0 coins")
+        << own.err;
 }
 
 // The exit status tells the outcome of the level played last.
@@ -443,8 +565,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Won",
                     "run --scene 6 --mode Team --level 3 --seconds 30 --input CONTENT/input/t03_rescue.json",
                     0, "run: scene 6 \"GamePlayTeam\", Team level 3, won, "},
-        OutcomeCase{"LostOnTheTimer", "run --scene 4 --mode Survival --level 2 --seconds 70", 3,
-                    "run: scene 4 \"GamePlay\", Survival level 2, lost, 70.001 s, 0 coins"},
+        OutcomeCase{"LostOnTheTimer", "run --scene 4 --mode Survival --level 6 --seconds 160", 3,
+                    "run: scene 4 \"GamePlay\", Survival level 6, lost, 160.003 s, 0 coins"},
         OutcomeCase{"StillPlaying", "run --scene 4 --level 4 --seconds 1", 4,
                     "run: scene 4 \"GamePlay\", Survival level 4, none, 1.000 s, 0 coins"},
         OutcomeCase{"NoLevel", "run --scene 2 --seconds 1", 0,

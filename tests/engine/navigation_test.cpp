@@ -116,6 +116,30 @@ TEST_F(NavigationTest, StoppingWarpingAndAgentsOffTheMesh) {
     EXPECT_FALSE(Navigation::SamplePosition({3, 0, 40}, hit, 3));
 }
 
+TEST_F(NavigationTest, APathGoesAroundTheWallAndEndsNearestToAGoalOffTheMesh) {
+    std::vector<Vector3> corners;
+    EXPECT_FALSE(Navigation::CalculatePath({0, 0, -6}, {0, 0, 6}, corners)) << "no mesh yet";
+    ASSERT_TRUE(Navigation::Build(E()));
+    ASSERT_TRUE(Navigation::CalculatePath({0, 0, -6}, {0, 0, 6}, corners));
+    ASSERT_GE(corners.size(), 3u) << "a turn at the wall's open end";
+    EXPECT_LT(Distance(corners.front(), {0, 0, -6}), 0.3f);
+    EXPECT_LT(Distance(corners.back(), {0, 0, 6}), 0.3f);
+    float length = 0;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        length += Distance(corners[i - 1], corners[i]);
+        // No leg crosses the wall.
+        for (float t = 0; t <= 1; t += 0.05f)
+            ASSERT_FALSE(InsideWall(Lerp(corners[i - 1], corners[i], t), 0));
+    }
+    EXPECT_GT(length, 19.0f);
+    // A goal inside the wall: the walk ends beside it.
+    ASSERT_TRUE(Navigation::CalculatePath({0, 0, -6}, {0, 1, 0}, corners));
+    EXPECT_LT(Distance(corners.back(), {0, 0, 0}), 1.5f);
+    // A start far off the mesh has no walk.
+    EXPECT_FALSE(Navigation::CalculatePath({0, 0, 60}, {0, 0, 6}, corners));
+    EXPECT_TRUE(corners.empty());
+}
+
 TEST_F(NavigationTest, BuildWithoutLevelGeometryFails) {
     for (auto* c : E().FindObjectsOfType<Collider>()) c->enabled(false);
     EXPECT_FALSE(Navigation::Build(E()));

@@ -13,7 +13,6 @@
 #include "engine/device.h"
 #include "engine/ui.h"
 #include "frontend/menu/MainMenu.h"
-#include "frontend/menu/NoRewardDue.h"
 #include "gameplay/level/LevelManager.h"
 #include "monetization/Vardenix.h"
 #include "tests/frontend/shipped_game.h"
@@ -30,9 +29,13 @@ constexpr const char* kPrivacyPage = "https://ironvale.example/privacy-policy";
 class MainMenuTest : public ShippedGame {
   protected:
     engine::Animator* Animator(const char* object) { return Find(object)->GetComponent<engine::Animator>(); }
-    // Called in the frame the menu scene was built, before its first frame: the daily reward's flow has
-    // not ended, so its slot must not report "nothing due".
-    void KeepTheRewardOpen() { Find("DailyReward")->GetComponent<NoRewardDue>()->enabled(false); }
+    // A daily reward claimed an hour before the run starts: nothing is due today.
+    void ClaimedThisMorning() {
+        const std::pair<const char*, int> keys[] = {{"isFirstTime", 1},  {"olddateyear", 2026},
+                                                    {"olddatemonth", 1}, {"olddateday", 5},
+                                                    {"olddatehour", 11}, {"continuesDaysPlaying", 1}};
+        for (const auto& [key, value] : keys) E().store().SetInt(key, value);
+    }
     size_t InterstitialShows() {
         return sims().calls().count("max", "showInterstitial") +
                sims().calls().count("admob", "showInterstitial");
@@ -129,7 +132,6 @@ TEST_F(MainMenuTest, ReturnsFromAPausedLevelAtNormalSpeedWithSound) {
 TEST_F(MainMenuTest, ButtonsWorkBeforeTheIntroAndTheIntroWaitsForTheDailyReward) {
     session->Boot();
     ASSERT_TRUE(session->RunUntil([&] { return Active() == 1; }, 30));
-    KeepTheRewardOpen();
     RunFor(2);
     EXPECT_FALSE(Animator("Buttons")->enabled());
     EXPECT_FALSE(Animator("Title")->enabled());
@@ -156,12 +158,13 @@ TEST_F(MainMenuTest, ButtonsWorkBeforeTheIntroAndTheIntroWaitsForTheDailyReward)
     ASSERT_TRUE(Click("PlayBtn"));
     ASSERT_TRUE(RunUntilScene(2)) << "Play works in the rest pose too";
 
-    E().scenes().LoadScene(1);
-    Step();
-    KeepTheRewardOpen();
+    Enter(1);
     RunFor(1);
     EXPECT_FALSE(Animator("Buttons")->enabled()) << "the reward is still open";
-    MainMenu::IsMainMenuShow = true;  // the daily reward's flow ended
+    ASSERT_TRUE(Click("Day1"));
+    RunFor(2.1);
+    EXPECT_FALSE(Animator("Buttons")->enabled()) << "the double-reward offer is up";
+    ASSERT_TRUE(Click("DoubleClose"));  // the daily reward's flow ends
     Step();
     EXPECT_TRUE(Animator("Buttons")->enabled());
     EXPECT_TRUE(Animator("Title")->enabled());
@@ -173,6 +176,7 @@ TEST_F(MainMenuTest, ButtonsWorkBeforeTheIntroAndTheIntroWaitsForTheDailyReward)
 }
 
 TEST_F(MainMenuTest, NothingDueStartsTheIntroAtOnce) {
+    ClaimedThisMorning();
     BootToMenu();
     Step();
     EXPECT_TRUE(MainMenu::IsMainMenuShow);

@@ -53,6 +53,22 @@ class ShippedGame : public ::testing::Test {
         engine::ProcessStatics::ResetAll();
         session = std::make_unique<Session>(options);
     }
+    // Ends this run as a crash would, in the middle of the frame loop: the new process finds the store
+    // file as it is on disk now, before any teardown could write to it. Needs UseStoreOnDisk().
+    void CrashProcess() {
+        namespace fs = std::filesystem;
+        const fs::path snapshot = dataDir_ + ".crash";
+        fs::create_directories(snapshot);
+        for (const auto& file : fs::directory_iterator(dataDir_))
+            // The shared-memory index is rebuilt from the log by the next opening.
+            if (file.path().extension() != ".sqlite-shm")
+                fs::copy_file(file.path(), snapshot / file.path().filename());
+        session.reset();
+        engine::ProcessStatics::ResetAll();
+        fs::remove_all(dataDir_);
+        fs::rename(snapshot, dataDir_);
+        session = std::make_unique<Session>(options);
+    }
 
     engine::Engine& E() { return session->engine(); }
     services::sim::SimulatedServices& sims() { return session->sims(); }
@@ -63,6 +79,18 @@ class ShippedGame : public ::testing::Test {
         session->Boot();
         ASSERT_TRUE(session->RunUntil([&] { return Active() == 1; }, 30)) << "the start-up opens the menu";
         session->Step();
+    }
+    // Boots to the main menu and runs until the app-open ads shown over it have gone: nothing full-screen
+    // for half a second.
+    void BootToMenuInView() {
+        BootToMenu();
+        double clear = 0;
+        ASSERT_TRUE(session->RunUntil(
+            [&] {
+                clear = sims().adOnScreen() ? 0 : clear + options.dt;
+                return clear >= 0.5;
+            },
+            20));
     }
     // Loads a scene the way a screen's button does, and runs its first frame.
     void Enter(int buildIndex) {

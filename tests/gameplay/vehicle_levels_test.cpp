@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                      GM::Survival,
                      1,
                      "s01_bike.json",
-                     30,
+                     40,
                      {"Bike: get in", "Bike: stunt", "Ring: Ring1", "Ring: Ring5"},
                      0,
                      100},

@@ -124,7 +124,9 @@ TEST_F(VehiclesTest, Level2StartsOnTheBikeAndTheChaseTargetTakesThePlayerOffOnce
 TEST_F(VehiclesTest, TheTankIsBoardedDrivenFiredAtMostEveryTwoSecondsAndLeft) {
     Enter(GM::Survival, 4);
     E().input().SetAxis("Vertical", 1);
-    ASSERT_TRUE(RunUntil([&] { return log().Contains("Enter tank."); }, 5));
+    // Every trigger the player's colliders meet logs the entry; the tank's fade shows it was the tank.
+    ASSERT_TRUE(RunUntil([&] { return Obj("TankFade")->activeSelf(); }, 5));
+    EXPECT_TRUE(log().Contains("Enter tank."));
     E().input().SetAxis("Vertical", 0);
     engine::GameObject* tank = Obj("PlayerTank");
     EXPECT_TRUE(Obj("TankFade")->activeSelf());
@@ -196,7 +198,7 @@ TEST_F(VehiclesTest, ALevelWithoutItsTankEntryStillBoardsTheTankItWalksInto) {
     objectives->ObjectivesText.clear();
     Player().GetComponent<PlayerScript>()->DummyTank = nullptr;
     E().input().SetAxis("Vertical", 1);
-    ASSERT_TRUE(RunUntil([&] { return log().Contains("Enter tank."); }, 5));
+    ASSERT_TRUE(RunUntil([&] { return Obj("TankFade")->activeSelf(); }, 5));
     E().input().SetAxis("Vertical", 0);
     RunFor(2.0);
     EXPECT_TRUE(Obj("PlayerTank")->activeSelf());

@@ -39,13 +39,22 @@ class SessionFixture : public ::testing::Test {
         ASSERT_TRUE(session->RunUntil([&] { return ActiveScene() == 1; }, 60)) << "no main menu";
     }
     // The menu once the launch ad and the chained app-open ads after it are gone, as a player
-    // would wait for them before tapping on.
+    // would wait for them before tapping on, and the daily reward that a first launch offers over it
+    // claimed and its double-reward offer declined.
     void MenuWithoutAds() {
         BootToMenu();
         for (int ads = 0; ads < 4; ++ads) {
             ASSERT_TRUE(session->RunUntil([&] { return !sims().adOnScreen(); }, 30));
             session->RunFor(1.0);
-            if (!sims().adOnScreen()) return;
+            if (!sims().adOnScreen()) {
+                if (E().Find("DailyDialog")) {
+                    ASSERT_TRUE(ClickWidget(E(), "Day1"));
+                    session->RunFor(2.1);
+                    ASSERT_TRUE(ClickWidget(E(), "DoubleClose"));
+                    session->Step();
+                }
+                return;
+            }
         }
         FAIL() << "full-screen ads keep covering the menu";
     }

@@ -61,14 +61,17 @@ TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
 }
 
 TEST_F(WindowCliTest, AScreenshotIsTakenAtItsTimeAndEndsTheRun) {
-    const Result r = Ironvale("autoplay --window --screenshot '" + Path("menu.png") +
+    // Today's daily reward has been claimed, so that no dialog covers the menu.
+    ASSERT_EQ(Ironvale("run --scene 1 --seconds 16 --input '" + std::string(IRONVALE_CONTENT_DIR) +
+                       "/input/daily_reward.json' --data-dir '" + Path("d") + "'")
+                  .code,
+              0);
+    const Result r = Ironvale("run --window --scene 1 --seconds 30 --screenshot '" + Path("menu.png") +
                               "' --at 10.8 --data-dir '" + Path("d") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(
-        r.out.find(
-            "autoplay: scene 1 \"baked scene mainmenu\", no level, none, 10.800 s, 0 coins (the game quit)"),
-        std::string::npos)
+    EXPECT_NE(r.out.find("run: scene 1 \"baked scene mainmenu\", no level, none, "), std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find("(the game quit)\n"), std::string::npos) << r.out;
     int w = 0, h = 0, comps = 0;
     unsigned char* png = stbi_load(Path("menu.png").c_str(), &w, &h, &comps, 3);
     ASSERT_TRUE(png);
@@ -82,6 +85,16 @@ TEST_F(WindowCliTest, AScreenshotIsTakenAtItsTimeAndEndsTheRun) {
             ++green;
     stbi_image_free(png);
     EXPECT_GT(green, 10000);
+}
+
+TEST_F(WindowCliTest, AutoplayInTheWindowEndsAtItsScreenshot) {
+    const Result r = Ironvale("autoplay --window --screenshot '" + Path("auto.png") +
+                              "' --at 4 --data-dir '" + Path("e") + "'");
+    // The run ends before the levels asked for were played: neither won nor lost.
+    ASSERT_EQ(r.code, 4) << r.err;
+    EXPECT_NE(r.out.find(" levels won, 4.0 s simulated in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(the game quit)\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(Path("auto.png")));
 }
 
 TEST_F(WindowCliTest, PlayOpensTheGameOnRealTime) {
