@@ -18,6 +18,8 @@ void LastBulletEffect::ShootBullet(engine::Transform* startPostion, engine::Tran
         player->transform().position(startPostion->position());
         player->transform().rotation(startPostion->rotation());
     }
+    // The last shot's arrival hid the visible bullet; a new shot flies with it again.
+    if (engine::Transform* visible = Bullet->transform().GetChild(0)) visible->gameObject().SetActive(true);
     if (muzzle) {
         muzzle->LookAt(*endPostion);
         Bullet->transform().position(muzzle->position());
@@ -59,8 +61,10 @@ void LastBulletPlayer::Start() {
 
 void BulletEffectCall::Start() {
     auto* sequence = LastBulletEffect ? LastBulletEffect->GetComponent<::LastBulletEffect>() : nullptr;
-    if (sequence && StartPoint && EndPoint)
-        sequence->ShootBullet(&StartPoint->transform(), &EndPoint->transform(), true);
+    if (!sequence || !StartPoint || !EndPoint) return;
+    // The bullet flies only while its sequence is shown, and a cutscene's shot is there to be seen.
+    LastBulletEffect->SetActive(true);
+    sequence->ShootBullet(&StartPoint->transform(), &EndPoint->transform(), true);
 }
 
 IRONVALE_COMPONENT(LastBulletEffect) {

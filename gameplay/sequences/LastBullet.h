@@ -38,7 +38,8 @@ class LastBulletPlayer : public engine::Component {
     void Start() override;
 };
 
-// A cutscene's scripted shot from one point to another.
+// A cutscene's scripted shot from one point to another: the sequence shows, the bullet flies and the
+// marked enemy dies on arrival; the level goes on.
 class BulletEffectCall : public engine::Component {
   public:
     engine::GameObject* LastBulletEffect = nullptr;

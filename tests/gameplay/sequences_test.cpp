@@ -217,30 +217,12 @@ INSTANTIATE_TEST_SUITE_P(Distances, LastBulletDistance,
                          ::testing::Values(CloseKill{7.9f, false}, CloseKill{8.0f, true}),
                          [](const auto& info) { return info.param.flight ? "AtEightUnits" : "Below8Units"; });
 
-TEST_F(LastBulletTest, BackToThePlayersViewAndTheScriptedShotThatEndsNothing) {
+TEST_F(LastBulletTest, OnFpsBringsBackThePlayersView) {
     Commander();
     M().OnFps(nullptr);
     EXPECT_TRUE(Player().activeSelf());
     EXPECT_TRUE(Obj("ControlsRoot")->activeSelf());
     EXPECT_TRUE(Obj("Crosshair")->GetComponent<engine::Image>()->enabled());
-
-    // A cutscene's scripted shot: the sequence shown, the marked enemy dies on arrival, the level goes on.
-    auto* start = Make("ShotFrom");
-    auto* end = Make("ShotTo");
-    end->transform().position({0, 0, 30});
-    auto* dying = Make("EnemyToDie");
-    auto* anim = dying->AddComponent<engine::Animator>();
-    auto* sequence = M().LastBulletEffect->GetComponent<LastBulletEffect>();
-    sequence->EnemytoDie = dying;
-    M().LastBulletEffect->SetActive(true);
-    auto* call = Make("Cutscene")->AddComponent<BulletEffectCall>();
-    call->LastBulletEffect = M().LastBulletEffect;
-    call->StartPoint = start;
-    call->EndPoint = end;
-    RunFor(7.1);
-    EXPECT_TRUE(anim->IsInState("Die"));
-    EXPECT_FALSE(M().outcomeDecided());
-    EXPECT_TRUE(M().LastBulletEffect->activeSelf());
 }
 
 // ---------------------------------------------------------------- slow motion

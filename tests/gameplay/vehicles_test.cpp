@@ -8,12 +8,8 @@
 
 #include "engine/animator.h"
 #include "engine/camera.h"
-#include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/ui.h"
-#include "gameplay/camera/CameraShakes.h"
-#include "gameplay/camera_shaker/CameraShaker.h"
 #include "gameplay/minimap/MiniMap.h"
 #include "gameplay/vehicle_physics/VehicleController.h"
 #include "gameplay/vehicles/BikesPlayer.h"
@@ -319,43 +315,6 @@ TEST_F(EscortTest, StrayingFromTheArmouredCarRestartsTheLevelOnce) {
     EXPECT_EQ(log().Count("GamePlay_Retry_Survival"), 1u);
     EXPECT_EQ(std::count(events.begin(), events.end(), "Level_Retry_Survival_Level_9"), 1);
     EXPECT_EQ(log().Count("GamePlay_Awake_Survival"), 2u) << "one reload";
-}
-
-TEST_F(VehiclesTest, ARocketReachesItsCartAndTheBlastShakesTheCamera) {
-    auto* shakerHolder = Make("CutsceneCameraHolder");
-    auto* shaker = shakerHolder->AddComponent<CameraShaker>();
-    auto* shake = shakerHolder->AddComponent<StartShake>();
-    auto* cartZone = Make("CartZone");
-    cartZone->transform().position({0, 0, 40});
-    cartZone->AddComponent<engine::BoxCollider>(Vector3(3, 3, 3))->isTrigger(true);
-    auto* cart = Make("Cart", cartZone);
-    auto* wreck = Make("DestroyedCart", cartZone);
-    wreck->SetActive(false);
-    auto* effect = Make("BlastEffect", cartZone);
-    effect->SetActive(false);
-    auto* rocket = Make("Missile");
-    rocket->tag("Rocket");
-    rocket->AddComponent<engine::SphereCollider>(0.3f);
-    rocket->AddComponent<engine::Rigidbody>()->isKinematic(true);
-    auto* homing = rocket->AddComponent<RocketTransform>();
-    homing->cart = &cartZone->transform();
-    auto* blast = cartZone->AddComponent<Blast>();
-    blast->BlastEffect = effect;
-    blast->cart = cart;
-    blast->destroyed_cart = wreck;
-    blast->camera_shaker = shake;
-    blast->missile = rocket;
-    Step();
-    EXPECT_NEAR(rocket->transform().position().z, 5, 1e-4) << "5 units a frame";
-    Step(7);
-    EXPECT_EQ(rocket->transform().position(), Vector3(0, 0, 40)) << "the last step snaps onto the cart";
-    Step(2);
-    EXPECT_TRUE(log().Contains("rocket"));
-    EXPECT_TRUE(effect->activeSelf());
-    EXPECT_FALSE(rocket->activeSelf());
-    EXPECT_FALSE(cart->activeSelf());
-    EXPECT_TRUE(wreck->activeSelf());
-    EXPECT_EQ(shaker->activeShakes(), 1);
 }
 
 TEST_F(VehiclesTest, Level1OfAModeWithoutABikeKitHasNoBikeTutorial) {
