@@ -38,5 +38,10 @@ float LerpAngle(float a, float b, float t);
 float MoveTowards(float current, float target, float maxDelta);
 float DeltaAngle(float current, float target);
 Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
+// Critically damped spring towards `target` over about `smoothTime` seconds, by one step of `dt`;
+// `velocity` carries the spring's state between calls.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
+                   float dt);
 
 }  // namespace engine

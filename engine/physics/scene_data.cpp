@@ -103,4 +103,19 @@ IRONVALE_COMPONENT_AS(Rigidbody, "Rigidbody") {
         [](Rigidbody& b, int f) { b.constraints(f); });
 }
 
+IRONVALE_COMPONENT_AS(ConstantForce, "ConstantForce") {
+    type.Property<Vector3>(
+        "force", [](const ConstantForce& c) { return c.force(); },
+        [](ConstantForce& c, Vector3 f) { c.force(f); });
+    type.Property<Vector3>(
+        "relativeForce", [](const ConstantForce& c) { return c.relativeForce(); },
+        [](ConstantForce& c, Vector3 f) { c.relativeForce(f); });
+    type.Property<Vector3>(
+        "torque", [](const ConstantForce& c) { return c.torque(); },
+        [](ConstantForce& c, Vector3 t) { c.torque(t); });
+    type.Property<Vector3>(
+        "relativeTorque", [](const ConstantForce& c) { return c.relativeTorque(); },
+        [](ConstantForce& c, Vector3 t) { c.relativeTorque(t); });
+}
+
 }  // namespace engine

@@ -58,7 +58,7 @@ class Wins : public AutopilotGame, public ::testing::WithParamInterface<Represen
 
 TEST_P(Wins, TheLevelByPlayingIt) {
     const Representative& c = GetParam();
-    if (c.unlocked > 1) E().store().SetInt("level2", c.unlocked);
+    if (c.unlocked > 1) E().store().SetInt(std::string(c.mode) == "Sniper" ? "level3" : "level2", c.unlocked);
     if (c.gun) E().store().SetInt("Gun" + std::to_string(c.gun), 1);
     const autopilot::LevelRecord r = Play(c.mode, c.level, 3, c.seed);
     ASSERT_TRUE(!c.gun || log->Contains("gun: " + std::to_string(c.gun)))
@@ -79,7 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Representative{"Survival", 11, {"escort", "rescue"}, 1},  // a hostage's walk
                       Representative{"Team", 3, {"fight", "rescue"}, 3},        // waves, then the captive
                       // The shotgun's rounds run out before the last heavy soldier: what the fallen drop.
-                      Representative{"Team", 10, {"fight", "resupply"}, 10, 2, 5}),
+                      Representative{"Team", 10, {"fight", "resupply"}, 10, 2, 5},
+                      Representative{"Survival", 1, {"board", "ride"}, 1},  // the bike's course
+                      Representative{"Survival", 2, {"ride", "fight"}, 1},  // the bike's chase, then a camp
+                      Representative{"Survival", 4, {"board", "tank"}, 1},  // the tank and its tower
+                      Representative{"Survival", 5, {"fight"}, 1},          // from the helicopter
+                      Representative{
+                          "Survival", 6, {"board", "drive", "destroy"}, 1},    // the buggy to the cars
+                      Representative{"Survival", 7, {"dive"}, 1},              // the sky-dive
+                      Representative{"Survival", 9, {"convoy", "rescue"}, 1},  // the armoured car
+                      Representative{"Survival", 12, {"fight"}, 1},            // ended by the last bullet
+                      Representative{"Sniper", 10, {"fight"}, 10}),            // ended by the last bullet
     [](const auto& info) { return std::string(info.param.mode) + std::to_string(info.param.level); });
 
 struct Failure {
