@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
+#include "frontend/boot/SceneRequirements.h"
 #include "gameplay/level/LevelController.h"
 #include "services/sim/simulated_services.h"
 
@@ -202,7 +203,8 @@ int Run(const ProgramOptions& options, const ConsoleFlags& flags, const RunArgs&
 }
 
 int ValidateContentCommand(const std::string& contentDir, std::ostream& out, std::ostream& err) {
-    const engine::ContentReport report = engine::ValidateContent(contentDir, &LevelController::Describe);
+    const engine::ContentReport report =
+        engine::ValidateContent(contentDir, scene_map::Requirements(), &LevelController::Describe);
     for (const auto& e : report.errors) err << e.ToString() << "\n";
     if (!report.errors.empty()) {
         err << "ironvale: validate-content: " << report.errors.size() << " error(s) in " << contentDir

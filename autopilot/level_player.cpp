@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <utility>
 
 #include "autopilot/text.h"
 #include "autopilot/vocabulary.h"
@@ -22,6 +24,8 @@ constexpr float kEngageRange = 14;       // close enough for the gun to find its
 constexpr float kSpotRange = 35;         // enemies this close are shot at on the way to anything else
 constexpr float kFireRange = 18;         // fire without the crosshair's word inside this range
 constexpr float kRunBeyond = 12;         // run to what is farther than this
+constexpr float kHurt = 0.5f;            // below this much health a dropped health pick-up is worth a walk
+constexpr double kSupplyPatience = 8;    // a pick-up not come closer to in this long is out of reach
 // Look axes are turns per frame: the body turns 6 degrees and the camera 3 for a full deflection.
 constexpr float kYawGain = 1.0f / 12;
 constexpr float kPitchGain = 1.0f / 6;
@@ -39,6 +43,13 @@ Vector3 AimPoint(const engine::GameObject& go, bool enemy) {
     if (const engine::Collider* c = World::LiveCollider(go, enemy ? vocab::kHitBoxTag : std::string_view()))
         return c->bounds().center();
     return go.transform().position() + Vector3(0, 1, 0);
+}
+
+// The ammunition counter: rounds in hand and spare ones; none when the spare rounds never run out.
+std::optional<std::pair<int, int>> Rounds(const std::string& counter) {
+    int inHand = 0, spare = 0;
+    if (std::sscanf(counter.c_str(), "%d / %d", &inHand, &spare) != 2) return std::nullopt;
+    return std::pair(inHand, spare);
 }
 
 }  // namespace
@@ -74,9 +85,32 @@ LevelPlayer::State LevelPlayer::Frame() {
     return state_;
 }
 
+LevelPlayer::Mount LevelPlayer::Mounted() const {
+    const World::Survey found = world_.Components({vocab::kVehicle, vocab::kTank, vocab::kDiver});
+    auto of = [&](const char* kind) -> const std::vector<const engine::Component*>& {
+        static const std::vector<const engine::Component*> kNone;
+        auto it = found.find(kind);
+        return it == found.end() ? kNone : it->second;
+    };
+    for (const engine::Component* v : of(vocab::kVehicle)) {
+        const nlohmann::json driven = world_.Field(*v, "canControl");
+        if (driven.is_boolean() && driven.get<bool>()) return {&v->gameObject(), Ride::Vehicle};
+    }
+    if (!of(vocab::kTank).empty()) return {&of(vocab::kTank).front()->gameObject(), Ride::Tank};
+    for (const engine::Component* d : of(vocab::kDiver))
+        if (world_.ClassNameOf(*d) == vocab::kDiver) return {&d->gameObject(), Ride::Dive};
+    const engine::GameObject* player = world_.Player();
+    if (!player) return {};
+    for (const engine::Transform* up = player->transform().parent(); up; up = up->parent())
+        if (world_.ComponentOn(up->gameObject(), vocab::kSeat)) return {player, Ride::Seated};
+    return {player, Ride::Foot};
+}
+
 bool LevelPlayer::InControl() const {
-    return world_.TimeScale() > 0 && world_.Shown(vocab::kControls) && world_.AlphaOf(vocab::kHud) > 0.5f &&
-           world_.Player() && world_.MainCamera();
+    bool controls = world_.Shown(vocab::kControls);
+    for (const char* c : vocab::kRideControls) controls = controls || world_.Shown(c);
+    return world_.TimeScale() > 0 && controls && world_.AlphaOf(vocab::kHud) > 0.5f && Mounted().body &&
+           world_.MainCamera();
 }
 
 std::optional<LevelPlayer::State> LevelPlayer::Outcome() {
@@ -125,11 +159,10 @@ void LevelPlayer::Think() {
                 {"the controls did not show within ", std::to_string(static_cast<int>(kWaitLimit)), " s"}));
         return;
     }
-    if (!player_ || !camera_) {
-        player_ = world_.Player();
-        camera_ = &world_.MainCamera()->gameObject();
-        crosshair_ = world_.Find(vocab::kCrosshair);
-    }
+    // A ride changes the body the hands drive and the camera the eye looks through.
+    player_ = Mounted().body;
+    camera_ = &world_.MainCamera()->gameObject();
+    if (!crosshair_) crosshair_ = world_.Find(vocab::kCrosshair);
     if (controlSince_ < 0) {
         controlSince_ = now;
         lastProgress_ = now;
@@ -139,7 +172,12 @@ void LevelPlayer::Think() {
     }
 
     plan_ = Choose();
-    if (plan_.goal) {
+    if (!plan_.tap.empty()) hands_.Tap(plan_.tap);
+    if (plan_.goal && plan_.ride != Ride::Foot) {
+        // Rides go straight for their goal; the navigation mesh is for feet.
+        walk_ = {player_->transform().position(), *plan_.goal};
+        corner_ = 1;
+    } else if (plan_.goal) {
         walk_ = world_.Walk(player_->transform().position(), *plan_.goal);
         corner_ = walk_.size() > 1 ? 1 : 0;
     } else {
@@ -177,9 +215,9 @@ const engine::GameObject* LevelPlayer::PickEnemy(const std::vector<const engine:
 }
 
 LevelPlayer::Plan LevelPlayer::Choose() {
-    static const std::vector<std::string> kKinds = {vocab::kLookStep,     vocab::kPlaceStep,
-                                                    vocab::kItemKinds[0], vocab::kItemKinds[1],
-                                                    vocab::kHostage,      vocab::kRescueZone};
+    static const std::vector<std::string> kKinds = {
+        vocab::kLookStep, vocab::kPlaceStep,  vocab::kItemKinds[0], vocab::kItemKinds[1],
+        vocab::kHostage,  vocab::kRescueZone, vocab::kAmmoPickup,   vocab::kHealthPickup};
     const World::Survey found = world_.Components(kKinds);
     auto all = [&](const char* kind) -> const std::vector<const engine::Component*>& {
         static const std::vector<const engine::Component*> kNone;
@@ -189,6 +227,9 @@ LevelPlayer::Plan LevelPlayer::Choose() {
     const Vector3 at = player_->transform().position();
     const Vector3 eye = camera_->transform().position();
     Plan plan;
+    const Mount mount = Mounted();
+    plan.ride = mount.ride;
+    if (mount.ride != Ride::Foot && mount.ride != Ride::Seated && RidePlan(mount, plan)) return plan;
 
     // Holding the view on an object: stand close in front of it and look at it.
     for (const engine::Component* step : all(vocab::kLookStep)) {
@@ -207,9 +248,17 @@ LevelPlayer::Plan LevelPlayer::Choose() {
         }
     }
 
+    // Running dry or hurt: walk into what the fallen dropped. Enemies in sight are shot on the way.
+    if (const engine::GameObject* supply = Supply(found, at)) {
+        plan.strategy = "resupply";
+        plan.subject = supply;
+        plan.goal = supply->transform().position();
+        plan.arriveWithin = 0.3f;
+    }
+
     // Things to pick up: walk into the nearest.
     float nearest = std::numeric_limits<float>::max();
-    for (const char* kind : vocab::kItemKinds)
+    for (const char* kind : plan.goal ? std::span<const char* const>() : std::span(vocab::kItemKinds))
         for (const engine::Component* item : all(kind)) {
             const engine::Collider* c = World::LiveCollider(item->gameObject());
             if (!c || !c->isTrigger()) continue;
@@ -233,6 +282,9 @@ LevelPlayer::Plan LevelPlayer::Choose() {
                 break;
             }
 
+    // Something to get into, or cars to destroy.
+    if (!plan.goal && mount.ride == Ride::Foot) FootRidePlan(at, plan);
+
     // A hostage: keep close until it has reached where it was going.
     if (!plan.goal && !escorted_)
         for (const engine::Component* stop : all(vocab::kHostage)) {
@@ -250,6 +302,22 @@ LevelPlayer::Plan LevelPlayer::Choose() {
             plan.subject = &hostage;
             plan.goal = hostage.transform().position();
             plan.arriveWithin = 1.8f;
+            break;
+        }
+
+    // The escorted car: keep close to it until it is near the rescue zone.
+    if (!plan.goal)
+        for (const engine::GameObject* car : world_.Tagged(vocab::kEscortedCar)) {
+            const Vector3 c = car->transform().position();
+            bool near = false;
+            for (const engine::Component* zone : all(vocab::kRescueZone))
+                if (const engine::Collider* z = World::LiveCollider(zone->gameObject()))
+                    near = near || Flat(z->bounds().center(), c) < 12;
+            if (near) break;
+            plan.strategy = "convoy";
+            plan.subject = car;
+            plan.goal = c;
+            plan.arriveWithin = 5;
             break;
         }
 
@@ -281,18 +349,227 @@ LevelPlayer::Plan LevelPlayer::Choose() {
         plan.arriveWithin = seen ? kEngageRange : 2;
         plan.run = range > kEngageRange * 2;
     }
-    if (seen && (plan.strategy == "fight" || range < kSpotRange)) {
+    // Shooting a car, only an enemy close by is worth turning away for.
+    const float spot = plan.strategy == "destroy" ? kFireRange : kSpotRange;
+    if (seen && (plan.strategy == "fight" || range < spot)) {
         plan.sight = enemy;
         plan.sightIsEnemy = true;
     }
+    // A seat carries the player: it fights from where it is taken.
+    if (mount.ride == Ride::Seated && plan.strategy == "fight") plan.goal.reset();
     return plan;
+}
+
+// The nearest pick-up that gives what is short: rounds when fewer than two magazines are left, health
+// when below kHurt.
+const engine::GameObject* LevelPlayer::Supply(const World::Survey& found, const Vector3& at) {
+    const std::optional<std::pair<int, int>> rounds = Rounds(world_.TextOf(vocab::kAmmo));
+    if (rounds) magazine_ = std::max(magazine_, rounds->first);
+    const bool dry = rounds && rounds->first + rounds->second < 2 * magazine_;
+    const std::optional<float> health = world_.FillOf(vocab::kHealth);
+    const bool hurt = health && *health < kHurt;
+    const engine::GameObject* best = nullptr;
+    float nearest = std::numeric_limits<float>::max();
+    for (const auto& [kind, wanted] :
+         {std::pair(vocab::kAmmoPickup, dry), std::pair(vocab::kHealthPickup, hurt)}) {
+        auto it = found.find(kind);
+        if (!wanted || it == found.end()) continue;
+        for (const engine::Component* pickup : it->second) {
+            const engine::GameObject& go = pickup->gameObject();
+            const engine::Collider* c = World::LiveCollider(go);
+            if (!c || !c->isTrigger()) continue;
+            if (std::any_of(outOfReach_.begin(), outOfReach_.end(),
+                            [&](const auto& r) { return r.get() == &go; }))
+                continue;
+            const float d = Flat(go.transform().position(), at);
+            if (d < nearest) nearest = d, best = &go;
+        }
+    }
+    return best;
+}
+
+std::vector<const engine::GameObject*> LevelPlayer::TargetCars() const {
+    std::vector<const engine::GameObject*> out;
+    for (const auto& [kind, cars] : world_.Components({vocab::kTargetCar}))
+        for (const engine::Component* car : cars) {
+            const nlohmann::json objective = world_.Field(*car, "IsObjectiveOfLevel");
+            if (objective.is_boolean() && objective.get<bool>() && World::LiveCollider(car->gameObject()))
+                out.push_back(&car->gameObject());
+        }
+    return out;
+}
+
+namespace {
+
+const engine::GameObject* Nearest(const std::vector<const engine::GameObject*>& all, const Vector3& at) {
+    const engine::GameObject* best = nullptr;
+    for (const engine::GameObject* go : all)
+        if (!best || Flat(go->transform().position(), at) < Flat(best->transform().position(), at)) best = go;
+    return best;
+}
+
+}  // namespace
+
+bool LevelPlayer::FootRidePlan(const Vector3& at, Plan& plan) {
+    // The bike's stand, while the course has anything left to ride through.
+    std::vector<std::string> kinds(std::begin(vocab::kCourseKinds), std::end(vocab::kCourseKinds));
+    kinds.push_back(vocab::kBikeStand);
+    const World::Survey found = world_.Components(kinds);
+    bool course = false;
+    for (const char* kind : vocab::kCourseKinds)
+        if (auto it = found.find(kind); it != found.end()) course = course || !it->second.empty();
+    if (auto it = found.find(vocab::kBikeStand); course && it != found.end())
+        for (const engine::Component* stand : it->second)
+            if (const engine::Collider* c = World::LiveCollider(stand->gameObject()); c && c->isTrigger()) {
+                plan.strategy = "board";
+                plan.subject = &stand->gameObject();
+                plan.goal = c->bounds().center();
+                plan.arriveWithin = 0.3f;
+                return true;
+            }
+    // The parked tank, while there is something for its cannon.
+    if (!world_.Tagged(vocab::kTankTargetTag).empty())
+        for (const engine::GameObject* tank : world_.Tagged(vocab::kParkedTank))
+            if (World::LiveCollider(*tank)) {
+                plan.strategy = "board";
+                plan.subject = tank;
+                plan.goal = tank->transform().position();
+                plan.arriveWithin = 0;
+                return true;
+            }
+    // Cars to destroy: far off, the buggy takes the player there; close, shoot them.
+    const engine::GameObject* car = Nearest(TargetCars(), at);
+    if (!car) return false;
+    const Vector3 c = car->transform().position();
+    if (!buggyDone_ && Flat(c, at) > 30) {
+        if (world_.CanTap(vocab::kBuggyIn)) {
+            plan.strategy = "board";
+            plan.subject = car;
+            plan.tap = vocab::kBuggyIn;
+            return true;
+        }
+        for (const auto& [kind, vehicles] : world_.Components({vocab::kVehicle})) {
+            const engine::GameObject* buggy = vehicles.empty() ? nullptr : &vehicles.front()->gameObject();
+            if (!buggy) continue;
+            plan.strategy = "board";
+            plan.subject = buggy;
+            plan.goal = buggy->transform().position();
+            plan.arriveWithin = 1.5f;
+            return true;
+        }
+    }
+    plan.strategy = "destroy";
+    plan.subject = car;
+    plan.goal = c;
+    plan.arriveWithin = 12;
+    plan.run = Flat(c, at) > kRunBeyond * 2;
+    plan.sight = car;
+    plan.sightIsEnemy = true;
+    return true;
+}
+
+bool LevelPlayer::RidePlan(const Mount& m, Plan& plan) {
+    const Vector3 at = m.body->transform().position();
+    if (m.ride == Ride::Dive) {
+        for (const auto& [kind, zones] : world_.Components({vocab::kLandingZone}))
+            for (const engine::Component* zone : zones)
+                if (const engine::Collider* z = World::LiveCollider(zone->gameObject())) {
+                    const Vector3 centre = z->bounds().center();
+                    plan.strategy = "dive";
+                    plan.subject = &zone->gameObject();
+                    plan.goal = Vector3(centre.x, at.y, centre.z);
+                    plan.arriveWithin = 2;
+                    // Over the zone and low enough: the chute, before it opens by itself.
+                    if (!chuteTapped_ && at.y - z->bounds().min.y < 150 && Flat(centre, at) < 15 &&
+                        world_.CanTap(vocab::kChute)) {
+                        plan.tap = vocab::kChute;
+                        chuteTapped_ = true;
+                    }
+                    return true;
+                }
+        return false;
+    }
+    if (m.ride == Ride::Tank) {
+        const engine::GameObject* target = Nearest(world_.Tagged(vocab::kTankTargetTag), at);
+        if (!target) return false;
+        plan.strategy = "tank";
+        plan.subject = target;
+        plan.goal = target->transform().position();
+        plan.arriveWithin = 45;
+        plan.sight = target;
+        // Fire once the cannon points at it and the last shot's wait is over (an early press only
+        // starts the wait again).
+        const Vector3 to = target->transform().position() - at;
+        const Vector3 f = m.body->transform().forward();
+        const float off = engine::DeltaAngle(Degrees(std::atan2(f.x, f.z)), Degrees(std::atan2(to.x, to.z)));
+        const double now = world_.Now();
+        if (std::abs(off) < 3 && Flat(*plan.goal, at) < 70 && now - cannonAt_ > 2.3) {
+            plan.tap = vocab::kTankFire;
+            cannonAt_ = now;
+        }
+        return true;
+    }
+    // A bike or the buggy: the course first, the nearest point still ahead.
+    std::vector<std::string> kinds(std::begin(vocab::kCourseKinds), std::end(vocab::kCourseKinds));
+    kinds.push_back(vocab::kRelay);
+    const Vector3 f = m.body->transform().forward();
+    const engine::GameObject* best = nullptr;
+    Vector3 bestAt(0);
+    bool bestAhead = false;
+    for (const auto& [kind, items] : world_.Components(kinds))
+        for (const engine::Component* item : items) {
+            if (kind == vocab::kRelay) {
+                const nlohmann::json tags = world_.Field(*item, "tags");
+                if (!tags.is_array() || std::find(tags.begin(), tags.end(), vocab::kBikeTag) == tags.end())
+                    continue;
+            }
+            if (kind == std::string("CheckDistance")) {
+                const nlohmann::json out = world_.Field(*item, "isout");
+                if (!out.is_boolean() || !out.get<bool>()) continue;
+            }
+            const engine::Collider* c = World::LiveCollider(item->gameObject());
+            const Vector3 p = c ? c->bounds().center() : item->gameObject().transform().position();
+            if (kind != std::string("CheckDistance") && (!c || !c->isTrigger())) continue;
+            const bool ahead = glm::dot(Vector3(p.x - at.x, 0, p.z - at.z), Vector3(f.x, 0, f.z)) > 0;
+            if (best && (bestAhead && !ahead)) continue;
+            if (best && ahead == bestAhead && Flat(p, at) >= Flat(bestAt, at)) continue;
+            best = &item->gameObject();
+            bestAt = p;
+            bestAhead = ahead;
+        }
+    if (best) {
+        plan.strategy = "ride";
+        plan.subject = best;
+        plan.goal = bestAt;
+        plan.arriveWithin = 0;
+        return true;
+    }
+    // The buggy to the cars, and out of it close by.
+    const engine::GameObject* car = Nearest(TargetCars(), at);
+    if (!car) return false;
+    plan.strategy = "drive";
+    plan.subject = car;
+    plan.goal = car->transform().position();
+    plan.arriveWithin = 20;
+    if (Flat(*plan.goal, at) < plan.arriveWithin && world_.CanTap(vocab::kBuggyOut)) {
+        plan.tap = vocab::kBuggyOut;
+        buggyDone_ = true;
+    }
+    return true;
 }
 
 void LevelPlayer::TrackProgress(double now) {
     const bool newAim = plan_.strategy != progressPlay_ || plan_.subject.get() != progressSubject_.get();
     const float distance = plan_.goal ? Flat(player_->transform().position(), *plan_.goal) : 0.0f;
     const size_t enemies = LiveEnemies().size();
-    if (newAim || distance < bestDistance_ - 0.5f || enemies < enemiesLeft_) lastProgress_ = now;
+    // A car being shot at comes closer to its end with every hit.
+    int health = 0;
+    if (const engine::GameObject* car = plan_.strategy == "destroy" ? plan_.subject.get() : nullptr)
+        if (const engine::Component* c = world_.ComponentOn(*car, vocab::kTargetCar))
+            if (const nlohmann::json h = world_.Field(*c, "Health"); h.is_number()) health = h.get<int>();
+    if (newAim || distance < bestDistance_ - 0.5f || enemies < enemiesLeft_ || health < healthLeft_)
+        lastProgress_ = now;
+    healthLeft_ = health;
     if (newAim || distance < bestDistance_) bestDistance_ = distance;
     progressPlay_ = plan_.strategy;
     progressSubject_ = plan_.subject;
@@ -305,6 +582,12 @@ void LevelPlayer::TrackProgress(double now) {
         return;
     }
     idleSince_ = -1;
+    // A pick-up it does not come closer to is left where it lies.
+    if (plan_.strategy == "resupply" && now - lastProgress_ >= kSupplyPatience) {
+        outOfReach_.push_back(plan_.subject);
+        lastProgress_ = now;
+        return;
+    }
     // Holding its ground within range of the enemy is not being stuck.
     if (plan_.strategy == "fight" && distance <= plan_.arriveWithin && plan_.sightIsEnemy) return;
     if (now - lastProgress_ >= kStuckLimit) GiveUp(Cat({"stuck ", Where(), ", ", plan_.strategy}));
@@ -315,6 +598,10 @@ void LevelPlayer::Steer() {
     const engine::GameObject* cam = camera_.get();
     if (!body || !cam) {
         hands_.Release();
+        return;
+    }
+    if (plan_.ride == Ride::Vehicle || plan_.ride == Ride::Tank || plan_.ride == Ride::Dive) {
+        SteerRide(*body);
         return;
     }
     const Vector3 at = body->transform().position();
@@ -365,14 +652,53 @@ void LevelPlayer::Steer() {
                (range < kFireRange && std::abs(yawError) < 4 && std::abs(pitchError) < 6);
     }
     hands_.Hold(vocab::kFire, fire);
+    // A car takes many rounds and the reserve runs dry: one grenade each, thrown from close by.
+    const double now = world_.Now();
+    if (const engine::GameObject* car = plan_.strategy == "destroy" ? plan_.subject.get() : nullptr;
+        car && plan_.sight.get() == car && Flat(at, car->transform().position()) < 14 &&
+        std::abs(yawError) < 4 && grenadeAt_.get() != car) {
+        hands_.Press(vocab::kGrenade);
+        grenadeAt_ = car;
+    }
 
     // Walking into something: hop.
-    const double now = world_.Now();
     if (now - lastMoveCheck_ >= 1.5) {
         if (glm::length(move) > 0 && Flat(at, lastPosition_) < 0.3f) hands_.Press(vocab::kJump);
         lastPosition_ = at;
         lastMoveCheck_ = now;
     }
+}
+
+// A ride steers by its own heading: the stick turns it towards the goal and the throttle follows how
+// far off it points; the diver steers by the camera's heading, as its joystick does.
+void LevelPlayer::SteerRide(const engine::GameObject& body) {
+    const Vector3 at = body.transform().position();
+    const bool dive = plan_.ride == Ride::Dive;
+    const Vector3 heading = dive && camera_ ? camera_->transform().forward() : body.transform().forward();
+    float off = 0, distance = 0;
+    if (plan_.goal) {
+        const Vector3 to = *plan_.goal - at;
+        distance = Flat(*plan_.goal, at);
+        off = engine::DeltaAngle(Degrees(std::atan2(heading.x, heading.z)), Degrees(std::atan2(to.x, to.z)));
+    }
+    const bool there = !plan_.goal || distance <= plan_.arriveWithin;
+    if (dive) {
+        hands_.Axis(vocab::kDiveX, there ? 0.0f : std::clamp(off / 30, -1.0f, 1.0f));
+        hands_.Axis(vocab::kDiveY, there || std::abs(off) > 90 ? 0.0f : 1.0f);
+        return;
+    }
+    hands_.Axis(vocab::kLookX, 0);
+    hands_.Axis(vocab::kLookY, 0);
+    if (plan_.ride == Ride::Tank) {
+        hands_.Axis(vocab::kMoveX, std::clamp(off / 10, -1.0f, 1.0f));
+        hands_.Axis(vocab::kMoveY, !there && std::abs(off) < 15 ? 1.0f : 0.0f);
+        return;
+    }
+    hands_.Axis(vocab::kMoveX, std::clamp(off / 25, -1.0f, 1.0f));
+    float throttle = std::abs(off) > 70 ? 0.3f : 1.0f;
+    if (there) throttle = 0;
+    if (plan_.strategy == "drive" && distance < plan_.arriveWithin + 10) throttle = 0.3f;  // creep in
+    hands_.Axis(vocab::kMoveY, throttle);
 }
 
 }  // namespace autopilot

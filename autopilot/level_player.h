@@ -1,11 +1,12 @@
 #pragma once
 // One try of a level, from the moment the controls show until it is won or lost, or the autopilot
 // gives up on it. What it does comes from what the level holds, looked at four times a second: an
-// object to hold the view on, things to pick up, a place to reach, a hostage to walk with, a rescue
-// zone, enemies to fight. The first of these the level holds is the aim; an enemy in sight is shot
-// at on the way whatever the aim (except while holding the view on something). Between looks the
-// hands steer every frame: the look axes turn towards what it looks at, the move axes follow the
-// walk the navigation mesh gives, and the trigger is held while the aim is on an enemy.
+// object to hold the view on, a dropped pick-up when the gun runs dry or the body is hurt, things to
+// pick up, a place to reach, a hostage to walk with, a rescue zone, enemies to fight. The first of
+// these the level holds is the aim; an enemy in sight is shot at on the way whatever the aim (except
+// while holding the view on something). Between looks the hands steer every frame: the look axes
+// turn towards what it looks at, the move axes follow the walk the navigation mesh gives, and the
+// trigger is held while the aim is on an enemy.
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,18 @@ class LevelPlayer {
     const std::string& strategy() const { return plan_.strategy; }
 
   private:
+    // What the player's hands drive: its own feet, a bike or car, the tank, the diver, or a seat that
+    // carries it (fight from it, no walking).
+    enum class Ride { Foot, Vehicle, Tank, Dive, Seated };
+    struct Mount {
+        const engine::GameObject* body = nullptr;
+        Ride ride = Ride::Foot;
+    };
+
     struct Plan {
-        std::string strategy;  // "look", "collect", "reach", "escort", "rescue", "fight", or empty
+        // "look", "resupply", "collect", "reach", "escort", "rescue", "fight", "board", "ride", "drive",
+        // "tank", "destroy", "convoy", "dive", or empty
+        std::string strategy;
         engine::Ref<const engine::GameObject>
             subject;                  // what the aim is about (progress is kept per subject)
         std::optional<Vector3> goal;  // where to walk
@@ -50,12 +61,20 @@ class LevelPlayer {
         engine::Ref<const engine::GameObject> sight;  // what to look at
         bool sightIsEnemy = false;
         bool run = false;
+        Ride ride = Ride::Foot;
+        std::string tap;  // a button to press on this look
     };
 
     void Think();
+    Mount Mounted() const;
     bool InControl() const;
+    bool RidePlan(const Mount& m, Plan& plan);
+    bool FootRidePlan(const Vector3& at, Plan& plan);
+    std::vector<const engine::GameObject*> TargetCars() const;
+    void SteerRide(const engine::GameObject& body);
     std::optional<State> Outcome();
     Plan Choose();
+    const engine::GameObject* Supply(const World::Survey& found, const Vector3& at);
     bool Alive(const engine::GameObject& enemy) const;
     std::vector<const engine::GameObject*> LiveEnemies() const;
     const engine::GameObject* PickEnemy(const std::vector<const engine::GameObject*>& enemies,
@@ -86,9 +105,18 @@ class LevelPlayer {
     engine::Ref<const engine::GameObject> progressSubject_;
     float bestDistance_ = 0;
     size_t enemiesLeft_ = 0;
+    int healthLeft_ = 0;  // of the car being shot at
     double lastProgress_ = 0;
     double idleSince_ = -1;
-    bool escorted_ = false;  // the hostage has reached where it was going
+    bool escorted_ = false;   // the hostage has reached where it was going
+    bool buggyDone_ = false;  // got out of the buggy by the cars: on foot from then on
+    bool chuteTapped_ = false;
+    double cannonAt_ = -1e9;                           // the tank's last shot
+    engine::Ref<const engine::GameObject> grenadeAt_;  // the car the last grenade went to
+
+    // Supplies: the most rounds seen in hand (a full magazine), and pick-ups it could not get to.
+    int magazine_ = 0;
+    std::vector<engine::Ref<const engine::GameObject>> outOfReach_;
 
     // Unsticking: where the body was a moment ago.
     Vector3 lastPosition_{0};

@@ -87,6 +87,7 @@ inline constexpr const char* kAimMark = "SetAutoAim";  // the aim help's mark on
 inline constexpr const char* kControls = "Controls";   // the on-screen sticks and buttons
 inline constexpr const char* kHud = "MainCanvas";
 inline constexpr const char* kHealth = "HealthBar";
+inline constexpr const char* kAmmo = "Ammo";  // "in hand / spare"; empty when the spare rounds never run out
 inline constexpr const char* kCrosshair = "Crosshair";
 inline constexpr const char* kTimer = "Timer_txt";
 inline constexpr const char* kPause = "PauseBtn";
@@ -109,6 +110,7 @@ inline constexpr const char* kLookY = "Mouse Y";
 inline constexpr const char* kFire = "Fire1";
 inline constexpr const char* kRun = "Fire2";
 inline constexpr const char* kJump = "Jump";
+inline constexpr const char* kGrenade = "ThrowGrenade";
 
 // What a level holds, by the class of the thing: each asks for its own play.
 inline constexpr const char* kLookStep = "TimedObjective";                // hold the view on an object
@@ -116,6 +118,38 @@ inline constexpr const char* kPlaceStep = "LocationObjectives";           // wal
 inline constexpr const char* kItemKinds[] = {"Collectable", "Killable"};  // walk into them
 inline constexpr const char* kHostage = "Stop";                           // walk with it until it is safe
 inline constexpr const char* kRescueZone = "rescued";                     // step into it
+inline constexpr const char* kAmmoPickup = "AmmoPickup";                  // dropped by the fallen: walk into
+inline constexpr const char* kHealthPickup = "HealthPickup";              // them when running dry or hurt
 inline constexpr int kInteractiveLayer = 8;                               // what a look step looks at
+
+// Rides. The controls each ride puts on the screen in place of the on-foot ones.
+inline constexpr const char* kRideControls[] = {"VehicalControlls", "TankUI", "BuggyHUD", "DiveHUD"};
+inline constexpr const char* kVehicle = "VehicleController";  // a bike or a car; "canControl" while driven
+inline constexpr const char* kBikeStand = "PlayerTriigger";   // walk into it to get on the bike
+// A bike course, ridden through in the order it lies: rings, the stunt ramp and its landing,
+// checkpoints, the chase's target (while "isout"), and any trigger that listens for the bike.
+inline constexpr const char* kCourseKinds[] = {"DestroyRing", "Stunt", "stuntEnd", "checkpoint",
+                                               "CheckDistance"};
+inline constexpr const char* kRelay = "TriggerRelay";
+inline constexpr const char* kBikeTag = "Bike";
+// The tank: walk into the parked one; in it, turn to the target, close in and fire the cannon.
+inline constexpr const char* kParkedTank = "DummyTank";  // a tag
+inline constexpr const char* kTank = "TankMover";
+inline constexpr const char* kTankTargetTag = "tower";
+inline constexpr const char* kTankFire = "TankFireBtn";
+// Cars to destroy ("IsObjectiveOfLevel"), and the buggy that takes the player to them.
+inline constexpr const char* kTargetCar = "CarTriggerDetection";
+inline constexpr const char* kBuggyIn = "ConverttoBuggyButton";
+inline constexpr const char* kBuggyOut = "BuggyExitBtn";
+// The sky-dive: the diver steers with the joystick's own axes and opens the chute by its button.
+inline constexpr const char* kDiver = "SkyDiver";
+inline constexpr const char* kLandingZone = "FinishCollider";
+inline constexpr const char* kChute = "ParaOpenBtn";
+inline constexpr const char* kDiveX = "Joystick Move X";
+inline constexpr const char* kDiveY = "Joystick Move Y";
+// A seat that carries the player (the helicopter): fight from it without walking.
+inline constexpr const char* kSeat = "Helicopter";
+// The escorted armoured car: keep close to it until it is near the rescue zone.
+inline constexpr const char* kEscortedCar = "IronCar";  // a tag
 
 }  // namespace autopilot::vocab

@@ -68,6 +68,11 @@ World::Survey World::Components(const std::vector<std::string>& classNames) cons
     return out;
 }
 
+std::string World::ClassNameOf(const engine::Component& c) const {
+    const std::vector<std::string>& names = ClassNames(c);
+    return names.empty() ? std::string() : names.front();
+}
+
 const engine::Component* World::ComponentOn(const engine::GameObject& go, std::string_view className) const {
     return Registry().FindComponent(go, className);
 }

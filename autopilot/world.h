@@ -48,6 +48,8 @@ class World {
     // in creation order, sorted by the class name asked for.
     using Survey = std::unordered_map<std::string, std::vector<const engine::Component*>>;
     Survey Components(const std::vector<std::string>& classNames) const;
+    // The registered class name of the component's own class ("" when it has none).
+    std::string ClassNameOf(const engine::Component& c) const;
     // The first component of that class (or a derived one) on the object.
     const engine::Component* ComponentOn(const engine::GameObject& go, std::string_view className) const;
     // A field by its content name, written as the content writes it (numbers, text, true/false;

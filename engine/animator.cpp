@@ -29,22 +29,6 @@ Animator::Change::Kind KindOf(AnimatorParameterType t) {
     return Animator::Change::Kind::Float;
 }
 
-// Critically damped spring towards `target` (the usual smooth-damp step).
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * exp;
-    float out = target + (change + temp) * exp;
-    if ((target - current > 0.0f) == (out > target)) {
-        out = target;
-        velocity = dt > 0 ? (out - target) / dt : 0.0f;
-    }
-    return out;
-}
 }  // namespace
 
 int Animator::StringToHash(std::string_view name) {

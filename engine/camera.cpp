@@ -9,10 +9,11 @@ namespace engine {
 
 Camera* Camera::main() {
     if (!Engine::HasCurrent()) return nullptr;
+    Camera* best = nullptr;
     for (GameObject* go : Engine::Current().FindGameObjectsWithTag("MainCamera"))
         for (Camera* c : go->GetComponents<Camera>())
-            if (c->enabled()) return c;
-    return nullptr;
+            if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+    return best;
 }
 
 float Camera::aspect() const {

@@ -15,7 +15,8 @@ class Camera : public Component {
     bool orthographic = false;
     float orthographicSize = 5;
 
-    // The first enabled camera on an active object tagged "MainCamera"; null when there is none.
+    // The enabled camera on an active object tagged "MainCamera" with the greatest depth (the one drawn
+    // last, over the others), the first of them on a tie; null when there is none.
     static Camera* main();
 
     // Width over height of the screen.

@@ -365,9 +365,10 @@ void Engine::Frame(int64_t realDeltaMicros) {
     input_.Latch();
     // A copy: a hook may add or remove hooks.
     const auto hooks = frameHooks_;
-    for (const auto& [id, hook] : hooks)
-        if (std::any_of(frameHooks_.begin(), frameHooks_.end(), [&](const auto& h) { return h.first == id; }))
-            hook();
+    for (const auto& entry : hooks)
+        if (std::any_of(frameHooks_.begin(), frameHooks_.end(),
+                        [&](const auto& h) { return h.first == entry.first; }))
+            entry.second();
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();

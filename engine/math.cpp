@@ -113,4 +113,27 @@ float MoveTowards(float current, float target, float maxDelta) {
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = current - target;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * exp;
+    float out = target + (change + temp) * exp;
+    if ((target - current > 0.0f) == (out > target)) {
+        out = target;
+        velocity = dt > 0 ? (out - target) / dt : 0.0f;
+    }
+    return out;
+}
+
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
+                   float dt) {
+    return {SmoothDamp(current.x, target.x, velocity.x, smoothTime, dt),
+            SmoothDamp(current.y, target.y, velocity.y, smoothTime, dt),
+            SmoothDamp(current.z, target.z, velocity.z, smoothTime, dt)};
+}
+
 }  // namespace engine

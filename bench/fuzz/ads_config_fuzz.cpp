@@ -1,6 +1,5 @@
 // libFuzzer target for the ads configuration reader: any text either installs exactly what it says or
 // leaves the configuration in force, and nothing but the reader's own error ever escapes the parser.
-// Built and run by scripts/fuzz-ads-config.sh; not part of the CMake build.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -10,11 +10,16 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "engine/log.h"
+#include "engine/physics/navigation_cache.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
@@ -35,6 +40,65 @@ struct RecastDeleter {
 };
 template <class T>
 using RcPtr = std::unique_ptr<T, RecastDeleter>;
+
+// Tile ids and polygon ids share 22 bits of a polygon reference: at most 2^14 tiles leave 256 polygons
+// to each.
+constexpr int kMaxTiles = 1 << 14;
+
+bool HasArea(const NavMeshBuildSettings& s) {
+    return s.areaMax.x > s.areaMin.x && s.areaMax.z > s.areaMin.z;
+}
+
+// Cuts every triangle to the box from `lo` to `hi` in x and z: what lies outside never reaches Recast,
+// whose cell arithmetic casts coordinates to int. A cut point takes the box's coordinate exactly, so a
+// huge ground plane cut to a level's area ends at the area's edge and not a rounding away from it.
+void ClipToArea(std::vector<float>& verts, std::vector<int>& tris, const Vector3& lo, const Vector3& hi) {
+    std::vector<float> outVerts;
+    std::vector<int> outTris;
+    using Point = std::array<double, 3>;
+    std::vector<Point> poly, next;
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        poly.clear();
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &verts[size_t(tris[i + size_t(k)]) * 3];
+            poly.push_back({v[0], v[1], v[2]});
+        }
+        for (int plane = 0; plane < 4 && !poly.empty(); ++plane) {
+            const int axis = plane < 2 ? 0 : 2;
+            const double edge = plane % 2 == 0 ? lo[axis] : hi[axis];
+            auto inside = [&](const Point& p) { return plane % 2 == 0 ? p[axis] >= edge : p[axis] <= edge; };
+            next.clear();
+            for (size_t k = 0; k < poly.size(); ++k) {
+                const Point& a = poly[k];
+                const Point& b = poly[(k + 1) % poly.size()];
+                if (inside(a)) next.push_back(a);
+                if (inside(a) != inside(b)) {
+                    const double t = (edge - a[axis]) / (b[axis] - a[axis]);
+                    Point cut;
+                    for (int c = 0; c < 3; ++c)
+                        cut[size_t(c)] = a[size_t(c)] + (b[size_t(c)] - a[size_t(c)]) * t;
+                    cut[size_t(axis)] = edge;
+                    next.push_back(cut);
+                }
+            }
+            poly.swap(next);
+        }
+        if (poly.size() < 3) continue;
+        const int first = static_cast<int>(outVerts.size() / 3);
+        for (const Point& p : poly)
+            for (double c : p) outVerts.push_back(static_cast<float>(c));
+        for (int k = 1; k + 1 < static_cast<int>(poly.size()); ++k)
+            outTris.insert(outTris.end(), {first, first + k, first + k + 1});
+    }
+    verts.swap(outVerts);
+    tris.swap(outTris);
+}
+
+std::string Metres(double m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g m", m);
+    return buf;
+}
 
 unsigned int NextPow2(unsigned int v) {
     unsigned int p = 1;
@@ -61,6 +125,8 @@ struct NavigationWorld::Impl {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     int polys = 0;
+    std::string cacheFolder;
+    NavMeshSource source = NavMeshSource::Baked;
     uint64_t nextAgentId = 1;
     std::map<uint64_t, NavMeshAgent*> agents;
 
@@ -83,9 +149,10 @@ struct NavigationWorld::Impl {
         float bmin[3], bmax[3];
     };
 
-    unsigned char* BuildTile(const Input& in, int tx, int ty, float tileWorld, int& dataSize) {
+    // Everything of a tile's Recast configuration but its bounds. Part of a bake's key: a change here
+    // is a different mesh, never an old one read back.
+    rcConfig BaseConfig() const {
         const NavMeshBuildSettings& s = settings;
-        rcContext ctx(false);
         rcConfig cfg{};
         cfg.cs = s.cellSize;
         cfg.ch = s.cellHeight;
@@ -104,6 +171,14 @@ struct NavigationWorld::Impl {
         cfg.height = cfg.width;
         cfg.detailSampleDist = cfg.cs * 6;
         cfg.detailSampleMaxError = cfg.ch;
+        return cfg;
+    }
+
+    // The tile's mesh data as Detour reads it; empty when nothing in the tile is walkable.
+    std::vector<unsigned char> BuildTile(const Input& in, int tx, int ty, float tileWorld) const {
+        const NavMeshBuildSettings& s = settings;
+        rcContext ctx(false);
+        rcConfig cfg = BaseConfig();
         rcVcopy(cfg.bmin, in.bmin);
         rcVcopy(cfg.bmax, in.bmax);
         cfg.bmin[0] = in.bmin[0] + tx * tileWorld - cfg.borderSize * cfg.cs;
@@ -126,43 +201,42 @@ struct NavigationWorld::Impl {
                 continue;
             tris.insert(tris.end(), {in.tris[i], in.tris[i + 1], in.tris[i + 2]});
         }
-        if (tris.empty()) return nullptr;
+        if (tris.empty()) return {};
         const int nt = static_cast<int>(tris.size() / 3);
         const int nv = static_cast<int>(in.verts.size() / 3);
 
         RcPtr<rcHeightfield> hf(rcAllocHeightfield());
         if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-            return nullptr;
+            return {};
         std::vector<unsigned char> areas(size_t(nt), 0);
         rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts.data(), nv, tris.data(), nt,
                                 areas.data());
         if (!rcRasterizeTriangles(&ctx, in.verts.data(), nv, tris.data(), areas.data(), nt, *hf,
                                   cfg.walkableClimb))
-            return nullptr;
+            return {};
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
 
         RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
         if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
-            return nullptr;
+            return {};
         hf.reset();
-        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return nullptr;
-        if (!rcBuildDistanceField(&ctx, *chf)) return nullptr;
-        if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
-            return nullptr;
+        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return {};
+        if (!rcBuildDistanceField(&ctx, *chf)) return {};
+        if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
 
         RcPtr<rcContourSet> cset(rcAllocContourSet());
         if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-            return nullptr;
-        if (cset->nconts == 0) return nullptr;
+            return {};
+        if (cset->nconts == 0) return {};
         RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
-        if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return nullptr;
+        if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return {};
         RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
         if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
                                              cfg.detailSampleMaxError, *dmesh))
-            return nullptr;
-        if (pmesh->npolys == 0 || pmesh->nverts >= 0xffff) return nullptr;
+            return {};
+        if (pmesh->npolys == 0 || pmesh->nverts >= 0xffff) return {};
         for (int i = 0; i < pmesh->npolys; ++i)
             pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
 
@@ -191,8 +265,34 @@ struct NavigationWorld::Impl {
         p.ch = cfg.ch;
         p.buildBvTree = true;
         unsigned char* data = nullptr;
-        if (!dtCreateNavMeshData(&p, &data, &dataSize)) return nullptr;
-        return data;
+        int size = 0;
+        if (!dtCreateNavMeshData(&p, &data, &size)) return {};
+        std::vector<unsigned char> bytes(data, data + size);
+        dtFree(data);
+        return bytes;
+    }
+
+    // Everything the bake of `in` depends on.
+    uint64_t Key(const Input& in, float tileWorld) const {
+        navcache::Hasher h;
+        h.Text("ironvale navmesh 1");  // the steps of BuildTile; a new one when they change
+        h.Value(DT_NAVMESH_VERSION);
+        h.Value(RC_SPAN_HEIGHT_BITS);
+        const rcConfig c = BaseConfig();
+        for (float f : {c.cs, c.ch, c.walkableSlopeAngle, c.maxSimplificationError, c.detailSampleDist,
+                        c.detailSampleMaxError, settings.agentHeight, settings.agentRadius,
+                        settings.agentClimb, tileWorld})
+            h.Value(f);
+        for (int i : {c.walkableHeight, c.walkableClimb, c.walkableRadius, c.maxEdgeLen, c.minRegionArea,
+                      c.mergeRegionArea, c.maxVertsPerPoly, c.tileSize, c.borderSize, c.width, c.height})
+            h.Value(i);
+        h.Bytes(in.bmin, sizeof in.bmin);
+        h.Bytes(in.bmax, sizeof in.bmax);
+        h.Value(in.verts.size());
+        h.Bytes(in.verts.data(), in.verts.size() * sizeof(float));
+        h.Value(in.tris.size());
+        h.Bytes(in.tris.data(), in.tris.size() * sizeof(int));
+        return h.value();
     }
 
     bool Build(const NavMeshBuildSettings& s) {
@@ -215,18 +315,58 @@ struct NavigationWorld::Impl {
             Log::Error("Navigation mesh not built: the scene has no level geometry");
             return false;
         }
+        if (!std::all_of(in.verts.begin(), in.verts.end(), [](float v) { return std::isfinite(v); })) {
+            Log::Error("Navigation mesh not built: the level geometry reaches infinity");
+            return false;
+        }
+        if (HasArea(settings)) {
+            ClipToArea(in.verts, in.tris, settings.areaMin, settings.areaMax);
+            if (in.tris.empty()) {
+                Log::Error("Navigation mesh not built: no level geometry in the area");
+                return false;
+            }
+        }
         rcCalcBounds(in.verts.data(), static_cast<int>(in.verts.size() / 3), in.bmin, in.bmax);
         in.bmax[1] += settings.agentHeight;
         const float tileWorld = settings.tileSize * settings.cellSize;
-        const int tw = std::max(1, static_cast<int>(std::ceil((in.bmax[0] - in.bmin[0]) / tileWorld)));
-        const int th = std::max(1, static_cast<int>(std::ceil((in.bmax[2] - in.bmin[2]) / tileWorld)));
-        const unsigned int tileBits = Log2(NextPow2(static_cast<unsigned int>(tw * th)));
-        if (tileBits > 14) {
-            Log::Error("Navigation mesh not built: " + std::to_string(tw * th) +
-                       " tiles; raise the tile size");
+        // The extent is checked in floating point: the tile and cell counts become ints below (and in
+        // Recast), which a far-off or huge collider would overflow.
+        const double spanX = double(in.bmax[0]) - in.bmin[0], spanZ = double(in.bmax[2]) - in.bmin[2];
+        const double spanY = double(in.bmax[1]) - in.bmin[1];
+        const double tilesX = std::max(1.0, std::ceil(spanX / tileWorld));
+        const double tilesZ = std::max(1.0, std::ceil(spanZ / tileWorld));
+        if (!(tilesX * tilesZ <= kMaxTiles)) {
+            Log::Error("Navigation mesh not built: the level geometry spans " + Metres(spanX) + " by " +
+                       Metres(spanZ) + ", more than " + std::to_string(kMaxTiles) + " tiles of " +
+                       Metres(tileWorld) + "; raise the tile size");
             return false;
         }
+        if (!(spanY / settings.cellHeight <= RC_SPAN_MAX_HEIGHT)) {
+            Log::Error("Navigation mesh not built: the level geometry is " + Metres(spanY) +
+                       " high, more than " + Metres(RC_SPAN_MAX_HEIGHT * double(settings.cellHeight)) +
+                       "; raise the cell height");
+            return false;
+        }
+        const int tw = static_cast<int>(tilesX), th = static_cast<int>(tilesZ);
+        const unsigned int tileBits = Log2(NextPow2(static_cast<unsigned int>(tw * th)));
         const unsigned int polyBits = 22 - tileBits;
+
+        // A level baked before, in this run or (with a cache folder) an earlier one, is not baked again.
+        const uint64_t key = Key(in, tileWorld);
+        navcache::Source from = navcache::Source::Baked;
+        std::shared_ptr<const navcache::Bake> bake = navcache::Find(key, cacheFolder, from);
+        source = from == navcache::Source::Memory   ? NavMeshSource::Memory
+                 : from == navcache::Source::Folder ? NavMeshSource::CacheFolder
+                                                    : NavMeshSource::Baked;
+        if (!bake) {
+            auto fresh = std::make_shared<navcache::Bake>();
+            for (int y = 0; y < th; ++y)
+                for (int x = 0; x < tw; ++x)
+                    if (auto data = BuildTile(in, x, y, tileWorld); !data.empty())
+                        fresh->tiles.push_back({x, y, std::move(data)});
+            bake = fresh;
+            navcache::Keep(key, bake, cacheFolder);
+        }
 
         mesh = dtAllocNavMesh();
         dtNavMeshParams params{};
@@ -240,13 +380,14 @@ struct NavigationWorld::Impl {
             Release();
             return false;
         }
-        for (int y = 0; y < th; ++y)
-            for (int x = 0; x < tw; ++x) {
-                int size = 0;
-                unsigned char* data = BuildTile(in, x, y, tileWorld, size);
-                if (!data) continue;
-                if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
-            }
+        // Detour owns (and frees) the data of a tile it took.
+        for (const navcache::Tile& t : bake->tiles) {
+            const int size = static_cast<int>(t.data.size());
+            auto* data = static_cast<unsigned char*>(dtAlloc(t.data.size(), DT_ALLOC_PERM));
+            if (!data) continue;
+            std::memcpy(data, t.data.data(), t.data.size());
+            if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
+        }
         polys = 0;
         const dtNavMesh* cm = mesh;
         for (int i = 0; i < cm->getMaxTiles(); ++i)
@@ -275,6 +416,12 @@ struct NavigationWorld::Impl {
         filter.setExcludeFlags(0);
         *crowd->getEditableFilter(0) = filter;
 
+        const char* origin = source == NavMeshSource::Baked    ? "baked"
+                             : source == NavMeshSource::Memory ? "kept from earlier in this run"
+                                                               : "read from the cache folder";
+        Log::Debug("Navigation mesh: " + std::to_string(polys) + " polygons in " +
+                   std::to_string(bake->tiles.size()) + " tiles of " + std::to_string(tw) + " by " +
+                   std::to_string(th) + ", " + origin);
         for (auto& [a, hadDestination] : keep) {
             AddToCrowd(*a);
             if (hadDestination && a->slot_ >= 0) Request(*a, a->destination_);
@@ -284,8 +431,21 @@ struct NavigationWorld::Impl {
 
     // ------------------------------------------------ agents
 
+    // Detour turns query boxes into tile coordinates with int casts: a box far off the mesh (or not
+    // finite) finds nothing instead.
+    bool NearMesh(const Vector3& p, const Vector3& halfExtents) const {
+        const dtNavMeshParams* m = mesh->getParams();
+        constexpr float kFarTiles = 1e6f;
+        for (int axis : {0, 2}) {
+            const float lo = (p[axis] - halfExtents[axis] - m->orig[axis]) / m->tileWidth;
+            const float hi = (p[axis] + halfExtents[axis] - m->orig[axis]) / m->tileWidth;
+            if (!(lo >= -kFarTiles && hi <= kFarTiles)) return false;
+        }
+        return std::isfinite(p.y) && std::isfinite(halfExtents.y);
+    }
+
     dtPolyRef Nearest(const Vector3& p, const Vector3& halfExtents, float* out) const {
-        if (!query) return 0;
+        if (!query || !NearMesh(p, halfExtents)) return 0;
         dtPolyRef ref = 0;
         const float pos[3] = {p.x, p.y, p.z};
         const float ext[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
@@ -500,6 +660,28 @@ bool NavigationWorld::built() const {
 }
 int NavigationWorld::polygonCount() const {
     return impl_->polys;
+}
+NavMeshSource NavigationWorld::source() const {
+    return impl_->source;
+}
+void NavigationWorld::cacheFolder(std::string folder) {
+    impl_->cacheFolder = std::move(folder);
+}
+const std::string& NavigationWorld::cacheFolder() const {
+    return impl_->cacheFolder;
+}
+
+std::string NavigationWorld::DefaultCacheFolder() {
+    // A relative XDG_CACHE_HOME is invalid and ignored, as the base-directory convention asks.
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/ironvale/navmesh";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return std::string(home) + "/.cache/ironvale/navmesh";
+    return "";
+}
+
+void NavigationWorld::ForgetBakes() {
+    navcache::Forget();
 }
 
 bool NavigationWorld::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) const {

@@ -3,9 +3,14 @@
 // without a rigid body) into a walkable mesh; call it after a scene has loaded and again when the
 // level changes. Agents move on it in game time, once per frame before the components' Update, so a
 // destination set in one frame is planned and followed from the next frame on.
+//
+// A bake is kept by a key of everything it is made from (the geometry in the area, the settings): a
+// build with the same input takes the kept mesh, from this process's memory or from the cache folder
+// an earlier run wrote, instead of baking again. The mesh is the same either way, byte for byte.
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -25,7 +30,14 @@ struct NavMeshBuildSettings {
     float minRegionArea = 2.0f;  // isolated walkable islands smaller than this (in m²) are dropped
     int layerMask = ~0;          // layers of the colliders that count as level geometry
     int maxAgents = 128;
+    // The playing area: only level geometry over the box from areaMin to areaMax (x and z; y is not
+    // used) counts, cut at the box's sides. An empty box: all of the scene's geometry.
+    Vector3 areaMin{0};
+    Vector3 areaMax{0};
 };
+
+// Where the mesh of a build came from.
+enum class NavMeshSource { Baked, Memory, CacheFolder };
 
 struct NavMeshHit {
     Vector3 position{0};
@@ -52,6 +64,17 @@ class NavigationWorld final : public Engine::ServiceBase {
     void Clear();
     bool built() const;
     int polygonCount() const;
+    // That of the last successful build.
+    NavMeshSource source() const;
+    // Where bakes are kept between runs; empty (the default): only in this process's memory.
+    void cacheFolder(std::string folder);
+    const std::string& cacheFolder() const;
+    // The user's cache folder for bakes ($XDG_CACHE_HOME or ~/.cache, then ironvale/navmesh); empty
+    // when neither is set.
+    static std::string DefaultCacheFolder();
+    // Forgets the bakes this process keeps in memory (the cache folder stays): the next build of each
+    // level bakes or reads its file again.
+    static void ForgetBakes();
     bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) const;
     // The corners of the shortest walk on the mesh from `from` to `to` (each end taken to the nearest
     // point of the mesh within a few units), the start first and the end last. When no walk reaches

@@ -18,14 +18,17 @@ IRONVALE_COMPONENT_AS(NavMeshAgent, "NavMeshAgent") {
         "stoppingDistance", [](const NavMeshAgent& a) { return a.stoppingDistance(); },
         [](NavMeshAgent& a, float d) { a.stoppingDistance(d); });
     type.Property<float>(
-        "radius", [](const NavMeshAgent& a) { return a.radius(); },
-        [](NavMeshAgent& a, float r) { a.radius(r); });
+            "radius", [](const NavMeshAgent& a) { return a.radius(); },
+            [](NavMeshAgent& a, float r) { a.radius(r); })
+        .Within(kWorldLimit);
     type.Property<float>(
-        "height", [](const NavMeshAgent& a) { return a.height(); },
-        [](NavMeshAgent& a, float h) { a.height(h); });
+            "height", [](const NavMeshAgent& a) { return a.height(); },
+            [](NavMeshAgent& a, float h) { a.height(h); })
+        .Within(kWorldLimit);
     type.Property<float>(
-        "baseOffset", [](const NavMeshAgent& a) { return a.baseOffset(); },
-        [](NavMeshAgent& a, float o) { a.baseOffset(o); });
+            "baseOffset", [](const NavMeshAgent& a) { return a.baseOffset(); },
+            [](NavMeshAgent& a, float o) { a.baseOffset(o); })
+        .Within(kWorldLimit);
 }
 
 }  // namespace engine

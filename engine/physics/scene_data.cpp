@@ -1,5 +1,6 @@
 // Content names for the physics components: level geometry, trigger zones, bodies and the player's
-// character controller are written in scenes and templates like any other component.
+// character controller are written in scenes and templates like any other component. Shape sizes and
+// offsets stay within the world's range.
 #include "engine/physics/character_controller.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/rigidbody.h"
@@ -16,33 +17,41 @@ IRONVALE_COMPONENT_AS(Collider, "Collider") {
 IRONVALE_COMPONENT_AS(BoxCollider, "BoxCollider") {
     type.Base<Collider>();
     type.Property<Vector3>(
-        "center", [](const BoxCollider& c) { return c.center(); },
-        [](BoxCollider& c, Vector3 v) { c.center(v); });
+            "center", [](const BoxCollider& c) { return c.center(); },
+            [](BoxCollider& c, Vector3 v) { c.center(v); })
+        .Within(kWorldLimit);
     type.Property<Vector3>(
-        "size", [](const BoxCollider& c) { return c.size(); }, [](BoxCollider& c, Vector3 v) { c.size(v); });
+            "size", [](const BoxCollider& c) { return c.size(); },
+            [](BoxCollider& c, Vector3 v) { c.size(v); })
+        .Within(kWorldLimit);
 }
 
 IRONVALE_COMPONENT_AS(SphereCollider, "SphereCollider") {
     type.Base<Collider>();
     type.Property<Vector3>(
-        "center", [](const SphereCollider& c) { return c.center(); },
-        [](SphereCollider& c, Vector3 v) { c.center(v); });
+            "center", [](const SphereCollider& c) { return c.center(); },
+            [](SphereCollider& c, Vector3 v) { c.center(v); })
+        .Within(kWorldLimit);
     type.Property<float>(
-        "radius", [](const SphereCollider& c) { return c.radius(); },
-        [](SphereCollider& c, float r) { c.radius(r); });
+            "radius", [](const SphereCollider& c) { return c.radius(); },
+            [](SphereCollider& c, float r) { c.radius(r); })
+        .Within(kWorldLimit);
 }
 
 IRONVALE_COMPONENT_AS(CapsuleCollider, "CapsuleCollider") {
     type.Base<Collider>();
     type.Property<Vector3>(
-        "center", [](const CapsuleCollider& c) { return c.center(); },
-        [](CapsuleCollider& c, Vector3 v) { c.center(v); });
+            "center", [](const CapsuleCollider& c) { return c.center(); },
+            [](CapsuleCollider& c, Vector3 v) { c.center(v); })
+        .Within(kWorldLimit);
     type.Property<float>(
-        "radius", [](const CapsuleCollider& c) { return c.radius(); },
-        [](CapsuleCollider& c, float r) { c.radius(r); });
+            "radius", [](const CapsuleCollider& c) { return c.radius(); },
+            [](CapsuleCollider& c, float r) { c.radius(r); })
+        .Within(kWorldLimit);
     type.Property<float>(
-        "height", [](const CapsuleCollider& c) { return c.height(); },
-        [](CapsuleCollider& c, float h) { c.height(h); });
+            "height", [](const CapsuleCollider& c) { return c.height(); },
+            [](CapsuleCollider& c, float h) { c.height(h); })
+        .Within(kWorldLimit);
     type.Property<int>(
         "direction", [](const CapsuleCollider& c) { return c.direction(); },
         [](CapsuleCollider& c, int d) { c.direction(d); });
@@ -51,23 +60,28 @@ IRONVALE_COMPONENT_AS(CapsuleCollider, "CapsuleCollider") {
 IRONVALE_COMPONENT_AS(CharacterController, "CharacterController") {
     type.Base<Collider>();
     type.Property<Vector3>(
-        "center", [](const CharacterController& c) { return c.center(); },
-        [](CharacterController& c, Vector3 v) { c.center(v); });
+            "center", [](const CharacterController& c) { return c.center(); },
+            [](CharacterController& c, Vector3 v) { c.center(v); })
+        .Within(kWorldLimit);
     type.Property<float>(
-        "radius", [](const CharacterController& c) { return c.radius(); },
-        [](CharacterController& c, float r) { c.radius(r); });
+            "radius", [](const CharacterController& c) { return c.radius(); },
+            [](CharacterController& c, float r) { c.radius(r); })
+        .Within(kWorldLimit);
     type.Property<float>(
-        "height", [](const CharacterController& c) { return c.height(); },
-        [](CharacterController& c, float h) { c.height(h); });
+            "height", [](const CharacterController& c) { return c.height(); },
+            [](CharacterController& c, float h) { c.height(h); })
+        .Within(kWorldLimit);
     type.Property<float>(
         "slopeLimit", [](const CharacterController& c) { return c.slopeLimit(); },
         [](CharacterController& c, float d) { c.slopeLimit(d); });
     type.Property<float>(
-        "stepOffset", [](const CharacterController& c) { return c.stepOffset(); },
-        [](CharacterController& c, float s) { c.stepOffset(s); });
+            "stepOffset", [](const CharacterController& c) { return c.stepOffset(); },
+            [](CharacterController& c, float s) { c.stepOffset(s); })
+        .Within(kWorldLimit);
     type.Property<float>(
-        "skinWidth", [](const CharacterController& c) { return c.skinWidth(); },
-        [](CharacterController& c, float s) { c.skinWidth(s); });
+            "skinWidth", [](const CharacterController& c) { return c.skinWidth(); },
+            [](CharacterController& c, float s) { c.skinWidth(s); })
+        .Within(kWorldLimit);
 }
 
 IRONVALE_COMPONENT_AS(Rigidbody, "Rigidbody") {
@@ -87,6 +101,21 @@ IRONVALE_COMPONENT_AS(Rigidbody, "Rigidbody") {
     type.Property<int>(
         "constraints", [](const Rigidbody& b) { return b.constraints(); },
         [](Rigidbody& b, int f) { b.constraints(f); });
+}
+
+IRONVALE_COMPONENT_AS(ConstantForce, "ConstantForce") {
+    type.Property<Vector3>(
+        "force", [](const ConstantForce& c) { return c.force(); },
+        [](ConstantForce& c, Vector3 f) { c.force(f); });
+    type.Property<Vector3>(
+        "relativeForce", [](const ConstantForce& c) { return c.relativeForce(); },
+        [](ConstantForce& c, Vector3 f) { c.relativeForce(f); });
+    type.Property<Vector3>(
+        "torque", [](const ConstantForce& c) { return c.torque(); },
+        [](ConstantForce& c, Vector3 t) { c.torque(t); });
+    type.Property<Vector3>(
+        "relativeTorque", [](const ConstantForce& c) { return c.relativeTorque(); },
+        [](ConstantForce& c, Vector3 t) { c.relativeTorque(t); });
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // once (codecs.cpp); the per-class kinds (component references, enums, records, lists, call lists) are
 // described in registry.h. A new kind of plain value gets a Codec specialisation here and a place in
 // IRONVALE_COMMON_VALUE_TYPES.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -33,9 +34,14 @@ Json WriteObjectRef(const GameObject* go);
 Json WriteComponentRef(const Component* c);
 Json WriteTemplateRef(const TemplateRef& t);
 bool ReadNumberArray(const Json& v, ReadContext& ctx, float* out, size_t n);
+// A JSON number as a float; false for anything else, infinity included, and for numbers beyond a
+// float's range (converting those is undefined).
+bool ToFloat(const Json& v, float& out);
 bool ReadMessageArg(const Json& v, ReadContext& ctx, MessageArg& out);
 Json WriteMessageArg(const MessageArg& a);
 void FailExpected(ReadContext& ctx, const std::string& what, const Json& got);
+// False, with the error recorded, when one of `n` numbers lies beyond ±limit (the world's range).
+bool CheckWithin(const float* values, size_t n, float limit, const Json& got, ReadContext& ctx);
 
 // "[i]" for places in messages (built by appending: g++ 12 misreads `"[" + std::string` at -O3).
 inline std::string IndexPlace(size_t i, const char* before = "[") {
@@ -95,7 +101,8 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(const Json& v, T& out, ReadContext& ctx) {
         if (!v.is_number()) return FailExpected(ctx, "a number", v), false;
         const double d = v.get<double>();
-        if (!std::isfinite(static_cast<T>(d))) return FailExpected(ctx, "a finite number", v), false;
+        if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            return FailExpected(ctx, "a finite number", v), false;
         out = static_cast<T>(d);
         return true;
     }
@@ -342,8 +349,9 @@ struct TypeMaker<T, std::enable_if_t<kCommonValue<T>>> {
                     *static_cast<T*>(p) = d != 0;
                 else if constexpr (std::is_integral_v<T>)
                     *static_cast<T*>(p) = static_cast<T>(std::llround(d));
-                else
-                    *static_cast<T*>(p) = static_cast<T>(d);
+                else  // saturates: a double beyond a float's range does not convert
+                    *static_cast<T*>(p) = static_cast<T>(std::clamp<double>(
+                        d, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max()));
             };
         }
         const Boxing boxing = BoxingOf<T>();

@@ -91,7 +91,8 @@ class ContentBuild {
     }
     bool failed() const { return !errors_.empty(); }
 
-    void Scene(const Json& doc, const std::string& file);
+    // `required`: what the program needs of scenes; the scene built checks the entries for its index.
+    void Scene(const Json& doc, const std::string& file, const std::vector<SceneRequirement>& required = {});
     GameObject* TemplateTree(const DataTemplate& t, GameObject* parent);
     // Reads every field; on any error destroys what was built and throws ContentError.
     void Finish();
@@ -173,6 +174,7 @@ class ContentBuild {
     void ApplyFields(const Pending& p);
     void ApplySet(const PendingSet& s);
     void ApplyList(const PendingList& l);
+    void CheckRequired();
 
     ContentLibrary& lib_;
     Engine& engine_;
@@ -187,6 +189,8 @@ class ContentBuild {
     size_t levels_ = 0;
     std::vector<LevelReport> builtLevels_;
     std::vector<Ref<GameObject>> levelRoots_;
+    std::string sceneFile_;
+    std::vector<SceneRequirement> required_;  // those of the scene being built
 };
 
 class DataTemplate : public Template {
@@ -270,6 +274,9 @@ void ContentBuild::Transform(const Json& t, GameObject& go, Context& ctx) {
         if (k != "pos" && k != "rot" && k != "scale") {
             ctx.Fail("unknown key '" + k + "' (pos, rot, scale)");
         } else if (codec::Codec<Vector3>::Read(*it, v, ctx)) {
+            // Far-off or huge objects break the physics and navigation numbers: the world has a range.
+            const float limit = k == "pos" ? kWorldLimit : k == "scale" ? kMaxScale : 0;
+            if (limit > 0 && !codec::CheckWithin(&v.x, 3, limit, *it, ctx)) continue;
             if (k == "pos") go.transform().localPosition(v);
             if (k == "rot") go.transform().localEulerAngles(v);
             if (k == "scale") go.transform().localScale(v);
@@ -473,11 +480,16 @@ std::string LevelName(long long number) {
 }
 }  // namespace
 
-void ContentBuild::Scene(const Json& doc, const std::string& file) {
+void ContentBuild::Scene(const Json& doc, const std::string& file,
+                         const std::vector<SceneRequirement>& required) {
     if (!doc.is_object()) {
         AddError(file, "", "", "a scene file holds an object, got " + JsonKind(doc));
         return;
     }
+    sceneFile_ = file;
+    if (doc.contains("buildIndex") && doc["buildIndex"].is_number_integer())
+        for (const auto& r : required)
+            if (r.buildIndex == doc["buildIndex"].get<long long>()) required_.push_back(r);
     CheckKeys(doc, kSceneKeys, file, *this);
     if (!doc.contains("format") || doc["format"] != "scene/1")
         AddError(file, "", "format", "expected \"scene/1\"");
@@ -691,10 +703,34 @@ void ContentBuild::ApplyList(const PendingList& l) {
         if (!field->Append(owner->cast(c), item)) return ctx.Fail(text + " is not a list of objects");
 }
 
+void ContentBuild::CheckRequired() {
+    for (const SceneRequirement& r : required_) {
+        const ComponentTypeInfo* type = ComponentRegistry::Global().Find(r.component);
+        // Only what will run counts: an enabled component on an object active with all its parents.
+        bool found = false;
+        std::vector<GameObject*> stack;
+        for (const auto& top : tops_)
+            if (GameObject* go = top.get()) stack.push_back(go);
+        while (type && !stack.empty() && !found) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            if (!go->activeSelf()) continue;
+            for (Component* c : go->GetComponents<Component>())
+                if (c->enabled() && type->cast(c)) found = true;
+            for (int i = 0; i < go->transform().childCount(); ++i)
+                stack.push_back(&go->transform().GetChild(i)->gameObject());
+        }
+        if (!found)
+            AddError(sceneFile_, "", "",
+                     "the scene has no enabled " + r.component + " on an active object: " + r.reason);
+    }
+}
+
 void ContentBuild::Finish() {
     for (const auto& p : pending_) ApplyFields(p);
     for (const auto& s : sets_) ApplySet(s);
     for (const auto& l : lists_) ApplyList(l);
+    CheckRequired();
     if (errors_.empty()) return;
     // Nothing half-built may wake: hide and destroy every tree this load made before its batch ends.
     Discard();
@@ -786,18 +822,18 @@ void ContentLibrary::LoadAssets() {
             };
             if (kind == "clips") {
                 only({"length"});
-                if (!v.contains("length") || !v["length"].is_number() || v["length"].get<double>() < 0)
+                float length = 0;
+                if (!v.contains("length") || !codec::ToFloat(v["length"], length) || length < 0)
                     fail(place + ".length", "expected the clip's length in seconds");
                 else
-                    assets.clips[name] = AudioClip::Create(name, v["length"].get<float>());
+                    assets.clips[name] = AudioClip::Create(name, length);
             } else if (kind == "sprites") {
                 only({"size"});
                 Vector2 size{0, 0};
                 if (v.contains("size")) {
                     const Json& s = v["size"];
-                    if (s.is_array() && s.size() == 2 && s[0].is_number() && s[1].is_number())
-                        size = {s[0].get<float>(), s[1].get<float>()};
-                    else
+                    if (!s.is_array() || s.size() != 2 || !codec::ToFloat(s[0], size.x) ||
+                        !codec::ToFloat(s[1], size.y))
                         fail(place + ".size", "expected [width, height]");
                 }
                 assets.sprites[name] = Sprite::Create(name, size);
@@ -987,7 +1023,7 @@ TemplateRef ContentLibrary::GetTemplate(const std::string& name) {
 void ContentLibrary::BuildSceneDocument(const Json& doc, const std::string& label) {
     BatchScope batch(engine_);
     ContentBuild build(*this);
-    build.Scene(doc, label);
+    build.Scene(doc, label, required_);
     build.Finish();
     batch.Close();
 }
@@ -1001,7 +1037,7 @@ size_t ContentLibrary::CheckScene(const std::string& file, const LevelInspector&
     const Json doc = ReadJson(file);
     BatchScope batch(engine_);
     ContentBuild build(*this);
-    build.Scene(doc, file);
+    build.Scene(doc, file, required_);
     build.Finish();
     if (reports)
         for (size_t i = 0; i < build.builtLevels().size(); ++i) {
@@ -1024,7 +1060,8 @@ void ContentLibrary::CheckTemplate(const std::string& name) {
     batch.Close();
 }
 
-ContentReport ValidateContent(const std::string& contentDir, const LevelInspector& inspect) {
+ContentReport ValidateContent(const std::string& contentDir, std::vector<SceneRequirement> required,
+                              const LevelInspector& inspect) {
     ContentReport report;
     auto add = [&](const ContentError& e) {
         report.errors.insert(report.errors.end(), e.errors().begin(), e.errors().end());
@@ -1037,6 +1074,7 @@ ContentReport ValidateContent(const std::string& contentDir, const LevelInspecto
         add(e);
         lib = engine.Service<ContentLibrary>();
     }
+    lib->Require(std::move(required));
     // A file that cannot be read is reported and the others are still checked.
     for (const auto& scene : lib->Scenes(report.errors)) {
         ++report.scenes;
@@ -1057,8 +1095,9 @@ ContentReport ValidateContent(const std::string& contentDir, const LevelInspecto
     return report;
 }
 
-void RegisterScenes(Engine& engine, const std::string& contentDir) {
+void RegisterScenes(Engine& engine, const std::string& contentDir, std::vector<SceneRequirement> required) {
     ContentLibrary& lib = ContentLibrary::Install(engine, contentDir);
+    lib.Require(std::move(required));
     for (const auto& scene : lib.Scenes()) {
         const std::string file = scene.file;
         ContentLibrary* library = &lib;

@@ -63,6 +63,14 @@ struct LevelReport {
 };
 using LevelInspector = std::function<std::string(GameObject& level)>;
 
+// A component the program cannot run without in a scene: one of `component`'s class (or a subclass),
+// enabled, on an active object of the scene with that build index. `reason` ends the error.
+struct SceneRequirement {
+    int buildIndex = 0;
+    std::string component;
+    std::string reason;
+};
+
 class ContentLibrary : public Engine::ServiceBase {
   public:
     ContentLibrary(Engine& engine, std::string contentDir);
@@ -106,6 +114,9 @@ class ContentLibrary : public Engine::ServiceBase {
                       std::vector<LevelReport>* reports = nullptr);
     void CheckTemplate(const std::string& name);
 
+    // From now on BuildScene and CheckScene refuse a scene file that lacks what these ask of it.
+    void Require(std::vector<SceneRequirement> requirements) { required_ = std::move(requirements); }
+
     // A template by name (templates/**.json). Throws ContentError when missing or broken.
     TemplateRef GetTemplate(const std::string& name);
 
@@ -126,6 +137,7 @@ class ContentLibrary : public Engine::ServiceBase {
     std::map<std::string, std::string> templateFiles_;  // name -> file
     std::map<std::string, TemplateRef> templates_;
     std::map<std::string, std::string> substitutes_;  // file -> the file read in its place
+    std::vector<SceneRequirement> required_;
 };
 
 struct ContentReport {
@@ -134,11 +146,14 @@ struct ContentReport {
     std::vector<LevelReport> levelReports;  // every level of every scene that built
 };
 // Checks every scene, level and template of a content folder in an engine of its own (so no other
-// engine may be running), collecting every error. `inspect` sums up each level of a scene that built.
-ContentReport ValidateContent(const std::string& contentDir, const LevelInspector& inspect = {});
+// engine may be running), collecting every error, the scenes' requirements included. `inspect` sums
+// up each level of a scene that built.
+ContentReport ValidateContent(const std::string& contentDir, std::vector<SceneRequirement> required = {},
+                              const LevelInspector& inspect = {});
 
 // Registers every scene file of the content folder with the engine's scene table; the builder of
-// each loads its file. Throws ContentError.
-void RegisterScenes(Engine& engine, const std::string& contentDir);
+// each loads its file, refusing a scene without what `required` asks of it. Throws ContentError.
+void RegisterScenes(Engine& engine, const std::string& contentDir,
+                    std::vector<SceneRequirement> required = {});
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/scenedata/registry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/engine.h"
@@ -14,12 +17,45 @@ namespace engine {
 
 // ---------------------------------------------------------------- fields
 
+namespace {
+
+// The numbers of a float, Vector2 or Vector3 value (the kinds a limit applies to).
+size_t Numbers(const ValueType& t, const void* value, float out[3]) {
+    if (t.type == typeid(float)) {
+        out[0] = *static_cast<const float*>(value);
+        return 1;
+    }
+    if (t.type == typeid(Vector2)) {
+        const auto& v = *static_cast<const Vector2*>(value);
+        out[0] = v.x, out[1] = v.y;
+        return 2;
+    }
+    if (t.type == typeid(Vector3)) {
+        const auto& v = *static_cast<const Vector3*>(value);
+        out[0] = v.x, out[1] = v.y, out[2] = v.z;
+        return 3;
+    }
+    return 0;
+}
+
+bool WithinLimit(const FieldInfo& f, const void* value, const Json& v, ReadContext& ctx) {
+    if (f.limit <= 0) return true;
+    float numbers[3];
+    return codec::CheckWithin(numbers, Numbers(*f.type, value, numbers), f.limit, v, ctx);
+}
+
+}  // namespace
+
 bool FieldInfo::Read(void* owner, const Json& v, ReadContext& ctx) const {
-    if (address) return type->read(v, address(owner), ctx);
+    if (address) {
+        // A refused value may stay in the member: the load fails and nothing of it wakes.
+        void* member = address(owner);
+        return type->read(v, member, ctx) && WithinLimit(*this, member, v, ctx);
+    }
     std::any box = type->makeDefault();
     void* value = type->unbox(box);
     get(owner, value);
-    if (!type->read(v, value, ctx)) return false;
+    if (!type->read(v, value, ctx) || !WithinLimit(*this, value, v, ctx)) return false;
     set(owner, value);
     return true;
 }
@@ -304,6 +340,14 @@ void FailExpected(ReadContext& ctx, const std::string& what, const Json& got) {
     ctx.Fail("expected " + what + ", got " + JsonKind(got));
 }
 
+bool CheckWithin(const float* values, size_t n, float limit, const Json& got, ReadContext& ctx) {
+    if (std::all_of(values, values + n, [limit](float f) { return std::abs(f) <= limit; })) return true;
+    char range[64];
+    std::snprintf(range, sizeof range, "numbers from %g to %g (the world's range)", -limit, limit);
+    ctx.Fail("expected " + std::string(range) + ", got " + got.dump());
+    return false;
+}
+
 bool ReadObjectRef(const Json& v, ReadContext& ctx, GameObject*& out) {
     out = nullptr;
     if (v.is_null()) return true;
@@ -479,16 +523,23 @@ Json WriteTemplateRef(const TemplateRef& t) {
     return "tpl:" + t->TemplateName();
 }
 
+bool ToFloat(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadNumberArray(const Json& v, ReadContext& ctx, float* out, size_t n) {
     if (v.is_array() && v.size() == n &&
         std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_number(); })) {
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = v[i].get<float>();
-            if (!std::isfinite(out[i])) {
+        for (size_t i = 0; i < n; ++i)
+            if (!ToFloat(v[i], out[i])) {
                 FailExpected(ctx, "finite numbers", v);
                 return false;
             }
-        }
         return true;
     }
     FailExpected(ctx, "a list of " + std::to_string(n) + " numbers", v);
@@ -507,8 +558,11 @@ bool ReadMessageArg(const Json& v, ReadContext& ctx, MessageArg& out) {
             return false;
         }
         out = static_cast<int>(i);
+    } else if (float f = 0; ToFloat(v, f)) {
+        out = f;
     } else if (v.is_number()) {
-        out = v.get<float>();
+        FailExpected(ctx, "a finite number", v);
+        return false;
     } else {
         FailExpected(ctx, "a number, true, false or null", v);
         return false;

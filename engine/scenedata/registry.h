@@ -284,6 +284,7 @@ struct FieldInfo {
     std::function<void*(void*)> address;          // members; null for properties
     std::function<void(const void*, void*)> get;  // owner, out value
     std::function<void(void*, const void*)> set;  // owner, value
+    float limit = 0;  // a float or vector whose numbers lie beyond ±limit is refused; 0: no limit
 
     bool Read(void* owner, const Json& v, ReadContext& ctx) const;
     void Copy(const void* from, void* to, const ObjectRemap& remap) const;
@@ -490,6 +491,12 @@ class ComponentType {
     ComponentType& Property(std::string name, G getter, S setter) {
         info_.fields.push_back(
             detail::MakeProperty<T, C>(std::move(name), std::move(getter), std::move(setter)));
+        return *this;
+    }
+    // The field described last refuses numbers beyond ±limit (a float or vector): sizes and offsets
+    // of shapes stay within the world's range.
+    ComponentType& Within(float limit) {
+        info_.fields.back().limit = limit;
         return *this;
     }
     // A member function (of C or a base), or a callable taking (C&, args...).

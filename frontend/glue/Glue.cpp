@@ -45,6 +45,10 @@ IRONVALE_COMPONENT(TriggerRelay) {
 
 // ---------------------------------------------------------------- DeathEvents
 
+void DeathEvents::Awake() {
+    OnMessage("OnDeath", [this](const engine::MessageArg&) { Fire(); });
+}
+
 void DeathEvents::Fire() {
     onDeath.InvokeFrom(nullptr);
 }

@@ -31,11 +31,15 @@ class TriggerRelay : public engine::Component {
     bool exited_ = false;
 };
 
-// onDeath runs when the owner dies; the enemy classes call Fire() at the moment of death.
+// onDeath runs when the owner dies: the enemy classes send their object the message "OnDeath" at the
+// moment of death.
 class DeathEvents : public engine::Component {
   public:
     engine::Event onDeath;
     void Fire();
+
+  protected:
+    void Awake() override;
 };
 
 // Turns the "Damage" and "HasPlayerFiredGrenade" messages into calls: onDamage on every hit,

@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "engine/physics/navigation.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
+#include "frontend/boot/SceneRequirements.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 
@@ -48,7 +50,11 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     if (options_.realTime) eo.wallClock = std::make_shared<engine::SystemWallClock>();
     engine_ = std::make_unique<engine::Engine>(eo);
     PlaceholderReader::Instance().SetResourceLoader(PlaceholderReader::ContentDirectory(options_.contentDir));
-    engine::RegisterScenes(*engine_, options_.contentDir);
+    // Levels are baked once per content and kept in the user's cache; a session without a store file
+    // writes no cache file either.
+    if (!options_.memoryStore)
+        engine::NavigationWorld::Of(*engine_).cacheFolder(engine::NavigationWorld::DefaultCacheFolder());
+    engine::RegisterScenes(*engine_, options_.contentDir, scene_map::Requirements());
     engine_->scenes().SubscribeSceneLoaded([this](const engine::Scene& s) {
         visits_.push_back({s.buildIndex, s.name, seconds()});
         engine::Log::Debug("Scene " + std::to_string(s.buildIndex) + " '" + s.name + "' loaded");

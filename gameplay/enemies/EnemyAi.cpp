@@ -122,8 +122,9 @@ void EnemyAi::Damage(float damage) {
     isDie = true;
     engine::Log::Debug("Enemy down: " + name());
     SetAutoAim::Forget(gameObject());
-    // Kill-count quest steps listen for this.
+    // Kill-count quest steps listen for the event, what the level hooked on this enemy for the message.
     EventManager::TriggerEvent("EnemyKilled");
+    gameObject().SendMessage("OnDeath");
     Invoke("ReportDeath", 2.0f, [this] { ReportDeath(); });
 }
 
@@ -144,8 +145,10 @@ void EnemyAgentAIScript::Start() {
 }
 
 void EnemyAgentAIScript::Die() {
-    if (!IsDie) engine::Log::Debug("Enemy down: " + name());
+    if (IsDie) return;
+    engine::Log::Debug("Enemy down: " + name());
     IsDie = true;
+    gameObject().SendMessage("OnDeath");
     SetAutoAim::Forget(gameObject());
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -170,8 +172,29 @@ void Waypoint::Start() {
     HideRenderer(*this);
 }
 
+engine::NavMeshBuildSettings NavMeshBaker::Settings() const {
+    engine::NavMeshBuildSettings settings;
+    engine::Transform* level = transform().parent();
+    if (!level) return settings;
+    engine::Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    std::vector<engine::Transform*> stack{level};
+    while (!stack.empty()) {
+        engine::Transform* t = stack.back();
+        stack.pop_back();
+        float reach = margin;
+        if (auto* spawner = t->gameObject().GetComponent<EnemySpawner>())
+            reach += static_cast<float>(std::max<int32_t>(spawner->Radiun, 0));
+        lo = glm::min(lo, t->position() - engine::Vector3(reach));
+        hi = glm::max(hi, t->position() + engine::Vector3(reach));
+        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
+    }
+    settings.areaMin = lo;
+    settings.areaMax = hi;
+    return settings;
+}
+
 void NavMeshBaker::Start() {
-    if (!engine::Navigation::Build(engine()))
+    if (!engine::Navigation::Build(engine(), Settings()))
         engine::Log::Warning("NavMeshBaker '" + name() + "': no navigation mesh; enemies will not move");
 }
 
@@ -202,4 +225,6 @@ IRONVALE_COMPONENT(EnemySpawner) {
 }
 
 IRONVALE_COMPONENT(Waypoint) {}
-IRONVALE_COMPONENT(NavMeshBaker) {}
+IRONVALE_COMPONENT(NavMeshBaker) {
+    type.Field("margin", &NavMeshBaker::margin).Within(engine::kWorldLimit);
+}

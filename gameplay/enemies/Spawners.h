@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/physics/navigation.h"
 
 namespace engine {
 class Template;
@@ -78,8 +79,15 @@ class Waypoint : public engine::Component {
     void Start() override;
 };
 
-// Builds the navigation mesh from the level's geometry once the level has woken.
+// Builds the navigation mesh from the level's geometry once the level has woken, over the area the
+// level uses: the places of the objects below the baker's parent (the level), `margin` metres around
+// them, and a timed spawner's radius around it. Without a parent: all of the scene.
 class NavMeshBaker : public engine::Component {
+  public:
+    float margin = 40;
+
+    engine::NavMeshBuildSettings Settings() const;
+
   protected:
     void Start() override;
 };

@@ -19,8 +19,11 @@
 #include "gameplay/level/LevelController.h"
 #include "gameplay/minimap/MiniMap.h"
 #include "gameplay/player/SetPlayer.h"
+#include "gameplay/sequences/LastBullet.h"
+#include "gameplay/vehicle_physics/VehicleController.h"
 #include "gameplay/vehicles/BikesPlayer.h"
-#include "gameplay/vehicles/Helicopter.h"
+#include "gameplay/vehicles/LevelVehicles.h"
+#include "gameplay/weapons/SetCrossHair.h"
 #include "monetization/Vardenix.h"
 
 namespace {
@@ -152,8 +155,9 @@ void LevelManager::Start() {
 
 void LevelManager::ActivateLevel() {
     auto& gm = GameManager::Instance();
+    // A mode whose scene has no bike kit has no bike tutorial.
     if (gm.CurrentLevel == 1)
-        if (BikesPlayer* bikes = engine().FindObjectOfType<BikesPlayer>()) bikes->PlayTut();
+        if (BikesPlayer* bikes = BikesPlayer::instance()) bikes->PlayTut();
     Diag("GamePlay_ActiveLevel_");
     for (LevelController* level : Levels)
         if (level) level->gameObject().SetActive(false);
@@ -386,6 +390,85 @@ void LevelManager::RecordProgress() {
     }
 }
 
+// ---------------------------------------------------------------- vehicles and special sequences
+
+void LevelManager::Crosshairs(bool on) {
+    if (SetCrossHair* crosshair = SetCrossHair::Instance()) {
+        if (crosshair->Crosshair) crosshair->Crosshair->enabled(on);
+        if (crosshair->Crosshair2) crosshair->Crosshair2->enabled(on);
+    }
+}
+
+void LevelManager::ShowPlayer(bool on, bool model) {
+    if (model)
+        if (SetPlayer* models = _setPlayer ? _setPlayer : SetPlayer::instance())
+            SetActive(models->PresentCharacter, on);
+    if (FpsCotrols) SetActive(FpsCotrols->Parent(), on);
+    SetActive(PlayerMain, on);
+    SetActive(FPS_Camera, on);
+    SetActive(FPS_Effects, on);
+    SetActive(FPS_Weapons, on);
+}
+
+void LevelManager::ChangeToBuggy() {
+    engine::Log::Debug("Buggy: get in");
+    Buggy = true;
+    ShowPlayer(false, true);
+    SetActive(ConverttoBuggyButton, false);
+}
+
+void LevelManager::ChangeToThirdPerson() {
+    engine::Log::Debug("Buggy: get out");
+    SetActive(LoadingScreen, true);
+    Buggy = false;
+    // The vehicle the player sits in (the buggy), else the scene's bike.
+    VehicleController* driven = VehicleController::Driven();
+    engine::GameObject* vehicle = driven ? &driven->gameObject() : nullptr;
+    if (!vehicle)
+        if (BikesPlayer* bikes = BikesPlayer::instance()) vehicle = bikes->CurrentBike;
+    if (driven) driven->GetOut();
+    Crosshairs(true);
+    if (vehicle) {
+        const engine::Vector3 at = vehicle->transform().position();
+        const engine::Quaternion facing = vehicle->transform().rotation();
+        for (engine::GameObject* go : {PlayerMain, FPS_Camera})
+            if (go) {
+                go->transform().position(at);
+                go->transform().rotation(facing);
+            }
+    }
+    ShowPlayer(true, false);
+    if (minimap) minimap->SetTarget(PlayerMain);
+    // The swap is done: the cover comes down in the next frame.
+    StartCoroutine(HideLoadingScreen());
+}
+
+engine::Routine LevelManager::HideLoadingScreen() {
+    co_await engine::NextFrame();
+    SetActive(LoadingScreen, false);
+}
+
+void LevelManager::SwitchToLastBulletEffect(engine::GameObject* Enemy) {
+    if (!Enemy || !PlayerMain) return;
+    if (engine::Distance(Enemy->transform().position(), PlayerMain->transform().position()) < 8) {
+        engine::Log::Debug("Last bullet: close kill");
+        LevelClear();
+        return;
+    }
+    engine::Log::Debug("Last bullet: " + Enemy->name());
+    ::LastBulletEffect* sequence =
+        LastBulletEffect ? LastBulletEffect->GetComponent<::LastBulletEffect>() : nullptr;
+    Crosshairs(false);
+    ShowPlayer(false, true);
+    SetActive(LastBulletEffect, true);
+    if (sequence) sequence->ShootBullet(&PlayerMain->transform(), &Enemy->transform(), false);
+}
+
+void LevelManager::OnFps(engine::GameObject* /*Enemy*/) {
+    Crosshairs(true);
+    ShowPlayer(true, true);
+}
+
 // ---------------------------------------------------------------- kill counter and helpers
 
 void LevelManager::SetKillCount(int32_t killed) {
@@ -576,5 +659,9 @@ IRONVALE_COMPONENT(LevelManager) {
         .Operation("LevelFailed", &LevelManager::LevelFailed)
         .Operation("OnLevelCheck", &LevelManager::OnLevelCheck)
         .Operation("LevelCheck", &LevelManager::LevelCheck)
-        .Operation("GunDisable", &LevelManager::GunDisable);
+        .Operation("GunDisable", &LevelManager::GunDisable)
+        .Operation("ChangeToBuggy", &LevelManager::ChangeToBuggy)
+        .Operation("ChangeToThirdPerson", &LevelManager::ChangeToThirdPerson)
+        .Operation("SwitchToLastBulletEffect", &LevelManager::SwitchToLastBulletEffect)
+        .Operation("OnFps", &LevelManager::OnFps);
 }

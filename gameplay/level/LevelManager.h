@@ -125,6 +125,12 @@ class LevelManager : public engine::Component {
     // True once this level has been decided as won.
     bool levelWon() const { return outcomeDecided_ && won_; }
 
+    // ---- vehicles and special sequences
+    void ChangeToBuggy();
+    void ChangeToThirdPerson();
+    void SwitchToLastBulletEffect(engine::GameObject* Enemy);
+    void OnFps(engine::GameObject* Enemy);
+
     void SetKillCount(int32_t killed);
     // Ends the opening cutscene at once; does nothing once it has ended.
     void skipcutscene();
@@ -162,6 +168,11 @@ class LevelManager : public engine::Component {
     void Decide(bool win, bool rewardPanel, bool hideBanner);
     void StartLeaving();
     void RedrawKillCount();
+    // The player's body, camera, guns and on-screen controls (and its character model), hidden while a
+    // vehicle or a sequence takes over.
+    void ShowPlayer(bool on, bool model);
+    void Crosshairs(bool on);
+    engine::Routine HideLoadingScreen();
     engine::Routine OpeningCutscene(float seconds);
     engine::Routine EndOfLevel(bool rewardPanel);
     engine::Routine DelayedLoad(int buildIndex);

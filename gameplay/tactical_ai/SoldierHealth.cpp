@@ -51,8 +51,9 @@ void SoldierHealth::Die() {
     LevelManager* m = LevelManager::Instance();
     if (m && m->minimap) m->minimap->RemoveMarker(&gameObject());
     if (m) m->EnemyDeathVoiceOver();
-    // Kill-count quest steps listen for this.
+    // Kill-count quest steps listen for the event, what the level hooked on this soldier for the message.
     EventManager::TriggerEvent("EnemyKilled");
+    gameObject().SendMessage("OnDeath");
     if (GroupManager* task = EnemiesManager::FirstIndividualOfCurrentLevel()) task->OnEnemyDie(&gameObject());
     if (m) {
         m->Objectives -= 1;

@@ -1,18 +1,36 @@
 #pragma once
-// The bike sequence's tutorial: a pulse on the get-on button a few seconds into level 1.
-#include "engine/component.h"
+// The bike kit of a gameplay scene: the chosen bike (the others are removed), its get-on and get-off
+// buttons and the bike tutorial of level 1; the rider model on the bike.
+#include <vector>
 
-namespace engine {
-class Animator;
-}
+#include "engine/component.h"
 
 class BikesPlayer : public engine::Component {
   public:
-    engine::GameObject* panel = nullptr;
-    engine::Animator* convertToVehicalbtn = nullptr;
+    // The kit recorded when it woke; null in a scene without one.
+    static BikesPlayer* instance();
+
+    std::vector<engine::GameObject*> bikes;  // one per bike model, in bike order
+    engine::GameObject* CurrentBike = nullptr;
+    engine::GameObject* convertToFPSbtn = nullptr;      // get off
+    engine::GameObject* convertToVehicalbtn = nullptr;  // get on (its animator pulses it)
+    engine::GameObject* panel = nullptr;                // tutorial hint
 
     void PlayTut();
 
+  protected:
+    void Awake() override;
+    void OnDestroy() override;
+
   private:
     engine::Routine Tutorial();
+};
+
+// Shows the rider model of the chosen character on the bike.
+class SetBiker : public engine::Component {
+  public:
+    std::vector<engine::GameObject*> Biker;
+
+  protected:
+    void Start() override;
 };

@@ -137,7 +137,6 @@ class MaxSim : public max::Client {
     std::map<Key, Unit> units_;
     std::map<Key, View> views_;
     bool fullscreenShowing_ = false;
-    int creative_ = 1;
 };
 
 }  // namespace services::sim

@@ -44,10 +44,11 @@ class CliTest : public ::testing::Test {
         return s.str();
     }
 
-    Result Ironvale(const std::string& args) const {
+    // `env`: variable settings put before the command ("NAME='value' ...").
+    Result Ironvale(const std::string& args, const std::string& env = "") const {
         const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
         const std::string cmd =
-            std::string("'") + IRONVALE_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
+            env + " '" + IRONVALE_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
     }
@@ -123,7 +124,86 @@ TEST_F(CliTest, BrokenContentIsReportedWithTheFile) {
     EXPECT_NE(r.err.find("scenes/2_levelselection.json: A: Text.txt: unknown field 'txt' of Text"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(LastLine(r.err).rfind("ironvale: validate-content: 1 error(s)", 0), 0u) << r.err;
+    EXPECT_NE(
+        r.err.find("scenes/2_levelselection.json: the scene has no enabled LevelSelect on an active object"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(LastLine(r.err).rfind("ironvale: validate-content: 2 error(s)", 0), 0u) << r.err;
+}
+
+// The object with that id among a content file's objects and their children.
+nlohmann::json* FindObject(nlohmann::json& objects, const std::string& id) {
+    for (auto& o : objects) {
+        if (o.value("id", "") == id) return &o;
+        if (o.contains("children"))
+            if (auto* found = FindObject(o["children"], id)) return found;
+    }
+    return nullptr;
+}
+
+// Content that used to pass validation and then misbehave in play: level geometry beyond the world's
+// size, an enemy far beyond its range (both undefined behaviour in the navigation mesh's build), a
+// splash scene without the ads layer (a wait for a main menu that never came). validate-content refuses
+// each, and so does the game when it loads the scene.
+TEST_F(CliTest, ContentTheGameCannotRunIsRefusedBeforeItPlays) {
+    struct Case {
+        const char* name;
+        const char* file;
+        void (*edit)(nlohmann::json& doc);
+        const char* error;
+        const char* run;
+    };
+    const Case cases[] = {
+        {"huge ground", "levels/survival/s03.json",
+         [](nlohmann::json& doc) {
+             (*FindObject(doc["objects"], "Ground"))["c"][0]["size"] = {1e30, 1, 1e30};
+         },
+         "levels/survival/s03.json: Terrain/Ground: BoxCollider.size: expected numbers from -100000 to "
+         "100000 (the "
+         "world's range), got [1e+30,1,1e+30]",
+         "run --scene 4 --mode Survival --level 3 --seconds 5"},
+        {"far enemy", "levels/survival/s03.json",
+         [](nlohmann::json& doc) {
+             (*FindObject(doc["objects"], "W1a"))["t"]["pos"] = {1e9, 0, 40};
+         },
+         "levels/survival/s03.json: Wave1/W1a: t.pos: expected numbers from -100000 to 100000 (the world's "
+         "range), got [1000000000.0,0,40]",
+         "run --scene 4 --mode Survival --level 3 --seconds 5"},
+        {"splash without the layer", "scenes/0_splash.json",
+         [](nlohmann::json& doc) {
+             for (auto& o : doc["objects"]) {
+                 auto& c = o["c"];
+                 for (auto it = c.begin(); it != c.end(); ++it)
+                     if ((*it)["type"] == "Vardenix") {
+                         c.erase(it);
+                         return;
+                     }
+             }
+         },
+         "scenes/0_splash.json: the scene has no enabled Vardenix on an active object: the ads layer starts "
+         "up "
+         "from it and opens the main menu",
+         "run --scene 1 --seconds 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Path("content"));
+        fs::copy(IRONVALE_CONTENT_DIR, Path("content"), fs::copy_options::recursive);
+        nlohmann::json doc = nlohmann::json::parse(Read(Path("content/") + c.file));
+        c.edit(doc);
+        Write(std::string("content/") + c.file, doc.dump());
+
+        const Result check = Ironvale("validate-content --content '" + Path("content") + "'");
+        EXPECT_EQ(check.code, 1);
+        EXPECT_NE(check.err.find(c.error), std::string::npos) << check.err;
+
+        const Result run = Ironvale(std::string(c.run) + " --content '" + Path("content") + "' --data-dir '" +
+                                    Path("data") + "'");
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ironvale: bad content: "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(CliTest, JsonSyntaxErrorsAreReportedAndTheOtherFilesStillChecked) {
@@ -208,20 +288,47 @@ TEST_F(CliTest, SurvivalFlowPausesRetriesWhilePausedAndLeavesForTheMenu) {
     EXPECT_NE(log.find("GamePlay_ActiveLevel_Survival", retry), std::string::npos);
 }
 
-TEST_F(CliTest, WavesLevelIsWonByShooting) {
-    const std::string data = Path("data");
-    const Result run = Ironvale("run --scene 4 --mode Survival --level 3 --seconds 38 --input '" +
-                                std::string(IRONVALE_CONTENT_DIR) + "/input/s03_waves.json' --data-dir '" +
-                                data + "' --log '" + Path("log.txt") + "'");
-    ASSERT_EQ(run.code, 0) << run.err;
-    const std::string log = Read(Path("log.txt"));
-    size_t downs = 0;
-    for (size_t p = log.find("Enemy down: W"); p != std::string::npos; p = log.find("Enemy down: W", p + 1))
-        ++downs;
-    EXPECT_EQ(downs, 12u);
-    EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
-    const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
-    EXPECT_NE(prefs.out.find("coins\tint\t1800\n"), std::string::npos) << prefs.out;
+// Played twice: the first run bakes the level's navigation mesh into the cache folder, the second reads
+// it back, and the two runs are the same to the last log line.
+TEST_F(CliTest, WavesLevelIsWonByShootingWithAFreshAndAKeptNavigationMesh) {
+    const std::string cache = "XDG_CACHE_HOME='" + Path("cache") + "'";
+    std::string firstLog;
+    for (const std::string run : {"fresh", "kept"}) {
+        SCOPED_TRACE(run);
+        const std::string data = Path(run), logFile = Path(run + ".log");
+        const Result r =
+            Ironvale("run --scene 4 --mode Survival --level 3 --seconds 38 --input '" +
+                         std::string(IRONVALE_CONTENT_DIR) + "/input/s03_waves.json' --data-dir '" + data +
+                         "' --log '" + logFile + "'",
+                     cache);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string log = Read(logFile);
+        size_t downs = 0;
+        for (size_t p = log.find("Enemy down: W"); p != std::string::npos;
+             p = log.find("Enemy down: W", p + 1))
+            ++downs;
+        EXPECT_EQ(downs, 12u);
+        EXPECT_NE(log.find("GamePlay_LevelComplete_Survival"), std::string::npos);
+        const Result prefs = Ironvale("prefs --data-dir '" + data + "'");
+        EXPECT_NE(prefs.out.find("coins\tint\t1800\n"), std::string::npos) << prefs.out;
+        // The mesh's line says where it came from; every other line is the same in both runs.
+        const size_t mesh = log.find(" debug Navigation mesh: ");
+        ASSERT_NE(mesh, std::string::npos);
+        const size_t end = log.find('\n', mesh);
+        EXPECT_NE(
+            log.substr(mesh, end - mesh).find(run == "fresh" ? ", baked" : ", read from the cache folder"),
+            std::string::npos)
+            << log.substr(mesh, end - mesh);
+        const std::string rest = log.substr(0, mesh) + log.substr(end);
+        if (firstLog.empty())
+            firstLog = rest;
+        else
+            EXPECT_EQ(rest, firstLog);
+    }
+    size_t files = 0;
+    for (const auto& f : fs::directory_iterator(Path("cache/ironvale/navmesh")))
+        files += f.path().extension() == ".navmesh";
+    EXPECT_EQ(files, 1u);
 }
 
 // The autopilot's run is written as an input file, and that file plays the same run again: the same
@@ -604,8 +711,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Won",
                     "run --scene 6 --mode Team --level 3 --seconds 45 --input CONTENT/input/t03_rescue.json",
                     0, "run: scene 6 \"GamePlayTeam\", Team level 3, won, "},
-        OutcomeCase{"LostOnTheTimer", "run --scene 4 --mode Survival --level 2 --seconds 70", 3,
-                    "run: scene 4 \"GamePlay\", Survival level 2, lost, 70.001 s, 0 coins"},
+        OutcomeCase{"LostOnTheTimer", "run --scene 4 --mode Survival --level 6 --seconds 160", 3,
+                    "run: scene 4 \"GamePlay\", Survival level 6, lost, 160.003 s, 0 coins"},
         OutcomeCase{"StillPlaying", "run --scene 4 --level 4 --seconds 1", 4,
                     "run: scene 4 \"GamePlay\", Survival level 4, none, 1.000 s, 0 coins"},
         OutcomeCase{"NoLevel", "run --scene 2 --seconds 1", 0,

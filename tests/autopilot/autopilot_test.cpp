@@ -20,9 +20,10 @@ using autopilot::Outcome;
 class AutopilotGame : public frontend_test::ShippedGame {
   protected:
     // Boots the game and lets the autopilot play `level` of `mode` with up to `tries` tries.
-    autopilot::LevelRecord Play(const std::string& mode, int level, int tries = 3) {
+    autopilot::LevelRecord Play(const std::string& mode, int level, int tries = 3, uint64_t seed = 1) {
         SimulatedScreen screen(sims());
         autopilot::Options o;
+        o.seed = seed;
         o.levels = {{mode, level, ""}};
         o.tries = tries;
         autopilot::Autopilot pilot(E(), screen, o);
@@ -45,6 +46,8 @@ struct Representative {
     int level;
     std::vector<std::string> plays;  // what winning it takes
     int unlocked;  // the mode's saved progress before the run (Team and Sniper have no skip)
+    int gun = 0;   // a gun owned besides the first, with a seed whose choices take it (0: any gun)
+    uint64_t seed = 1;
 };
 
 void PrintTo(const Representative& c, std::ostream* os) {
@@ -55,8 +58,11 @@ class Wins : public AutopilotGame, public ::testing::WithParamInterface<Represen
 
 TEST_P(Wins, TheLevelByPlayingIt) {
     const Representative& c = GetParam();
-    if (c.unlocked > 1) E().store().SetInt("level2", c.unlocked);
-    const autopilot::LevelRecord r = Play(c.mode, c.level);
+    if (c.unlocked > 1) E().store().SetInt(std::string(c.mode) == "Sniper" ? "level3" : "level2", c.unlocked);
+    if (c.gun) E().store().SetInt("Gun" + std::to_string(c.gun), 1);
+    const autopilot::LevelRecord r = Play(c.mode, c.level, 3, c.seed);
+    ASSERT_TRUE(!c.gun || log->Contains("gun: " + std::to_string(c.gun)))
+        << "gun " << c.gun << " was not taken";
     ASSERT_EQ(r.outcome, Outcome::Won)
         << autopilot::OutcomeName(r.outcome) << " after " << r.tries << " tries: " << r.reason;
     for (const std::string& play : c.plays)
@@ -71,7 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Representative{"Survival", 8, {"reach", "look", "collect", "fight"}, 1},  // a quest
                       Representative{"Survival", 10, {"fight"}, 1},  // tactical soldiers against the clock
                       Representative{"Survival", 11, {"escort", "rescue"}, 1},  // a hostage's walk
-                      Representative{"Team", 3, {"fight", "rescue"}, 3}),       // waves, then the captive
+                      Representative{"Team", 3, {"fight", "rescue"}, 3},        // waves, then the captive
+                      // The shotgun's rounds run out before the last heavy soldier: what the fallen drop.
+                      Representative{"Team", 10, {"fight", "resupply"}, 10, 2, 5},
+                      Representative{"Survival", 1, {"board", "ride"}, 1},  // the bike's course
+                      Representative{"Survival", 2, {"ride", "fight"}, 1},  // the bike's chase, then a camp
+                      Representative{"Survival", 4, {"board", "tank"}, 1},  // the tank and its tower
+                      Representative{"Survival", 5, {"fight"}, 1},          // from the helicopter
+                      Representative{
+                          "Survival", 6, {"board", "drive", "destroy"}, 1},    // the buggy to the cars
+                      Representative{"Survival", 7, {"dive"}, 1},              // the sky-dive
+                      Representative{"Survival", 9, {"convoy", "rescue"}, 1},  // the armoured car
+                      Representative{"Survival", 12, {"fight"}, 1},            // ended by the last bullet
+                      Representative{"Sniper", 10, {"fight"}, 10}),            // ended by the last bullet
     [](const auto& info) { return std::string(info.param.mode) + std::to_string(info.param.level); });
 
 struct Failure {

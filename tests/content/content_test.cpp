@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/GameManager.h"
+#include "engine/physics/navigation.h"
 #include "engine/scenedata/loader.h"
 #include "engine/store.h"
+#include "frontend/boot/SceneRequirements.h"
 #include "frontend/session/Session.h"
 #include "tests/harness/harness.h"
 
@@ -12,7 +16,7 @@ namespace {
 using namespace engine;
 
 TEST(ShippedContent, ValidatesWithoutErrors) {
-    const ContentReport report = ValidateContent(IRONVALE_CONTENT_DIR);
+    const ContentReport report = ValidateContent(IRONVALE_CONTENT_DIR, scene_map::Requirements());
     for (const auto& e : report.errors) ADD_FAILURE() << e.ToString();
     EXPECT_EQ(report.scenes, 11u);
     EXPECT_EQ(report.levels, 12u + 10u + 10u);
@@ -104,6 +108,35 @@ TEST_F(ShippedFlowTest, EveryTemplateInstantiates) {
     EXPECT_FALSE(names.empty());
     for (const auto& name : names) EXPECT_NE(E().Instantiate(*lib->GetTemplate(name)), nullptr) << name;
     EXPECT_TRUE(log().Texts(LogLevel::Error).empty());
+}
+
+// The waves level bakes its mesh over the ground where its enemies and the player are, with room
+// around them, not over all of the scene's ground.
+TEST_F(ShippedFlowTest, TheWavesLevelsMeshCoversTheLevelNotTheWholeScene) {
+    auto& gm = GameManager::Instance();
+    gm.gameMode = GameManager::GameModes::Survival;
+    gm.CurrentLevel = 3;
+    gm.SessionStatus = 1;
+    E().scenes().LoadImmediately(4);
+    RunFor(0.5);
+    ASSERT_TRUE(NavigationWorld::Of(E()).built());
+    GameObject* level = E().Find("Level_03");
+    ASSERT_NE(level, nullptr);
+    NavMeshHit hit;
+    size_t places = 0;
+    std::vector<Transform*> stack{&level->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
+        const Vector3 p(t->position().x, 0, t->position().z);
+        // Sideways: the level's far wall stands 30 m behind some of them.
+        for (const Vector3& side : {Vector3(30, 0, 0), Vector3(-30, 0, 0)})
+            EXPECT_TRUE(Navigation::SamplePosition(p + side, hit, 1)) << t->gameObject().name();
+        ++places;
+    }
+    EXPECT_GT(places, 10u);
+    EXPECT_FALSE(Navigation::SamplePosition({150, 0, 150}, hit, 1)) << "the scene's ground reaches here";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/physics/navigation.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,117 @@ TEST_F(NavigationTest, BuildWithoutLevelGeometryFails) {
     for (auto* c : E().FindObjectsOfType<Collider>()) c->enabled(false);
     EXPECT_FALSE(Navigation::Build(E()));
     EXPECT_TRUE(log().ContainsSubstring("Navigation mesh not built"));
+}
+
+// Geometry a mesh cannot cover is refused before any count of tiles or cells is taken (those become
+// ints); the mesh built before goes.
+TEST_F(NavigationTest, GeometryBeyondWhatAMeshCoversIsRefused) {
+    struct Case {
+        const char* name;
+        Vector3 pos, size;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"huge",
+         {0, 0, 0},
+         {1e30f, 1, 1e30f},
+         "Navigation mesh not built: the level geometry spans 1e+30 m by 1e+30 m, more than 16384 tiles of "
+         "9.6 m; raise the tile size"},
+        {"far", {1e9f, 0, 0}, {1, 1, 1}, "the level geometry spans 1e+09 m by 30 m"},
+        {"tall",
+         {0, 0, 0},
+         {1, 1e30f, 1},
+         "Navigation mesh not built: the level geometry is 1e+30 m high, more than 819.1 m; raise the cell "
+         "height"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Navigation::Build(E()));
+        GameObject* go = Box(c.name, c.pos, c.size);
+        EXPECT_FALSE(Navigation::Build(E()));
+        EXPECT_TRUE(log().ContainsSubstring(c.error)) << log().Texts(LogLevel::Error).back();
+        EXPECT_FALSE(NavigationWorld::Of(E()).built());
+        E().Destroy(go);
+        Step();
+    }
+}
+
+TEST_F(NavigationTest, AnAreaCutsTheGeometryToIt) {
+    NavMeshBuildSettings area;
+    area.areaMin = {500, 0, 500};
+    area.areaMax = {520, 0, 520};
+    EXPECT_FALSE(Navigation::Build(E(), area));
+    EXPECT_TRUE(log().Contains("Navigation mesh not built: no level geometry in the area"));
+
+    // A ground far beyond what a mesh covers, cut to a level's area, ends at the area's sides.
+    Box("endless", {0, -0.5f, 0}, {1e30f, 1, 1e30f});
+    area.areaMin = {-40, 0, -40};
+    area.areaMax = {40, 0, 40};
+    ASSERT_TRUE(Navigation::Build(E(), area));
+    NavMeshHit hit;
+    EXPECT_TRUE(Navigation::SamplePosition({36, 0, 36}, hit, 1));
+    EXPECT_FALSE(Navigation::SamplePosition({45, 0, 0}, hit, 1));
+    EXPECT_FALSE(Navigation::Build(E())) << "the whole of it spans too far";
+}
+
+// A bake is kept: the same geometry builds again from memory or from the cache folder into the same
+// mesh, on which an agent walks the very same path; a damaged file, or geometry that moved, bakes anew.
+TEST_F(NavigationTest, AKeptBakeIsTheMeshAFreshBakeMakes) {
+    char tmpl[] = "/tmp/ironvale-navmesh-XXXXXX";
+    const std::string folder = mkdtemp(tmpl);
+    auto& world = NavigationWorld::Of(E());
+    world.cacheFolder(folder);
+    auto files = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& f : std::filesystem::directory_iterator(folder)) found.push_back(f.path());
+        return found;
+    };
+    auto buildAndWalk = [&](NavMeshSource expected) {
+        EXPECT_TRUE(Navigation::Build(E()));
+        EXPECT_EQ(world.source(), expected);
+        GameObject* go = Walker({0, 0, -6});
+        go->GetComponent<NavMeshAgent>()->SetDestination({0, 0, 6});
+        // Frames of exactly the same length every walk (a 60th of a second alternates in microseconds).
+        RunFor(3, 1.0 / 64);
+        std::vector<Vector3> path = go->GetComponent<Track>()->path;
+        E().Destroy(go);
+        Step(1, 1.0 / 64);
+        return path;
+    };
+
+    NavigationWorld::ForgetBakes();
+    const std::vector<Vector3> fresh = buildAndWalk(NavMeshSource::Baked);
+    ASSERT_EQ(files().size(), 1u);
+    const auto fileSize = std::filesystem::file_size(files()[0]);
+    EXPECT_EQ(buildAndWalk(NavMeshSource::Memory), fresh);
+    NavigationWorld::ForgetBakes();
+    EXPECT_EQ(buildAndWalk(NavMeshSource::CacheFolder), fresh);
+
+    std::filesystem::resize_file(files()[0], fileSize / 2);
+    NavigationWorld::ForgetBakes();
+    EXPECT_EQ(buildAndWalk(NavMeshSource::Baked), fresh);
+    EXPECT_EQ(std::filesystem::file_size(files()[0]), fileSize) << "written whole again";
+
+    E().Find("wall")->transform().position({-2, 1, 3});
+    EXPECT_NE(buildAndWalk(NavMeshSource::Baked), fresh);
+    EXPECT_EQ(files().size(), 2u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(NavigationTest, QueriesFarOffTheMeshFindNothing) {
+    ASSERT_TRUE(Navigation::Build(E()));
+    auto* agent = Walker({0, 0, -6})->GetComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent->isOnNavMesh());
+    NavMeshHit hit;
+    for (const Vector3& p : {Vector3(1e30f, 0, 0), Vector3(0, 0, -1e30f), Vector3(1e9f, 0, 1e9f)}) {
+        SCOPED_TRACE(p.x + p.z);
+        EXPECT_FALSE(Navigation::SamplePosition(p, hit, 3));
+        EXPECT_FALSE(agent->SetDestination(p));
+        EXPECT_FALSE(agent->Warp(p));
+    }
+    EXPECT_FALSE(Navigation::SamplePosition({0, 0, 0}, hit, 1e30f)) << "a search box beyond the world";
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_TRUE(Navigation::SamplePosition({3, 0, 3}, hit, 3));
 }
 
 }  // namespace

@@ -238,8 +238,9 @@ TEST(NativeBridgeTest, ConcurrentRegisterAndCall) {
     std::atomic<int64_t> sum{0};
     std::thread writer([&] {
         for (int i = 0; i < 1000; ++i) {
-            bridge.Register("B", "g" + std::to_string(i % 10),
-                            [](const NativeArgs&) { return NativeValue{}; });
+            std::string method = "g";  // appended: g++ 12 misreads `"g" + std::string` at -O3 (-Wrestrict)
+            method += std::to_string(i % 10);
+            bridge.Register("B", method, [](const NativeArgs&) { return NativeValue{}; });
             if (i % 100 == 0) bridge.Unregister("B");
         }
     });

@@ -400,6 +400,21 @@ std::vector<ErrorCase> ErrorCases() {
         "layer", "a layer is 0..31");
     add("MisspeltObjectKey", R"([{"id": "A", "chidlren": []}])", "A", "chidlren", "unknown key 'chidlren'");
     add("ObjectWithoutId", R"([{"name": "A"}])", "", "", "object without an \"id\"");
+    // Numbers a float cannot hold, and places and sizes beyond the world's range.
+    add("NumberBeyondAFloat", R"([{"id": "A", "c": [{"type": "Probe", "speed": 1e39}]}])", "A", "Probe.speed",
+        "expected a finite number, got the number 1e+39");
+    add("VectorBeyondAFloat", R"([{"id": "A", "t": {"rot": [0, 1e39, 0]}}])", "A", "t.rot",
+        "expected finite numbers");
+    add("PositionBeyondTheWorld", R"([{"id": "A", "children": [{"id": "B", "t": {"pos": [1e9, 0, 0]}}]}])",
+        "A/B", "t.pos",
+        "expected numbers from -100000 to 100000 (the world's range), got [1000000000.0,0,0]");
+    add("ScaleBeyondTheWorld", R"([{"id": "A", "t": {"scale": [1, -5000, 1]}}])", "A", "t.scale",
+        "expected numbers from -1000 to 1000 (the world's range)");
+    add("ColliderBeyondTheWorld", R"([{"id": "A", "c": [{"type": "BoxCollider", "size": [1e30, 1, 1e30]}]}])",
+        "A", "BoxCollider.size",
+        "expected numbers from -100000 to 100000 (the world's range), got [1e+30,1,1e+30]");
+    add("RadiusBeyondTheWorld", R"([{"id": "A", "c": [{"type": "SphereCollider", "radius": 2e5}]}])", "A",
+        "SphereCollider.radius", "(the world's range), got 200000.0");
     for (size_t i = 0; i < cases.size(); ++i) cases[i].text = texts[i].c_str();
 
     cases.push_back({"InvalidJson", "scenes/bad.json", R"({"format": "scene/1", "objects": [)",
@@ -420,6 +435,34 @@ INSTANTIATE_TEST_SUITE_P(Content, LoadErrorTest, ::testing::ValuesIn(ErrorCases(
                          [](const ::testing::TestParamInfo<ErrorCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(SceneDataTest, AScenesRequirementsAreMetOnlyByWhatWillRun) {
+    Lib().Require({{5, "Probe", "it counts"}, {6, "Nope", "never asked of scene 5"}});
+    struct Case {
+        const char* objects;
+        bool loads;
+    };
+    const Case cases[] = {
+        {R"([{"id": "A", "c": [{"type": "Probe"}]}])", true},
+        {R"([{"id": "A", "children": [{"id": "B", "c": [{"type": "Text"}, {"type": "Probe"}]}]}])", true},
+        {R"([{"id": "A", "c": [{"type": "Text"}]}])", false},
+        {R"([{"id": "A", "active": false, "children": [{"id": "B", "c": [{"type": "Probe"}]}]}])", false},
+        {R"([{"id": "A", "c": [{"type": "Probe", "enabled": false}]}])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objects);
+        Write("scenes/bad.json", Scene(c.objects));
+        try {
+            Lib().BuildScene("scenes/bad.json");
+            EXPECT_TRUE(c.loads);
+        } catch (const ContentError& e) {
+            EXPECT_FALSE(c.loads);
+            ASSERT_EQ(e.errors().size(), 1u);
+            EXPECT_EQ(e.errors().front().ToString(),
+                      "scenes/bad.json: the scene has no enabled Probe on an active object: it counts");
+        }
+    }
+}
 
 TEST_F(SceneDataTest, EveryErrorOfAFileIsReported) {
     Write("scenes/bad.json", Scene(R"([{"id": "A", "c": [{"type": "Nope"}, {"type": "Probe", "count": true}]},

@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "engine/animator.h"
 #include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/particles.h"
 #include "engine/scenedata/loader.h"
 #include "engine/ui.h"
 #include "frontend/cutscenes/SoundManager.h"
+#include "gameplay/camera_shaker/CameraShaker.h"
 #include "gameplay/level/LevelManager.h"
+#include "gameplay/sequences/LastBullet.h"
 #include "tests/frontend/shipped_game.h"
 #include "tests/harness/harness.h"
 
@@ -94,19 +99,64 @@ INSTANTIATE_TEST_SUITE_P(
                       OpeningCase{"sniper", 7, GameManager::GameModes::Sniper, "N01Subtitle", 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The scripted last bullet of Sniper 1 leaves the scene's sequence object shown at its end; the
-// cutscene hides it again before the level starts.
-TEST_F(ShippedCutscenes, SniperOpeningHidesTheLastBulletObjectAgain) {
+// Sniper 1 opens on the scripted last bullet: the sequence shows, the bullet flies from the ridge to
+// the sentry in 7 s and the sentry dies on arrival with nothing decided; the cutscene camera stays the
+// view throughout and the swap at 8.5 s hides the sequence again before the level starts.
+TEST_F(ShippedCutscenes, SniperOpeningShootsTheSentryAndHidesTheShotAgain) {
     Enter(7, GameManager::GameModes::Sniper, 1);
-    RunFor(7.2);
     GameObject* sequence = LevelManager::Instance()->LastBulletEffect;
     ASSERT_NE(sequence, nullptr);
-    sequence->SetActive(true);  // where the bullet's flight ends
+    EXPECT_TRUE(sequence->activeSelf());
+    GameObject* bullet = sequence->GetComponent<LastBulletEffect>()->Bullet;
+    const engine::Vector3 target = E().Find("TargetPoint")->transform().position();
+    auto* sentry = E().Find("Sentry")->GetComponent<engine::Animator>();
+    RunFor(3.5);
+    const float halfway = engine::Distance(bullet->transform().position(), target);
+    EXPECT_GT(halfway, 20.0f);
+    EXPECT_LT(halfway, 40.0f) << "about half of the 60 units in half the flight";
+    EXPECT_TRUE(Shown("BulletModel"));
+    EXPECT_FALSE(sentry->IsInState("Die"));
+    EXPECT_EQ(engine::Camera::main(), E().Find("CutsceneCamera")->GetComponent<engine::Camera>());
+
+    RunFor(7.05 - E().time().timeAsDouble());
+    EXPECT_TRUE(sentry->IsInState("Die"));
+    EXPECT_FALSE(Shown("BulletModel"));
+    EXPECT_EQ(E().Find("BloodSplash")->GetComponent<engine::ParticleSystem>()->playCount(), 1);
+    EXPECT_TRUE(sequence->activeSelf());
+    EXPECT_FALSE(LevelManager::Instance()->outcomeDecided());
+
     RunFor(8.5 - E().time().timeAsDouble() + 0.05);
     EXPECT_FALSE(sequence->activeSelf());
     RunFor(0.5);
     EXPECT_TRUE(log().ContainsSubstring("GamePlay_ActiveLevel_"));
     EXPECT_FALSE(sequence->activeSelf());
+    EXPECT_FALSE(LevelManager::Instance()->outcomeDecided());
+    EXPECT_EQ(log().Count("Last bullet: hit"), 1u);
+}
+
+// Survival 1 opens on a rocket homing on the supply cart, 5 units a frame: on arrival the cart gives way
+// to its wreck and the blast, the rocket goes and the cutscene camera shakes.
+TEST_F(ShippedCutscenes, SurvivalOpeningRocketBlowsUpTheCartAndShakesTheCamera) {
+    Enter(4, GameManager::GameModes::Survival, 1);
+    GameObject* rocket = E().Find("Rocket");
+    const engine::Vector3 cart = E().Find("Cart")->transform().position();
+    const float before = engine::Distance(rocket->transform().position(), cart);
+    Step();
+    EXPECT_NEAR(before - engine::Distance(rocket->transform().position(), cart), 5, 1e-3);
+    auto* shaker = E().Find("CutsceneCamera")->GetComponent<CameraShaker>();
+    ASSERT_NE(shaker, nullptr);
+    const engine::Vector3 rest = shaker->transform().localPosition();
+    EXPECT_TRUE(Shown("CartModel"));
+    ASSERT_TRUE(RunUntil([&] { return Shown("BlastEffect"); }, 1));
+    EXPECT_FALSE(Shown("Rocket"));
+    EXPECT_FALSE(Shown("CartModel"));
+    EXPECT_TRUE(Shown("DestroyedCart"));
+    EXPECT_EQ(shaker->activeShakes(), 1);
+    EXPECT_EQ(log().Count("rocket"), 1u);
+    Step(5);
+    EXPECT_GT(engine::Distance(shaker->transform().localPosition(), rest), 0.0f) << "shaking";
+    EXPECT_LT(engine::Distance(shaker->transform().localPosition(), rest), 0.1f) << "about its own pose";
+    EXPECT_EQ(engine::Camera::main(), shaker->GetComponent<engine::Camera>());
 }
 
 struct CardCase {

@@ -418,7 +418,11 @@ class GroupSpawn : public GameplayFixture, public ::testing::WithParamInterface<
 
 TEST_P(GroupSpawn, TheNameCountsTheEnemiesClampedToThePlacesAndTemplates) {
     const GroupCase& c = GetParam();
-    for (size_t i = 0; i < c.templates; ++i) prefabs.push_back(Named("E" + std::to_string(i)));
+    for (size_t i = 0; i < c.templates; ++i) {
+        std::string name = "E";  // appended: g++ 12 misreads `"E" + std::string` at -O3 (-Wrestrict)
+        name += std::to_string(i);
+        prefabs.push_back(Named(name));
+    }
     Play(GameModes::Survival, 1, {});
     auto* group = Make(c.objectName, nullptr, {20, 3, 20});
     group->AddComponent<SetEnemyGroup>();

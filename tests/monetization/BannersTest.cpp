@@ -134,7 +134,8 @@ void PrintTo(const SlotOnNet& c, std::ostream* os) {
 class EverySlot : public Banners, public ::testing::WithParamInterface<SlotOnNet> {};
 
 TEST_P(EverySlot, HiddenThenShownAgainIsTheSameBannerWithoutANewRequest) {
-    const auto [slot, net] = GetParam();
+    const auto slot = GetParam().slot;
+    const auto net = GetParam().net;
     OnNetwork(net);
     Show(slot);
     ASSERT_TRUE(RunUntil([&] { return Status(slot, net) == BannerStatus::Shown; }, 3));
