@@ -220,6 +220,10 @@ void LevelManager::EndCutscene() {
     SetActive(FpsCotrols, true);
     if (Cam) Cam->farClipPlane = far;
     SetActive(currentLevel->StartCutSceneObject, false);
+    // A cutscene's scripted shot is put away with it, also when skipped before its own swap hid it:
+    // its camera would otherwise stay the main one.
+    if (auto* shot = LastBulletEffect ? LastBulletEffect->GetComponent<::LastBulletEffect>() : nullptr)
+        shot->Stop();
     ActivateLevel();
     SpawnPlayer();
     SetActive(CutsceneSkipButton, false);

@@ -33,6 +33,12 @@ void LastBulletEffect::ShootBullet(engine::Transform* startPostion, engine::Tran
                         Guard(this, [ignoreLastCall](LastBulletEffect& e) { e.Arrived(ignoreLastCall); }));
 }
 
+void LastBulletEffect::Stop() {
+    if (flying_ && Bullet) engine::tween::Kill(*Bullet);
+    flying_ = false;
+    gameObject().SetActive(false);
+}
+
 engine::Routine LastBulletEffect::VoiceOverLater() {
     co_await engine::WaitForSecondsRealtime(kFlightSeconds);
     if (LevelManager* level = LevelManager::Instance()) level->EnemyDeathVoiceOver();

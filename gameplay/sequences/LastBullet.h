@@ -22,6 +22,8 @@ class LastBulletEffect : public engine::Component {
 
     void ShootBullet(engine::Transform* startPostion, engine::Transform* endPostion, bool ignoreLastCall);
     bool flying() const { return flying_; }
+    // Puts the sequence away, a bullet still in flight with it (a skipped cutscene's shot).
+    void Stop();
 
   private:
     void Arrived(bool ignoreLastCall);

@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Representative{"Survival", 7, {"dive"}, 1},              // the sky-dive
                       Representative{"Survival", 9, {"convoy", "rescue"}, 1},  // the armoured car
                       Representative{"Survival", 12, {"fight"}, 1},            // ended by the last bullet
-                      Representative{"Sniper", 10, {"fight"}, 10}),            // ended by the last bullet
+                      Representative{"Sniper", 10, {"fight"}, 10},             // ended by the last bullet
+                      // The opening's scripted shot skipped in flight (the seed's choice).
+                      Representative{"Sniper", 1, {"fight"}, 1, 0, 5}),
     [](const auto& info) { return std::string(info.param.mode) + std::to_string(info.param.level); });
 
 struct Failure {

@@ -316,15 +316,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "quest_s01.json",
                  {"QuestCompleted", "Objectives"}},
         // A tower destroyed while two objectives are open loses the level.
-        LevelRun{"s04_tower_with_two_objectives",
+        // (in slot 5: the scene's tank kit asks slot 4 for the tank level's objects)
+        LevelRun{"s05_tower_with_two_objectives",
                  GameModes::Survival,
-                 4,
-                 "test/tower_s04.json",
+                 5,
+                 "test/tower_s05.json",
                  2,
                  0,
                  0,
                  false,
-                 "tower_s04.json",
+                 "tower_s05.json",
                  {"Destroy Game object tower."},
                  6},
         // One soldier in one task: its death clears the tasks and lowers the count to zero; one win.
