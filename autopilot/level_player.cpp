@@ -26,6 +26,9 @@ constexpr float kFireRange = 18;         // fire without the crosshair's word in
 constexpr float kRunBeyond = 12;         // run to what is farther than this
 constexpr float kHurt = 0.5f;            // below this much health a dropped health pick-up is worth a walk
 constexpr double kSupplyPatience = 8;    // a pick-up not come closer to in this long is out of reach
+constexpr float kMarkReach = 0.7f;       // most of a scattered burst lands within this of the aim point
+constexpr float kCloseRange = 3;         // never closer than this to fight, whatever the gun
+constexpr double kSwitchPatience = 2;    // a gun switch takes its time to show in the counter
 // Look axes are turns per frame: the body turns 6 degrees and the camera 3 for a full deflection.
 constexpr float kYawGain = 1.0f / 12;
 constexpr float kPitchGain = 1.0f / 6;
@@ -172,6 +175,16 @@ void LevelPlayer::Think() {
     }
 
     plan_ = Choose();
+    // Out of rounds with nothing dropped to refill them: the next gun owned.
+    if (plan_.tap.empty() && plan_.ride == Ride::Foot && plan_.strategy != "resupply" &&
+        now - switchedAt_ > kSwitchPatience && world_.CanTap(vocab::kSwitchGun)) {
+        const std::optional<std::pair<int, int>> rounds = Rounds(world_.TextOf(vocab::kAmmo));
+        if (rounds && rounds->first + rounds->second == 0) {
+            plan_.tap = vocab::kSwitchGun;
+            switchedAt_ = now;
+            magazine_ = 0;
+        }
+    }
     if (!plan_.tap.empty()) hands_.Tap(plan_.tap);
     if (plan_.goal && plan_.ride != Ride::Foot) {
         // Rides go straight for their goal; the navigation mesh is for feet.
@@ -346,8 +359,9 @@ LevelPlayer::Plan LevelPlayer::Choose() {
         plan.strategy = "fight";
         plan.subject = enemy;
         plan.goal = enemy->transform().position();
-        plan.arriveWithin = seen ? kEngageRange : 2;
-        plan.run = range > kEngageRange * 2;
+        const float reach = FightRange();
+        plan.arriveWithin = seen ? reach : 2;
+        plan.run = range > reach * 2;
     }
     // Shooting a car, only an enemy close by is worth turning away for.
     const float spot = plan.strategy == "destroy" ? kFireRange : kSpotRange;
@@ -386,6 +400,23 @@ const engine::GameObject* LevelPlayer::Supply(const World::Survey& found, const 
         }
     }
     return best;
+}
+
+// As close as the gun in hand needs to put most of its shots on a body: its hip spread against half a
+// body's width, never beyond kEngageRange.
+float LevelPlayer::FightRange() const {
+    const engine::GameObject* body = world_.Player();
+    if (!body) return kEngageRange;
+    for (const auto& [kind, guns] : world_.Components({vocab::kGun}))
+        for (const engine::Component* gun : guns) {
+            if (!gun->transform().IsChildOf(body->transform())) continue;
+            const nlohmann::json spread = world_.Field(*gun, "spread");
+            if (!spread.is_number()) continue;
+            const float tangent = std::tan(spread.get<float>() * 3.14159265f / 180);
+            if (tangent <= kMarkReach / kEngageRange) return kEngageRange;
+            return std::max(kCloseRange, kMarkReach / tangent);
+        }
+    return kEngageRange;
 }
 
 std::vector<const engine::GameObject*> LevelPlayer::TargetCars() const {

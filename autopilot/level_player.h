@@ -75,6 +75,7 @@ class LevelPlayer {
     std::optional<State> Outcome();
     Plan Choose();
     const engine::GameObject* Supply(const World::Survey& found, const Vector3& at);
+    float FightRange() const;
     bool Alive(const engine::GameObject& enemy) const;
     std::vector<const engine::GameObject*> LiveEnemies() const;
     const engine::GameObject* PickEnemy(const std::vector<const engine::GameObject*>& enemies,
@@ -117,6 +118,7 @@ class LevelPlayer {
     // Supplies: the most rounds seen in hand (a full magazine), and pick-ups it could not get to.
     int magazine_ = 0;
     std::vector<engine::Ref<const engine::GameObject>> outOfReach_;
+    double switchedAt_ = -1e9;  // the last tap on the gun switch
 
     // Unsticking: where the body was a moment ago.
     Vector3 lastPosition_{0};

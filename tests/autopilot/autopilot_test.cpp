@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Representative{"Team", 3, {"fight", "rescue"}, 3},        // waves, then the captive
                       // The shotgun's rounds run out before the last heavy soldier: what the fallen drop.
                       Representative{"Team", 10, {"fight", "resupply"}, 10, 2, 5},
+                      // The shotgun closes in; dry with nothing dropped, the next gun.
+                      Representative{"Team", 6, {"fight"}, 6, 2, 5},
                       Representative{"Survival", 1, {"board", "ride"}, 1},  // the bike's course
                       Representative{"Survival", 2, {"ride", "fight"}, 1},  // the bike's chase, then a camp
                       Representative{"Survival", 4, {"board", "tank"}, 1},  // the tank and its tower

@@ -3,6 +3,7 @@
 // the way its design says, recorded once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/Preferences.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/physics/colliders.h"
 #include "engine/physics/navigation.h"
 #include "engine/process_statics.h"
 #include "engine/scenedata/loader.h"
@@ -27,6 +29,7 @@
 #include "gameplay/objectives/Quest.h"
 #include "gameplay/player/playercontroller.h"
 #include "gameplay/tactical_ai/SoldierHealth.h"
+#include "gameplay/vehicles/LevelVehicles.h"
 #include "services/sim/simulated_services.h"
 
 namespace {
@@ -79,19 +82,31 @@ void Unlock(GameModes mode, int32_t level) {
         p.Level(level);
 }
 
-// Where the level sends someone: enemy posts, wave gunmen, rescue points, a hostage's stops, quest
-// targets (inactive parts of the level included).
-std::vector<engine::Vector3> ObjectivePlaces(engine::GameObject& level) {
-    std::vector<engine::Vector3> at;
-    for (auto* p : level.GetComponentsInChildren<item_enemy>(true)) at.push_back(p->transform().position());
-    for (auto* g : level.GetComponentsInChildren<EnemyAi>(true)) at.push_back(g->transform().position());
-    for (auto* z : level.GetComponentsInChildren<rescued>(true)) at.push_back(z->transform().position());
+// Where the level sends someone, and how near a path has to end: enemy posts, wave gunmen, rescue
+// points, a hostage's stops, quest targets, and objective cars, which stand on the mesh as obstacles and
+// so are reached when a path ends beside them (inactive parts of the level included).
+struct Place {
+    engine::Vector3 at;
+    float reach = 1.5f;
+};
+
+std::vector<Place> ObjectivePlaces(engine::GameObject& level) {
+    std::vector<Place> at;
+    for (auto* p : level.GetComponentsInChildren<item_enemy>(true)) at.push_back({p->transform().position()});
+    for (auto* g : level.GetComponentsInChildren<EnemyAi>(true)) at.push_back({g->transform().position()});
+    for (auto* z : level.GetComponentsInChildren<rescued>(true)) at.push_back({z->transform().position()});
     for (auto* m : level.GetComponentsInChildren<Move>(true))
-        if (m->dest) at.push_back(m->dest->position());
+        if (m->dest) at.push_back({m->dest->position()});
     for (auto* h : level.GetComponentsInChildren<Stop>(true))
-        if (h->Destination) at.push_back(h->Destination->transform().position());
+        if (h->Destination) at.push_back({h->Destination->transform().position()});
     for (auto* q : level.GetComponentsInChildren<LocationObjectives>(true))
-        if (q->targetLocation) at.push_back(q->targetLocation->position());
+        if (q->targetLocation) at.push_back({q->targetLocation->position()});
+    for (auto* c : level.GetComponentsInChildren<CarTriggerDetection>(true)) {
+        if (!c->IsObjectiveOfLevel) continue;
+        const auto* body = c->GetComponent<engine::BoxCollider>();
+        const float half = body ? 0.5f * std::max(body->size().x, body->size().z) : 0.0f;
+        at.push_back({c->transform().position(), 1.5f + half});
+    }
     return at;
 }
 
@@ -164,13 +179,14 @@ TEST_P(ObjectiveLevels, LoadsCountsItsObjectivesAndEndsAsDesignedOnce) {
     if (level->gameObject().GetComponentInChildren<NavMeshBaker>()) {
         // Everyone can walk to where the level sends them: from the player's spawn, or in Sniper mode,
         // where the player shoots from a height, from the first enemy post.
-        const std::vector<engine::Vector3> places = ObjectivePlaces(level->gameObject());
-        const engine::Vector3 from =
-            r.mode == GameModes::Sniper && !places.empty() ? places.front() : level->SpawnPoint->position();
+        const std::vector<Place> places = ObjectivePlaces(level->gameObject());
+        const engine::Vector3 from = r.mode == GameModes::Sniper && !places.empty()
+                                         ? places.front().at
+                                         : level->SpawnPoint->position();
         std::vector<engine::Vector3> corners;
-        for (const engine::Vector3& p : places)
+        for (const auto& [p, reach] : places)
             EXPECT_TRUE(engine::Navigation::CalculatePath(from, p, corners) &&
-                        engine::Distance(corners.back(), p) < 1.5f)
+                        engine::Distance(corners.back(), p) < reach)
                 << "no way to (" << p.x << ", " << p.y << ", " << p.z << ")";
     }
     if (r.mode == GameModes::Sniper) {
@@ -271,6 +287,16 @@ INSTANTIATE_TEST_SUITE_P(
                                6 * 150},
                       LevelRun{"t06_waves", GameModes::Team, 6, "t06_village.json", 1, 14, 14 * 150},
                       LevelRun{"t07_tasks", GameModes::Team, 7, "t07_fuel_yard.json", 7, 7, 7 * 150},
+                      LevelRun{"t08_cars",
+                               GameModes::Team,
+                               8,
+                               "t08_motor_pool.json",
+                               2,
+                               1,
+                               0,
+                               true,
+                               nullptr,
+                               {"Car destroyed: StaffCar", "Car destroyed: StaffCar2"}},
                       LevelRun{"t09_tasks", GameModes::Team, 9, "t09_border_post.json", 8, 8, 8 * 150},
                       LevelRun{"t10_final", GameModes::Team, 10, "t10_final_push.json", 10, 10, 10 * 150}),
     [](const auto& info) { return std::string(info.param.name); });
