@@ -31,6 +31,7 @@
 #include "gameplay/tactical_ai/SoldierHealth.h"
 #include "gameplay/vehicles/LevelVehicles.h"
 #include "services/sim/simulated_services.h"
+#include "tests/harness/captured_log.h"
 
 namespace {
 
@@ -110,20 +111,7 @@ std::vector<Place> ObjectivePlaces(engine::GameObject& level) {
     return at;
 }
 
-class ObjectiveLevels : public ::testing::TestWithParam<LevelRun> {
-  protected:
-    void SetUp() override {
-        engine::ProcessStatics::ResetAll();
-        engine::Log::ClearSinks();
-        log = std::make_shared<engine::CaptureSink>();
-        engine::Log::AddSink(log);
-    }
-    void TearDown() override {
-        engine::Log::ClearSinks();
-        engine::ProcessStatics::ResetAll();
-    }
-    std::shared_ptr<engine::CaptureSink> log;
-};
+class ObjectiveLevels : public testing_harness::CapturedLog<::testing::TestWithParam<LevelRun>> {};
 
 TEST_P(ObjectiveLevels, LoadsCountsItsObjectivesAndEndsAsDesignedOnce) {
     const LevelRun& r = GetParam();

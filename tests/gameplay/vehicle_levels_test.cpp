@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 #include "engine/log.h"
 #include "frontend/session/Session.h"
+#include "tests/harness/captured_log.h"
 
 namespace {
 
@@ -29,20 +30,7 @@ void PrintTo(const VehicleLevel& r, std::ostream* os) {
     *os << r.name;
 }
 
-class VehicleLevels : public ::testing::TestWithParam<VehicleLevel> {
-  protected:
-    void SetUp() override {
-        engine::ProcessStatics::ResetAll();
-        engine::Log::ClearSinks();
-        log = std::make_shared<engine::CaptureSink>();
-        engine::Log::AddSink(log);
-    }
-    void TearDown() override {
-        engine::Log::ClearSinks();
-        engine::ProcessStatics::ResetAll();
-    }
-    std::shared_ptr<engine::CaptureSink> log;
-};
+class VehicleLevels : public testing_harness::CapturedLog<::testing::TestWithParam<VehicleLevel>> {};
 
 TEST_P(VehicleLevels, IsWonByItsShippedInput) {
     const VehicleLevel& r = GetParam();
