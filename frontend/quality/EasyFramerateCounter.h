@@ -1,5 +1,5 @@
 #pragma once
-// A developer overlay: the device's specs, its quality level and display, and the frames per second
+// A developer overlay: the device's hardware, its quality level and display, and the frames per second
 // coloured against a target (red below, yellow at, green above).
 #include <string>
 #include <vector>
