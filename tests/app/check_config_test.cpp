@@ -1,6 +1,5 @@
 // `ironvale check-config FILE` end to end.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,43 +9,21 @@
 
 #include "monetization/AdsConfig.h"
 #include "monetization/PlaceholderReader.h"
+#include "tests/harness/executable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Result = testing_harness::ExecutableResult;
 
-class CheckConfig : public ::testing::Test {
+class CheckConfig : public testing_harness::ExecutableTest {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/ironvale-check-config-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Write(const std::string& text) const {
-        const std::string path = dir_ + "/config.json";
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        ExecutableTest::Write("config.json", text);
+        return Path("config.json");
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    Result Run(const std::string& file) const {
-        const std::string out = dir_ + "/stdout.txt", err = dir_ + "/stderr.txt";
-        const std::string cmd = std::string("'") + IRONVALE_BINARY + "' check-config '" + file + "' >'" +
-                                out + "' 2>'" + err + "'";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
-    }
+    Result Run(const std::string& file) const { return Ironvale("check-config '" + file + "'"); }
     static bool HasLine(const std::string& text, const std::string& line) {
         std::istringstream in(text);
         for (std::string l; std::getline(in, l);)

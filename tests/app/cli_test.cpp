@@ -13,46 +13,16 @@
 #include <string>
 
 #include "engine/store.h"
+#include "tests/harness/executable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
+using Result = testing_harness::ExecutableResult;
 
-class CliTest : public ::testing::Test {
+class CliTest : public testing_harness::ExecutableTest {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/ironvale-cli-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    void Write(const std::string& name, const std::string& text) const {
-        fs::create_directories(fs::path(Path(name)).parent_path());
-        std::ofstream(Path(name)) << text;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    // `env`: variable settings put before the command ("NAME='value' ...").
-    Result Ironvale(const std::string& args, const std::string& env = "") const {
-        const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
-        const std::string cmd =
-            env + " '" + IRONVALE_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
-    }
-
     // `DIR` and `CONTENT` in a command line or message stand for the test's folder and the shipped content.
     std::string Expand(std::string text) const {
         for (size_t p; (p = text.find("DIR")) != std::string::npos;) text.replace(p, 3, dir_);
@@ -67,8 +37,6 @@ class CliTest : public ::testing::Test {
         const size_t nl = t.rfind('\n');
         return nl == std::string::npos ? t : t.substr(nl + 1);
     }
-
-    std::string dir_;
 };
 
 TEST_F(CliTest, EveryCommandHasHelpWithDefaultsAndExitStatuses) {

@@ -2,7 +2,6 @@
 // ends the run, and a machine without a display gets a plain error.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,38 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/harness/executable.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-class WindowCliTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/ironvale-window-cli-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    Result Ironvale(const std::string& args, const std::string& env = "") const {
-        const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
-        const std::string cmd =
-            env + " '" + std::string(IRONVALE_BINARY) + "' " + args + " >'" + out + "' 2>'" + err + "'";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
-    }
-    std::string dir_;
-};
+using Result = testing_harness::ExecutableResult;
+using WindowCliTest = testing_harness::ExecutableTest;
 
 TEST_F(WindowCliTest, TheSameRunWithAndWithoutAWindowWritesTheSameEvents) {
     const std::string run =
