@@ -199,4 +199,9 @@ class GameObject : public Object {
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Shows or hides an object that a scene field may leave unset.
+inline void SetActive(GameObject* go, bool on) {
+    if (go) go->SetActive(on);
+}
+
 }  // namespace engine

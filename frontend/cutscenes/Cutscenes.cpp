@@ -17,10 +17,6 @@ const bool kRegistered = [] {
     return true;
 }();
 
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 // Splits UTF-8 text into characters, so that typing never shows half a character.
 std::vector<std::string> Characters(const std::string& text) {
     std::vector<std::string> out;
@@ -45,8 +41,8 @@ void StartCutscene::OnDisable() {
 }
 
 void StartCutscene::EndCutScene() {
-    SetActive(CompleteGame, true);
-    SetActive(StartCutsceneObject, false);
+    engine::SetActive(CompleteGame, true);
+    engine::SetActive(StartCutsceneObject, false);
 }
 
 void StartCutscene::EndCutSceneCall() {
@@ -64,7 +60,7 @@ engine::Routine StartCutscene::EndLater() {
 void showCutscene::Start() {
     const int32_t level = GameManager::Instance().CurrentLevel;
     const size_t entry = level == 1 ? 0 : level == 3 ? 1 : cutscenes.size();
-    if (entry < cutscenes.size()) SetActive(cutscenes[entry], true);
+    if (entry < cutscenes.size()) engine::SetActive(cutscenes[entry], true);
 }
 
 // ---------------------------------------------------------------- CutsceneManage
@@ -81,8 +77,8 @@ void CutsceneManage::OnDisable() {
 
 engine::Routine CutsceneManage::SwapLater() {
     co_await engine::WaitForSeconds(time);
-    for (engine::GameObject* go : ToActivtate) SetActive(go, true);
-    for (engine::GameObject* go : ToDeativate) SetActive(go, false);
+    for (engine::GameObject* go : ToActivtate) engine::SetActive(go, true);
+    for (engine::GameObject* go : ToDeativate) engine::SetActive(go, false);
     SetCanvases(ShowCanvas ? 1.0f : 0.0f);
 }
 

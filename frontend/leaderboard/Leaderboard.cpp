@@ -36,10 +36,6 @@ constexpr float kScrollStep = 0.01f;
 constexpr float kFollowStep = 0.0005f;
 constexpr int kNameTries = 16;
 
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 void SetText(engine::Text* t, const std::string& s) {
     if (t) t->text = s;
 }
@@ -310,18 +306,18 @@ engine::Routine Leaderboard::AdjustScrollBar() {
     const bool afterLevel = GameManager::Instance().isGamePlay;
 
     if (afterLevel) {
-        SetActive(coinBox, true);
-        SetActive(rewardedMultiplier, true);
-        SetActive(completeButton, true);
-        SetActive(crossButton, false);
-        SetActive(getRewardBtn, false);
+        engine::SetActive(coinBox, true);
+        engine::SetActive(rewardedMultiplier, true);
+        engine::SetActive(completeButton, true);
+        engine::SetActive(crossButton, false);
+        engine::SetActive(getRewardBtn, false);
     } else {
-        SetActive(crossButton, true);
-        SetActive(getRewardBtn, true);
-        SetActive(coinBox, false);
-        SetActive(rewardedMultiplier, false);
-        SetActive(completeButton, false);
-        SetActive(upgradeWithAd, false);
+        engine::SetActive(crossButton, true);
+        engine::SetActive(getRewardBtn, true);
+        engine::SetActive(coinBox, false);
+        engine::SetActive(rewardedMultiplier, false);
+        engine::SetActive(completeButton, false);
+        engine::SetActive(upgradeWithAd, false);
     }
     if (entries.empty()) co_return;
     for (;;) {
@@ -440,7 +436,7 @@ void Leaderboard::LateUpdate() {
 void Leaderboard::LevelComplete(bool /*isSkip*/) {
     // Once per opening: "Continue" and a landed multiplier can both ask.
     const bool open = leaderBoardPanel && leaderBoardPanel->activeSelf();
-    SetActive(leaderBoardPanel, false);
+    engine::SetActive(leaderBoardPanel, false);
     completeLevel = false;
     if (!open) return;
     LevelManager* m = LevelManager::Instance();
@@ -449,7 +445,7 @@ void Leaderboard::LevelComplete(bool /*isSkip*/) {
     if (GameManager::Instance().IsLost()) {
         engine::Log::Debug("Leaderboard: hand-over to the level-failed screen");
         if (fx) fx->PlayOneShot(m->SFX_Elements.LevelFailedSFX);
-        SetActive(m->Game_Elements.LevelFailed, true);
+        engine::SetActive(m->Game_Elements.LevelFailed, true);
         return;
     }
     engine::Log::Debug("Leaderboard: hand-over to the level-complete panel");
@@ -460,7 +456,7 @@ void Leaderboard::LevelComplete(bool /*isSkip*/) {
 }
 
 void Leaderboard::ClosePanel() {
-    SetActive(leaderBoardPanel, false);
+    engine::SetActive(leaderBoardPanel, false);
 }
 
 void Leaderboard::WatchRewardedVideo() {
@@ -477,7 +473,7 @@ void Leaderboard::WatchRewardedVideo() {
                                    [](Leaderboard& b) {
                                        b.videoRequested_ = false;
                                        Vardenix::log("Leaderboard", kRewardFailed);
-                                       SetActive(b.getRewardBtn, false);
+                                       engine::SetActive(b.getRewardBtn, false);
                                    }),
                              "DailyReward");
 }
@@ -485,7 +481,7 @@ void Leaderboard::WatchRewardedVideo() {
 engine::Routine Leaderboard::MainMenuRewardLanded() {
     co_await engine::WaitForSecondsRealtime(0.3f);
     isMainMenu = true;
-    SetActive(coinBox, true);
+    engine::SetActive(coinBox, true);
     co_await engine::WaitForSecondsRealtime(3.0f);
     ClosePanel();
 }

@@ -4,30 +4,24 @@
 #include "engine/game_object.h"
 #include "engine/scenedata/registry.h"
 
-namespace {
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-}  // namespace
-
 void SettingBtnScript::Start() {
-    if (GameManager::Instance().CurrentLevel == 1) SetActive(Text, true);
+    if (GameManager::Instance().CurrentLevel == 1) engine::SetActive(Text, true);
 }
 
 void SettingBtnScript::OnSettingBtn() {
-    SetActive(settingPanel, true);
+    engine::SetActive(settingPanel, true);
 }
 
 void SettingBtnScript::OnActivejoyStick() {
-    SetActive(settingPanel, false);
-    SetActive(runBtn, false);
-    SetActive(joystickBtn, true);
+    engine::SetActive(settingPanel, false);
+    engine::SetActive(runBtn, false);
+    engine::SetActive(joystickBtn, true);
 }
 
 void SettingBtnScript::OnActiveRun() {
-    SetActive(settingPanel, false);
-    SetActive(joystickBtn, false);
-    SetActive(runBtn, true);
+    engine::SetActive(settingPanel, false);
+    engine::SetActive(joystickBtn, false);
+    engine::SetActive(runBtn, true);
 }
 
 IRONVALE_COMPONENT(SettingBtnScript) {

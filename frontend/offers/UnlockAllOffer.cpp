@@ -19,10 +19,6 @@ constexpr float kDrainStepSeconds = 0.1f;
 constexpr float kDrainPerStep = 0.02f;
 constexpr float kRefreshDelay = 1;
 
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 void EnableText(engine::Text* text, bool on) {
     if (text) text->enabled(on);
 }
@@ -52,9 +48,9 @@ void UnlockAllOffer::OnEnable() {
     ShowCount(Watched());
     // A countdown cut short by closing the panel left its caption and timer up and the watch control
     // hidden; the panel opens at rest.
-    SetActive(adStartText, false);
+    engine::SetActive(adStartText, false);
     EnableText(timerText, false);
-    SetActive(watchvedioBtn, true);
+    engine::SetActive(watchvedioBtn, true);
     StartCoroutine(IdleTimer());
 }
 
@@ -68,7 +64,7 @@ engine::Routine UnlockAllOffer::IdleTimer() {
     if (isTimeStop) co_return;
     if (TimerFill) TimerFill->fillAmount(1);
     TimerStart();
-    SetActive(adStartText, true);
+    engine::SetActive(adStartText, true);
     StartCoroutine(FillDrain());
 }
 
@@ -76,7 +72,7 @@ void UnlockAllOffer::TimerStart() {
     timeremaining = kCountdownSeconds;
     ShowWholeSeconds(timerText, timeremaining);
     EnableText(timerText, true);
-    SetActive(watchvedioBtn, false);
+    engine::SetActive(watchvedioBtn, false);
     StartCoroutine(Countdown());
 }
 
@@ -144,7 +140,7 @@ void UnlockAllOffer::RewardUser() {
             RefreshScreen();
         return;
     }
-    SetActive(adStartText, false);
+    engine::SetActive(adStartText, false);
     EnableText(timerText, false);
     store.SetInt(counterKey_, watched + 1);
     store.Save();
@@ -152,7 +148,7 @@ void UnlockAllOffer::RewardUser() {
     isTimeStop = false;
     StopAllCoroutines();
     if (open) StartCoroutine(IdleTimer());
-    SetActive(watchvedioBtn, true);
+    engine::SetActive(watchvedioBtn, true);
 }
 
 engine::Routine UnlockAllOffer::RefreshAfterDelay() {

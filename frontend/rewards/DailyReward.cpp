@@ -26,10 +26,6 @@ constexpr const char* kMinute = "olddateminit";
 constexpr const char* kSecond = "olddatesec";
 constexpr double kSecondsPerDay = 24 * 60 * 60;
 
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 void UpdateMenuCoins() {
     if (MainMenu* menu = MainMenu::Instance()) menu->UpdateCoins();
 }
@@ -86,7 +82,7 @@ void DailyReward::OpenDialog() {
         dayCount = std::clamp(dayCount, 0, buttons - 1);
     }
     engine::Log::Debug("Daily reward day: " + std::to_string(dayCount));
-    SetActive(DailyRewardDilog, true);
+    engine::SetActive(DailyRewardDilog, true);
     // Only today's button takes the claim; the days before are shown as done.
     for (size_t i = 0; i < DaysButton.size(); ++i)
         if (DaysButton[i]) DaysButton[i]->interactable = static_cast<int32_t>(i) == dayCount;
@@ -127,17 +123,17 @@ void DailyReward::GetReward() {
     store.SetInt(kFirstTime, 1);
     store.SetInt(kStreak, store.GetInt(kStreak, 0) + 1);
     Pay();
-    SetActive(sound, true);
+    engine::SetActive(sound, true);
     StartCoroutine(AfterClaim());
 }
 
 engine::Routine DailyReward::AfterClaim() {
     co_await engine::WaitForSeconds(2);
-    SetActive(sound, false);
+    engine::SetActive(sound, false);
     UpdateMenuCoins();
     if (engine::Transform* row = DailyRewardDilog ? DailyRewardDilog->transform().GetChild(0) : nullptr)
         row->gameObject().SetActive(false);
-    SetActive(rewardPanel, true);
+    engine::SetActive(rewardPanel, true);
 }
 
 void DailyReward::watchRewardedToGetReward() {
@@ -150,9 +146,9 @@ void DailyReward::watchRewardedToGetReward() {
                                        d.videoRequested_ = false;
                                        if (d.doubled_) return;
                                        d.doubled_ = true;
-                                       SetActive(d.sound, true);
+                                       engine::SetActive(d.sound, true);
                                        MainMenu::IsMainMenuShow = true;
-                                       SetActive(d.watchVideoBtn, false);
+                                       engine::SetActive(d.watchVideoBtn, false);
                                        d.Pay();
                                        UpdateMenuCoins();
                                        d.StartCoroutine(d.AfterDouble());
@@ -165,11 +161,11 @@ void DailyReward::watchRewardedToGetReward() {
 
 engine::Routine DailyReward::AfterDouble() {
     co_await engine::WaitForSeconds(1);
-    SetActive(rewardPanel, false);
-    SetActive(DaysPanel, true);
-    SetActive(DailyRewardDilog, false);
+    engine::SetActive(rewardPanel, false);
+    engine::SetActive(DaysPanel, true);
+    engine::SetActive(DailyRewardDilog, false);
     co_await engine::WaitForSeconds(1);
-    SetActive(sound, false);
+    engine::SetActive(sound, false);
 }
 
 void DailyReward::NoThanks() {
@@ -178,9 +174,9 @@ void DailyReward::NoThanks() {
 }
 
 void DailyReward::EndWithoutDouble() {
-    SetActive(DailyRewardDilog, false);
-    SetActive(rewardPanel, false);
-    SetActive(DaysPanel, true);
+    engine::SetActive(DailyRewardDilog, false);
+    engine::SetActive(rewardPanel, false);
+    engine::SetActive(DaysPanel, true);
     MainMenu::IsMainMenuShow = true;
 }
 

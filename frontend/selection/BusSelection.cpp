@@ -38,10 +38,6 @@ constexpr float kCameraDistance = 15;
 constexpr float kCameraFollow = 10;
 constexpr const char* kOwned = "Owned";
 
-void SetActive(engine::GameObject* go, bool active) {
-    if (go) go->SetActive(active);
-}
-
 }  // namespace
 
 BusSelection* BusSelection::Instance() {
@@ -99,17 +95,17 @@ void BusSelection::SetLock() {
     const int32_t item = vehcileNumber;
     const int32_t key = StoredKey(item);
     if (key == 1) {
-        SetActive(lockImage, false);
-        SetActive(buyButton, false);
-        SetActive(select, true);
+        engine::SetActive(lockImage, false);
+        engine::SetActive(buyButton, false);
+        engine::SetActive(select, true);
         if (price) price->text = kOwned;
         if (offerFor_ == item || offeredItem_ == item) CancelOffer();  // nothing left to offer
     } else if (key == 0) {
         const size_t index = static_cast<size_t>(item - 1);
         if (price) price->text = index < prices.size() ? std::to_string(prices[index]) : "";
-        SetActive(lockImage, true);
-        SetActive(buyButton, true);
-        SetActive(select, false);
+        engine::SetActive(lockImage, true);
+        engine::SetActive(buyButton, true);
+        engine::SetActive(select, false);
         if (offerFor_ != item && offeredItem() != item) StartOffer(item);
     }
     if (totalEarning) totalEarning->text = std::to_string(Preferences::Instance().Coins());
@@ -132,10 +128,10 @@ void BusSelection::Show(int32_t index) {
     // The offer was for the item going out of view.
     CancelOffer();
     if (activeObjectIdx >= 0 && activeObjectIdx < static_cast<int32_t>(buses.size()))
-        SetActive(buses[static_cast<size_t>(activeObjectIdx)], false);
+        engine::SetActive(buses[static_cast<size_t>(activeObjectIdx)], false);
     activeObjectIdx = index;
     vehcileNumber = activeObjectIdx + 1;
-    SetActive(buses[static_cast<size_t>(activeObjectIdx)], true);
+    engine::SetActive(buses[static_cast<size_t>(activeObjectIdx)], true);
     SetLock();
     SetSpecsAndGUn();
 }
@@ -163,7 +159,7 @@ void BusSelection::BuyButton() {
     const int32_t cost = prices[index];
     if (prefs.Coins() < cost) return;
     if (StoredKey(item) != 0) return;
-    SetActive(buyButton, false);
+    engine::SetActive(buyButton, false);
     prefs.Coins(prefs.Coins() - cost);
     engine().store().SetInt(KeyOf(item), 1);
     engine().store().Save();
@@ -194,7 +190,7 @@ engine::Routine BusSelection::Offer(int32_t item) {
 void BusSelection::CancelOffer() {
     if (offerRoutine_.IsRunning()) StopCoroutine(offerRoutine_);
     offerFor_ = 0;
-    if (offeredItem_ != 0) SetActive(rewardedPanel, false);
+    if (offeredItem_ != 0) engine::SetActive(rewardedPanel, false);
     offeredItem_ = 0;
 }
 
@@ -227,14 +223,14 @@ void BusSelection::UnlockAfterAd() {
     const int32_t item = unlockItem_ != 0 ? unlockItem_ : vehcileNumber;
     unlockItem_ = 0;
     if (StoredKey(item) != 0) return;  // already owned: nothing granted, the panel stays
-    if (item == vehcileNumber) SetActive(buyButton, false);
+    if (item == vehcileNumber) engine::SetActive(buyButton, false);
     engine().store().SetInt(KeyOf(item), 1);
     engine().store().Save();
     SetLock();
     // A panel that has come up meanwhile for another item stays.
     if (offeredItem_ == 0 || offeredItem_ == item) {
         offeredItem_ = 0;
-        SetActive(rewardedPanel, false);
+        engine::SetActive(rewardedPanel, false);
     }
 }
 
@@ -259,7 +255,7 @@ void BusSelection::SelectVehicle() {
     if (isCharactorSelection) {
         gm.selectedChractor = vehcileNumber;
         if (gm.gameMode == GameManager::GameModes::Sniper) {
-            SetActive(Loading, true);
+            engine::SetActive(Loading, true);
             gm.CurrentGun = 1;  // the Sniper scene has its own guns and no gun screen: its first one
         }
         StartCoroutine(LoadAfter(0.1f));
@@ -267,7 +263,7 @@ void BusSelection::SelectVehicle() {
     }
     // The level starts with the gun chosen here.
     gm.CurrentGun = vehcileNumber;
-    SetActive(Loading, true);
+    engine::SetActive(Loading, true);
     StartLoadingBar();
     if (Vardenix* v = Vardenix::Instance())
         v->ShowInterestitial(Vardenix::Placeholders::Selection1, "selection",
@@ -285,7 +281,7 @@ engine::Routine BusSelection::LoadAfter(float seconds) {
     else
         target = mode == GameManager::GameModes::Team ? scene_map::kGamePlayTeam : scene_map::kGamePlay;
     async = engine().scenes().LoadSceneAsync(target);
-    SetActive(Loading, true);
+    engine::SetActive(Loading, true);
     StartLoadingBar();
 }
 

@@ -49,10 +49,6 @@ std::string QuaternionText(const engine::Quaternion& q) {
     return buf;
 }
 
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 Vardenix* Facade() {
     return Vardenix::Instance();
 }
@@ -117,10 +113,10 @@ void LevelManager::Awake() {
                                                  : engine::QuaternionIdentity();
     if (MainPlayer) MainPlayer->transform().rotation(spawnRotation);
     if (PlayerMain) PlayerMain->transform().rotation(spawnRotation);
-    SetActive(MainPlayer, true);
-    SetActive(FpsCotrols, true);
+    engine::SetActive(MainPlayer, true);
+    engine::SetActive(FpsCotrols, true);
     if (minimap) minimap->SetTarget(PlayerMain);
-    SetActive(crossHire, true);
+    engine::SetActive(crossHire, true);
 }
 
 void LevelManager::Start() {
@@ -134,10 +130,10 @@ void LevelManager::Start() {
 
     isTimerEnabled = currentLevel->isTimeBased;
     if (gm.CurrentLevel == 1 && currentLevel->StartCutscene) {
-        SetActive(CutsceneSkipButton, true);
+        engine::SetActive(CutsceneSkipButton, true);
         cutscene_ = StartCoroutine(OpeningCutscene(currentLevel->StartCutsceneTime));
     } else {
-        if (gm.CurrentLevel == 1) SetActive(CutsceneSkipButton, false);
+        if (gm.CurrentLevel == 1) engine::SetActive(CutsceneSkipButton, false);
         ActivateLevel();
         SpawnPlayer();
         ShowInstruction();
@@ -150,7 +146,7 @@ void LevelManager::Start() {
     LogGameEvent("Level_Start_" + ModeName() + "_Level_" + std::to_string(Current));
     LogProgression(FirebaseManager::LevelStatus::LevelStart, Current);
     if (gm.gameMode == GameModes::Sniper)
-        for (auto* go : snipersMode) SetActive(go, false);
+        for (auto* go : snipersMode) engine::SetActive(go, false);
 }
 
 void LevelManager::ActivateLevel() {
@@ -195,7 +191,7 @@ void LevelManager::ShowInstruction() {
     hideins = true;
     engine().device().audioPaused(false);
     engine().time().timeScale(1);
-    SetActive(Game_Elements.Instruction_Panel, false);
+    engine::SetActive(Game_Elements.Instruction_Panel, false);
     HideBigBanner();
     if (FPS_Camera && currentLevel->SpawnPoint)
         FPS_Camera->transform().rotation(currentLevel->SpawnPoint->rotation());
@@ -204,12 +200,12 @@ void LevelManager::ShowInstruction() {
 engine::Routine LevelManager::OpeningCutscene(float seconds) {
     if (MapCanvas) MapCanvas->alpha(0);
     if (MainCanvas) MainCanvas->alpha(0);
-    SetActive(FpsCotrols, false);
+    engine::SetActive(FpsCotrols, false);
     if (Cam) {
         far = Cam->farClipPlane;
         Cam->farClipPlane = 1;
     }
-    SetActive(currentLevel->StartCutSceneObject, true);
+    engine::SetActive(currentLevel->StartCutSceneObject, true);
     co_await engine::WaitForSeconds(seconds);
     EndCutscene();
 }
@@ -217,21 +213,21 @@ engine::Routine LevelManager::OpeningCutscene(float seconds) {
 void LevelManager::EndCutscene() {
     if (MapCanvas) MapCanvas->alpha(1);
     if (MainCanvas) MainCanvas->alpha(1);
-    SetActive(FpsCotrols, true);
+    engine::SetActive(FpsCotrols, true);
     if (Cam) Cam->farClipPlane = far;
-    SetActive(currentLevel->StartCutSceneObject, false);
+    engine::SetActive(currentLevel->StartCutSceneObject, false);
     // A cutscene's scripted shot is put away with it, also when skipped before its own swap hid it:
     // its camera would otherwise stay the main one.
     if (auto* shot = LastBulletEffect ? LastBulletEffect->GetComponent<::LastBulletEffect>() : nullptr)
         shot->Stop();
     ActivateLevel();
     SpawnPlayer();
-    SetActive(CutsceneSkipButton, false);
+    engine::SetActive(CutsceneSkipButton, false);
     ShowInstruction();
 }
 
 void LevelManager::skipcutscene() {
-    SetActive(SkipCutScenPanel, false);
+    engine::SetActive(SkipCutScenPanel, false);
     // A skip earned after the cutscene has ended would start the level over; the other routines (the
     // end of the level among them) are not the cutscene's.
     if (!cutscene_.IsRunning()) return;
@@ -245,7 +241,7 @@ void LevelManager::DeActivateSkipCutScenPanel() {
         CutsceneSkipButton->SetActive(false);
         CutsceneSkipButton->SetActive(true);
     }
-    SetActive(SkipCutScenPanel, false);
+    engine::SetActive(SkipCutScenPanel, false);
 }
 
 // ---------------------------------------------------------------- timer
@@ -263,10 +259,10 @@ void LevelManager::GameTimer(bool countDown) {
     }
     if (LevelTime > 0 && LevelTime <= 15) {
         if (Game_Elements.Timer_txt) Game_Elements.Timer_txt->color = engine::Color::red();
-        SetActive(SFX_Elements.CoundDownSFX, true);
+        engine::SetActive(SFX_Elements.CoundDownSFX, true);
     } else if (LevelTime == 0 && !gm.IsLost() && Objectives > 0) {
         gm.GameStatus = "Loose";
-        SetActive(SFX_Elements.CoundDownSFX, false);
+        engine::SetActive(SFX_Elements.CoundDownSFX, false);
         OnLevelCheck();
     }
 }
@@ -311,7 +307,7 @@ void LevelManager::Decide(bool win, bool rewardPanel, bool hideBanner) {
     if (outcomeDecided_) return;
     outcomeDecided_ = true;
     won_ = win;
-    SetActive(SFX_Elements.Background_SFX, false);
+    engine::SetActive(SFX_Elements.Background_SFX, false);
     SoundStop();
     if (SFX_Elements.FXAudioSource)
         SFX_Elements.FXAudioSource->PlayOneShot(win ? SFX_Elements.LevelCompleteSFX
@@ -332,21 +328,21 @@ void LevelManager::SoundStop() {
 engine::Routine LevelManager::EndOfLevel(bool rewardPanel) {
     co_await engine::WaitForSeconds(2.0f);
     CancelInvoke();
-    SetActive(SFX_Elements.CoundDownSFX, false);
+    engine::SetActive(SFX_Elements.CoundDownSFX, false);
     auto& gm = GameManager::Instance();
     // The outcome decided two seconds ago stands: the player's death in between writes "Loose" to
     // the status before its check, which the decision has already turned away.
     if (!won_) {
         if (gm.gameMode == GameModes::Sniper && waypointCanvas) waypointCanvas->alpha(0);
         Diag("GamePlay_LevelFail_");
-        SetActive(Game_Elements.LevelFailed, true);
+        engine::SetActive(Game_Elements.LevelFailed, true);
         LogGameEvent("Level_Fail_" + ModeName() + "_Level_" + std::to_string(Current));
         LogProgression(FirebaseManager::LevelStatus::LevelFailed, Current);
     } else {
         gm.AutoFireStatus = false;
         Diag("GamePlay_LevelComplete_");
         LConWIN();
-        if (rewardPanel) SetActive(rewardedpanel, true);
+        if (rewardPanel) engine::SetActive(rewardedpanel, true);
     }
 }
 
@@ -358,7 +354,8 @@ void LevelManager::LConWIN() {
 }
 
 void LevelManager::ShowCompletePanel() {
-    SetActive(Current == LevelCount() ? Game_Elements.FinalComplete : Game_Elements.LevelComplete, true);
+    engine::SetActive(Current == LevelCount() ? Game_Elements.FinalComplete : Game_Elements.LevelComplete,
+                      true);
 }
 
 void LevelManager::RecordProgress() {
@@ -406,24 +403,24 @@ void LevelManager::Crosshairs(bool on) {
 void LevelManager::ShowPlayer(bool on, bool model) {
     if (model)
         if (SetPlayer* models = _setPlayer ? _setPlayer : SetPlayer::instance())
-            SetActive(models->PresentCharacter, on);
-    if (FpsCotrols) SetActive(FpsCotrols->Parent(), on);
-    SetActive(PlayerMain, on);
-    SetActive(FPS_Camera, on);
-    SetActive(FPS_Effects, on);
-    SetActive(FPS_Weapons, on);
+            engine::SetActive(models->PresentCharacter, on);
+    if (FpsCotrols) engine::SetActive(FpsCotrols->Parent(), on);
+    engine::SetActive(PlayerMain, on);
+    engine::SetActive(FPS_Camera, on);
+    engine::SetActive(FPS_Effects, on);
+    engine::SetActive(FPS_Weapons, on);
 }
 
 void LevelManager::ChangeToBuggy() {
     engine::Log::Debug("Buggy: get in");
     Buggy = true;
     ShowPlayer(false, true);
-    SetActive(ConverttoBuggyButton, false);
+    engine::SetActive(ConverttoBuggyButton, false);
 }
 
 void LevelManager::ChangeToThirdPerson() {
     engine::Log::Debug("Buggy: get out");
-    SetActive(LoadingScreen, true);
+    engine::SetActive(LoadingScreen, true);
     Buggy = false;
     // The vehicle the player sits in (the buggy), else the scene's bike.
     VehicleController* driven = VehicleController::Driven();
@@ -449,7 +446,7 @@ void LevelManager::ChangeToThirdPerson() {
 
 engine::Routine LevelManager::HideLoadingScreen() {
     co_await engine::NextFrame();
-    SetActive(LoadingScreen, false);
+    engine::SetActive(LoadingScreen, false);
 }
 
 void LevelManager::SwitchToLastBulletEffect(engine::GameObject* Enemy) {
@@ -464,7 +461,7 @@ void LevelManager::SwitchToLastBulletEffect(engine::GameObject* Enemy) {
         LastBulletEffect ? LastBulletEffect->GetComponent<::LastBulletEffect>() : nullptr;
     Crosshairs(false);
     ShowPlayer(false, true);
-    SetActive(LastBulletEffect, true);
+    engine::SetActive(LastBulletEffect, true);
     if (sequence) sequence->ShootBullet(&PlayerMain->transform(), &Enemy->transform(), false);
 }
 
@@ -488,7 +485,7 @@ void LevelManager::RedrawKillCount() {
 
 void LevelManager::GunDisable() {
     if (weaponNo >= 0 && weaponNo < static_cast<int32_t>(AllGuns.size()))
-        SetActive(AllGuns[static_cast<size_t>(weaponNo)], false);
+        engine::SetActive(AllGuns[static_cast<size_t>(weaponNo)], false);
 }
 
 void LevelManager::EnemyDeathVoiceOver() {
@@ -524,7 +521,7 @@ void LevelManager::StartLeaving() {
     // At once, too: the repeating call counts game time, which stands still while the game is paused.
     engine().time().timeScale(1);
     InvokeRepeating("TimeScaleOne", 0.1f, 0.1f, [this] { engine().time().timeScale(1); });
-    SetActive(LoadingScreen, true);
+    engine::SetActive(LoadingScreen, true);
 }
 
 void LevelManager::RetryLevel() {

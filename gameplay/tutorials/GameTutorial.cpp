@@ -7,14 +7,8 @@
 #include "engine/scenedata/registry.h"
 #include "gameplay/level/LevelManager.h"
 
-namespace {
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-}  // namespace
-
 void GameTutorial::Start() {
-    SetActive(MsgPanel, true);
+    engine::SetActive(MsgPanel, true);
     Show(0);
     nextMsg = true;
     x = 1;
@@ -22,16 +16,16 @@ void GameTutorial::Start() {
 
 void GameTutorial::Show(int32_t message) {
     if (message >= 0 && message < static_cast<int32_t>(Instruction.size()))
-        SetActive(Instruction[static_cast<size_t>(message)], true);
+        engine::SetActive(Instruction[static_cast<size_t>(message)], true);
 }
 
 void GameTutorial::ShowInstruction(int32_t count) {
     if (!nextMsg || count != x) return;
     x = count + 1;
     engine().time().timeScale(1);
-    SetActive(MsgPanel, false);
+    engine::SetActive(MsgPanel, false);
     if (count >= 1 && count <= static_cast<int32_t>(Instruction.size()))
-        SetActive(Instruction[static_cast<size_t>(count - 1)], false);
+        engine::SetActive(Instruction[static_cast<size_t>(count - 1)], false);
     nextMsg = false;
     Invoke("AfterMessage", kNextMessageDelay, [this, count] { AfterMessage(count); });
 }
@@ -48,7 +42,7 @@ void GameTutorial::AfterMessage(int32_t count) {
         level->OnLevelCheck();
         return;
     }
-    SetActive(MsgPanel, true);
+    engine::SetActive(MsgPanel, true);
     Show(count);
     nextMsg = true;
 }

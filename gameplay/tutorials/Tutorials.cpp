@@ -16,9 +16,6 @@ Tutorials* Tutorials::instance() {
 namespace {
 constexpr float kFadeInAfter = 1, kFadeOutAfter = 0.5f, kFadeSeconds = 2;
 
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
 }  // namespace
 
 void Tutorials::Awake() {
@@ -37,7 +34,7 @@ void Tutorials::OnDestroy() {
 
 void Tutorials::Start() {
     if (!isTutorialPlay) return;
-    for (engine::GameObject* go : itemsToDeactivate) SetActive(go, false);
+    for (engine::GameObject* go : itemsToDeactivate) engine::SetActive(go, false);
     StartCoroutine(ShowNext(kFirstDelay));
 }
 
@@ -51,7 +48,7 @@ engine::Routine Tutorials::ShowNext(float delay) {
         co_return;
     }
     currentTutorial = &tutorialItem[static_cast<size_t>(tutorialCount)];
-    SetActive(currentTutorial->AttackBtn, true);
+    engine::SetActive(currentTutorial->AttackBtn, true);
     Invoke("AutoAttack", kAutoAttackDelay, [this] {
         if (currentTutorial) currentTutorial->Attack.Invoke();
     });
@@ -70,7 +67,7 @@ engine::Routine Tutorials::FadeOut() {
 void Tutorials::onTutorialClicked() {
     if (!isTutorialPlay || istutrialClicked || !currentTutorial) return;
     istutrialClicked = true;
-    SetActive(currentTutorial->AttackBtn, false);
+    engine::SetActive(currentTutorial->AttackBtn, false);
     CancelInvoke("AutoAttack");
     ++tutorialCount;
     StartCoroutine(ShowNext(kNextDelay));
@@ -79,9 +76,9 @@ void Tutorials::onTutorialClicked() {
 void Tutorials::Finish() {
     engine().store().SetInt(kDoneKey, 1);
     engine().store().Save();
-    for (engine::GameObject* go : itemsToDeactivate) SetActive(go, true);
+    for (engine::GameObject* go : itemsToDeactivate) engine::SetActive(go, true);
     if (fadeimg) fadeimg->enabled(false);
-    if (currentTutorial) SetActive(currentTutorial->AttackBtn, false);
+    if (currentTutorial) engine::SetActive(currentTutorial->AttackBtn, false);
     // Over: a late click on a button left over counts for nothing.
     isTutorialPlay = false;
 }

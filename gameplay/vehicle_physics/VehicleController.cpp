@@ -16,9 +16,6 @@ engine::Vector3 Flat(engine::Vector3 v) {
     return l > 1e-6f ? v / l : engine::Vector3(0);
 }
 
-void Show(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
 }  // namespace
 
 VehicleController* VehicleController::Driven() {
@@ -37,15 +34,15 @@ void VehicleController::OnDestroy() {
 void VehicleController::GetIn() {
     canControl = true;
     gDriven = this;
-    Show(controls, true);
-    Show(vehicleCamera, true);
+    engine::SetActive(controls, true);
+    engine::SetActive(vehicleCamera, true);
 }
 
 void VehicleController::GetOut() {
     canControl = false;
     if (gDriven.get() == this) gDriven.reset();
-    Show(controls, false);
-    Show(vehicleCamera, false);
+    engine::SetActive(controls, false);
+    engine::SetActive(vehicleCamera, false);
 }
 
 float VehicleController::speed() const {

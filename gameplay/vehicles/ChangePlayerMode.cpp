@@ -15,14 +15,10 @@
 namespace {
 engine::Ref<ChangePlayerMode> gInstance;
 
-void Show(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 void BikeButtons(bool getOff, bool getOn) {
     if (BikesPlayer* kit = BikesPlayer::instance()) {
-        Show(kit->convertToFPSbtn, getOff);
-        Show(kit->convertToVehicalbtn, getOn);
+        engine::SetActive(kit->convertToFPSbtn, getOff);
+        engine::SetActive(kit->convertToVehicalbtn, getOn);
     }
 }
 }  // namespace
@@ -73,19 +69,19 @@ engine::Routine ChangePlayerMode::GetInSwap() {
     co_await engine::WaitForSeconds(0.3f);
     engine::Log::Debug("Bike: get in");
     onBike_ = true;
-    Show(VehicalCamera, true);
+    engine::SetActive(VehicalCamera, true);
     if (VehicalCamera)
         if (auto* follow = VehicalCamera->GetComponent<VehicleCamera>())
             follow->target = &currentVehical->transform();
-    Show(FPSControls, false);
+    engine::SetActive(FPSControls, false);
     if (player) {
         currentVehical->transform().position(player->transform().position() + engine::Vector3(0, 1, 0));
         currentVehical->transform().rotation(player->transform().rotation());
     }
     if (map) map->SetTarget(currentVehical);
-    Show(player, false);
-    Show(currentVehical, true);
-    Show(VehicalControlls, true);
+    engine::SetActive(player, false);
+    engine::SetActive(currentVehical, true);
+    engine::SetActive(VehicalControlls, true);
     if (auto* drive = currentVehical->GetComponent<VehicleController>()) drive->GetIn();
     BikeButtons(true, false);
     swapping_ = false;
@@ -96,19 +92,19 @@ engine::Routine ChangePlayerMode::GetOutSwap() {
     engine::Log::Debug("Bike: get out");
     onBike_ = false;
     if (auto* drive = currentVehical->GetComponent<VehicleController>()) drive->GetOut();
-    Show(VehicalControlls, false);
+    engine::SetActive(VehicalControlls, false);
     LevelManager* level = LevelManager::Instance();
     engine::GameObject* body = level ? level->PlayerMain : player;
     if (map) map->SetTarget(body);
-    Show(VehicalCamera, false);
+    engine::SetActive(VehicalCamera, false);
     if (body) {
         body->transform().position(currentVehical->transform().position());
         body->transform().rotation(currentVehical->transform().rotation());
     }
-    Show(player, true);
+    engine::SetActive(player, true);
     co_await engine::WaitForSeconds(0.3f);
-    Show(FPSControls, true);
-    Show(currentVehical, false);
+    engine::SetActive(FPSControls, true);
+    engine::SetActive(currentVehical, false);
     BikeButtons(false, true);
     swapping_ = false;
 }

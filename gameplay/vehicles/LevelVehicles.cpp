@@ -7,19 +7,16 @@
 #include "gameplay/level/LevelManager.h"
 
 namespace {
-void Show(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
 
 void HideBuggyButton() {
-    if (LevelManager* level = LevelManager::Instance()) Show(level->ConverttoBuggyButton, false);
+    if (LevelManager* level = LevelManager::Instance()) engine::SetActive(level->ConverttoBuggyButton, false);
 }
 }  // namespace
 
 // ---------------------------------------------------------------- CarTriggerDetection
 
 void CarTriggerDetection::OnEnable() {
-    Show(POINTINGPARTICLE, true);
+    engine::SetActive(POINTINGPARTICLE, true);
 }
 
 void CarTriggerDetection::Start() {
@@ -29,7 +26,7 @@ void CarTriggerDetection::Start() {
 
 void CarTriggerDetection::OnTriggerExit(engine::Collider& other) {
     if (!other.CompareTag("Player")) return;
-    Show(POINTINGPARTICLE, true);
+    engine::SetActive(POINTINGPARTICLE, true);
     HideBuggyButton();
 }
 
@@ -37,7 +34,7 @@ void CarTriggerDetection::TakeDamage(bool IsGernade) {
     // A grenade's blast also arrives as plain damage in the same frame: a car dies once.
     if (destroyed_) return;
     Health -= IsGernade ? 100 : 1;
-    if (Health <= 4) Show(SmokeParticle, true);
+    if (Health <= 4) engine::SetActive(SmokeParticle, true);
     if (Health > 0) return;
     destroyed_ = true;
     engine::Log::Debug("Car destroyed: " + name());
@@ -119,11 +116,11 @@ void Blast::OnTriggerEnter(engine::Collider& other) {
     engine::Log::Debug("triggered");
     if (!other.CompareTag("Rocket")) return;
     engine::Log::Debug("rocket");
-    Show(BlastEffect, true);
-    Show(missile, false);
+    engine::SetActive(BlastEffect, true);
+    engine::SetActive(missile, false);
     if (camera_shaker) camera_shaker->Camera_Shake();
-    Show(cart, false);
-    Show(destroyed_cart, true);
+    engine::SetActive(cart, false);
+    engine::SetActive(destroyed_cart, true);
 }
 
 // ---------------------------------------------------------------- scene data

@@ -11,9 +11,6 @@
 #include "gameplay/weapons_package/WeaponController.h"
 
 namespace {
-void Show(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
 
 int32_t Level() {
     return GameManager::Instance().CurrentLevel;
@@ -63,7 +60,7 @@ void PlayerScript::OnTriggerEnter(engine::Collider& other) {
         dummy = other.attachedRigidbody() ? &other.attachedRigidbody()->gameObject() : &other.gameObject();
     Playertank->transform().position(dummy->transform().position());
     Playertank->transform().rotation(dummy->transform().rotation());
-    Show(FadeOut, true);
+    engine::SetActive(FadeOut, true);
     entering_ = true;
     StartCoroutine(Enter(dummy));
 }
@@ -82,16 +79,16 @@ engine::Routine PlayerScript::Enter(engine::GameObject* dummy) {
     }
     engine::Log::Debug("Exit tank.");
     ResetTypeOut();
-    Show(parked.get(), false);
-    Show(palyerCanvas, false);
-    Show(TankUI, true);
-    Show(Playertank, true);
-    Show(FadeOut, false);
+    engine::SetActive(parked.get(), false);
+    engine::SetActive(palyerCanvas, false);
+    engine::SetActive(TankUI, true);
+    engine::SetActive(Playertank, true);
+    engine::SetActive(FadeOut, false);
     entering_ = false;
     co_await engine::WaitForSeconds(0.5f);
     ins = levelObjectives ? levelObjectives->ObjectiveOf(Level()) : std::string();
     if (objectiveText) objectiveText->text = ins;
-    Show(Dialogue, true);
+    engine::SetActive(Dialogue, true);
     co_await TypeOut();
 }
 
@@ -113,20 +110,20 @@ void tankButtonsScript::OnEnable() {
 
 void tankButtonsScript::PlayerTransform() {
     engine::Log::Debug("Tank: leave");
-    Show(Playertank, false);
-    Show(fadeout, true);
+    engine::SetActive(Playertank, false);
+    engine::SetActive(fadeout, true);
     StartCoroutine(Leave());
 }
 
 engine::Routine tankButtonsScript::Leave() {
     co_await engine::WaitForSeconds(1.0f);
-    Show(DummyTank, true);
-    Show(palyerCanvas, true);
-    Show(crossHair, true);
-    Show(TankUI, false);
-    Show(Playertank, false);
-    Show(Dialogue, false);
-    Show(fadeout, false);
+    engine::SetActive(DummyTank, true);
+    engine::SetActive(palyerCanvas, true);
+    engine::SetActive(crossHair, true);
+    engine::SetActive(TankUI, false);
+    engine::SetActive(Playertank, false);
+    engine::SetActive(Dialogue, false);
+    engine::SetActive(fadeout, false);
 }
 
 // ---------------------------------------------------------------- TankMover

@@ -11,10 +11,6 @@
 
 namespace {
 
-void SetActive(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-
 void Send(const char* event) {
     if (Vardenix* v = Vardenix::Instance()) v->logEvent(event);
 }
@@ -38,8 +34,8 @@ void RateUsOrientationManager::OnEnable() {
                                          : (portrait ? PortraitDialogType2 : LandscapeDialogType2);
     for (engine::GameObject* layout :
          {LandscapeDialogType1, PortraitDialogType1, LandscapeDialogType2, PortraitDialogType2})
-        if (layout != chosen) SetActive(layout, false);
-    SetActive(chosen, true);
+        if (layout != chosen) engine::SetActive(layout, false);
+    engine::SetActive(chosen, true);
 }
 
 // ---------------------------------------------------------------- five stars
@@ -67,7 +63,7 @@ void RateUSManager::onRateClicked(int index) {
 
 void RateUSManager::Close() {
     gameObject().SetActive(false);
-    SetActive(parentObj, false);
+    engine::SetActive(parentObj, false);
 }
 
 void RateUSManager::SecondButton() {
@@ -113,7 +109,7 @@ void RateUSManagerType2::OnDisable() {
 
 void RateUSManagerType2::Close() {
     gameObject().SetActive(false);
-    SetActive(parentObj, false);
+    engine::SetActive(parentObj, false);
     Send("UserCancelledRating");
 }
 
@@ -121,7 +117,7 @@ void RateUSManagerType2::Review() {
     RatedInGame();
     if (Vardenix* v = Vardenix::Instance()) v->openReviewDialogByGoogle();
     gameObject().SetActive(false);
-    SetActive(parentObj, false);
+    engine::SetActive(parentObj, false);
 }
 
 IRONVALE_COMPONENT(RateUsOrientationManager) {
