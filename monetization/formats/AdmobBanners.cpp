@@ -38,11 +38,6 @@ std::shared_ptr<admob::Client> AdmobClient() {
 }
 
 // The "BannerAds" record, under which every banner slot is configured.
-Placeholder* BannerRecord() {
-    auto& reader = PlaceholderReader::Instance();
-    return reader.getPlceHolderObj(reader.SimpleBannerPlaceHolder);
-}
-
 admob::AdSize ToAdmobSize(const AdSize& size) {
     return {size.width, size.height,
             size.kind == AdSize::Kind::AdaptiveFullWidth ? admob::AdSize::Type::AnchoredAdaptive
@@ -71,10 +66,6 @@ const char* CollapsibleEdge(AdPosition position) {
             break;
     }
     return nullptr;
-}
-
-bool Reshowable(BannerStatus s) {
-    return s == BannerStatus::Hidden || s == BannerStatus::HiddenbyOpenAds;
 }
 
 }  // namespace
@@ -235,7 +226,7 @@ void AdmobBanners::showDoubleBanner(AdSize adSize, AdPosition bannerPosition) {
     v->AdmobDoubleBannerPosition = bannerPosition;
     v->AdmobDoubleBannerSize = adSize;
     AdSize size = adSize;
-    if (Placeholder* rec = BannerRecord(); rec && rec->DoubleBanners.Adaptive) {
+    if (Placeholder* rec = SimpleBannerRecord(); rec && rec->DoubleBanners.Adaptive) {
         size = AdaptiveSize();
         Log("Showing Adaptive Double Banner");
     }
@@ -360,7 +351,7 @@ void AdmobBanners::OnLoadFailed(Slot slot, const std::weak_ptr<View>& view, cons
 void AdmobBanners::OnClicked(Slot slot, const std::weak_ptr<View>& view) {
     if (!Current(slot, view)) return;
     Log("BannerAd Clicked");
-    const Placeholder* rec = BannerRecord();
+    const Placeholder* rec = SimpleBannerRecord();
     const bool big = slot == Slot::Big;
     HandleBannerClick(rec && (big ? rec->MedRect : rec->SimpleBanner).ShowOpenAdsAfterClick);
     if (Vardenix* v = Vardenix::Instance())

@@ -1,5 +1,6 @@
 #include "monetization/formats/BannerStatus.h"
 
+#include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "monetization/formats/OpenAdsManager.h"
 
@@ -19,6 +20,11 @@ const char* BannerStatusName(BannerStatus s) {
             return "HiddenbyOpenAds";
     }
     return "None";
+}
+
+Placeholder* SimpleBannerRecord() {
+    auto& reader = PlaceholderReader::Instance();
+    return reader.getPlceHolderObj(reader.SimpleBannerPlaceHolder);
 }
 
 void HandleBannerClick(bool showOpenAdsAfterClick) {

@@ -12,6 +12,15 @@ enum class BannerStatus : int32_t {
 };
 const char* BannerStatusName(BannerStatus s);
 
+// A banner put away (by the game or by an app-open ad) that a later request may show again.
+inline bool Reshowable(BannerStatus s) {
+    return s == BannerStatus::Hidden || s == BannerStatus::HiddenbyOpenAds;
+}
+
+struct Placeholder;
+// The simple banner's record in the placeholder table (null when the table has none).
+Placeholder* SimpleBannerRecord();
+
 // A click on a banner leaves the app. With `showOpenAdsAfterClick` (the slot's entry in the banner
 // record) the return may show an app-open ad at once; otherwise app-open ads are paused and the return
 // shows none.

@@ -34,17 +34,8 @@ std::shared_ptr<max::Client> MaxClient() {
     return s ? s->max : nullptr;
 }
 
-Placeholder* BannerRecord() {
-    auto& reader = PlaceholderReader::Instance();
-    return reader.getPlceHolderObj(reader.SimpleBannerPlaceHolder);
-}
-
 max::AdViewPosition ToMax(MaxAdViewPosition position) {
     return static_cast<max::AdViewPosition>(position);
-}
-
-bool Reshowable(BannerStatus s) {
-    return s == BannerStatus::Hidden || s == BannerStatus::HiddenbyOpenAds;
 }
 
 }  // namespace
@@ -112,7 +103,7 @@ void MaxBanners::Update() {
         if (SimpleBannerStatus == BannerStatus::Failed) {
             Log("Tried to Show Admob Banner on Max Banner Fail but Hide Call is Already Sent.");
         } else if (v && admob) {
-            const Placeholder* rec = BannerRecord();
+            const Placeholder* rec = SimpleBannerRecord();
             admob->ShowBanner(v->AdmobBannerSize, v->AdmobBannerPosition, v->mBannerExpandable,
                               rec && rec->SimpleBanner.Adaptive);
         }
@@ -306,7 +297,7 @@ void MaxBanners::OnBannerLoadFailed(const std::string& unit, const max::ErrorInf
 
 void MaxBanners::OnBannerClicked(const max::AdInfo& info) {
     Log("BannerAd Clicked");
-    const Placeholder* rec = BannerRecord();
+    const Placeholder* rec = SimpleBannerRecord();
     HandleBannerClick(rec && rec->SimpleBanner.ShowOpenAdsAfterClick);
     if (Vardenix* v = Vardenix::Instance())
         AdReports::Current().logMaxAdData(AdStatus::AdClick, AdFormats::Banner, v->Placeholder_Banner,
@@ -340,7 +331,7 @@ void MaxBanners::OnMRecLoadFailed(const max::ErrorInfo& error) {
 
 void MaxBanners::OnMRecClicked(const max::AdInfo& info) {
     Log("BigBannerAd Clicked");
-    const Placeholder* rec = BannerRecord();
+    const Placeholder* rec = SimpleBannerRecord();
     HandleBannerClick(rec && rec->MedRect.ShowOpenAdsAfterClick);
     if (Vardenix* v = Vardenix::Instance())
         AdReports::Current().logMaxAdData(AdStatus::AdClick, AdFormats::MedRect, v->Placeholder_BigBanner,
