@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 namespace {
 // Every finite double printed in full: 309 integer digits and at most 1074 fractional ones.
@@ -67,6 +69,13 @@ std::string InvariantFormat::Shortest(float value) {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
+}
+
+std::string InvariantFormat::General(double value) {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << value;
+    return s.str();
 }
 
 std::string InvariantFormat::Bool(bool value) {

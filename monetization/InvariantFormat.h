@@ -13,6 +13,8 @@ struct InvariantFormat {
     // The shortest text that reads back to the same value ("0.03", "1e-05").
     static std::string Shortest(double value);
     static std::string Shortest(float value);
+    // Six significant digits, plain or with an exponent as printf's "%g" ("0.0004", "2", "1e+07").
+    static std::string General(double value);
     // "True" or "False".
     static std::string Bool(bool value);
     // "{0}", "{1}", ... replaced by the arguments in one pass; a placeholder may repeat, one without an

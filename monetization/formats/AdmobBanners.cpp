@@ -5,10 +5,12 @@
 
 #include "engine/engine.h"
 #include "engine/scenedata/registry.h"
+#include "monetization/InvariantFormat.h"
 #include "monetization/PlaceholderReader.h"
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
+#include "monetization/formats/NetworkClients.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "services/services.h"
 
@@ -24,17 +26,6 @@ void Log(const std::string& msg) {
 }
 void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
-}
-
-std::string Number(double value) {
-    std::ostringstream s;
-    s << value;
-    return s.str();
-}
-
-std::shared_ptr<admob::Client> AdmobClient() {
-    services::Services* s = Vardenix::GetServices();
-    return s ? s->admob : nullptr;
 }
 
 // The "BannerAds" record, under which every banner slot is configured.
@@ -365,7 +356,8 @@ void AdmobBanners::OnPaid(Slot slot, const admob::AdValue& value) {
     Vardenix* v = Vardenix::Instance();
     if (!v) return;
     const AdmobPaidValue paid = ToPaidValue(value);
-    const std::string amount = Number(static_cast<double>(value.value) / 1e6) + " " + value.currencyCode;
+    const std::string amount =
+        InvariantFormat::General(static_cast<double>(value.value) / 1e6) + " " + value.currencyCode;
     auto& reports = AdReports::Current();
     if (slot == Slot::Big) {
         reports.trackAdmobRevenue(paid, AdFormats::MedRect);

@@ -11,6 +11,7 @@
 #include "monetization/Vardenix.h"
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
+#include "monetization/formats/NetworkClients.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "monetization/formats/RVManager.h"
 #include "services/services.h"
@@ -28,11 +29,6 @@ void Log(const std::string& msg) {
 }
 void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
-}
-
-std::shared_ptr<admob::Client> AdmobClient() {
-    services::Services* s = Vardenix::GetServices();
-    return s ? s->admob : nullptr;
 }
 
 void EnableOpenAdsLater() {

@@ -16,6 +16,7 @@
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
 #include "monetization/formats/AdmobFullScreenAd.h"
+#include "monetization/formats/NetworkClients.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "monetization/formats/OpenAdsManager.h"
 #include "monetization/formats/RetryBackOff.h"
@@ -48,21 +49,6 @@ const AdmobAdWords kAdmobWords{kPlace,
                                kFormat,
                                &Vardenix::Placeholder_Inter,
                                &Vardenix::Inter_subPlaceholder};
-
-std::string Number(double value) {
-    std::ostringstream s;
-    s << value;
-    return s.str();
-}
-
-std::shared_ptr<admob::Client> AdmobClient() {
-    services::Services* s = Vardenix::GetServices();
-    return s ? s->admob : nullptr;
-}
-std::shared_ptr<max::Client> MaxClient() {
-    services::Services* s = Vardenix::GetServices();
-    return s ? s->max : nullptr;
-}
 
 }  // namespace
 
@@ -438,7 +424,7 @@ void InterestitialsManager::ScheduleAdmobInterRetry(const std::string& reason) {
     }
     const double delay = RetryBackOffSeconds(n);
     Log("Admob Inter retry " + std::to_string(n) + "/" + std::to_string(maxRetryAttempts) + " in " +
-        Number(delay) + "s (" + reason + ").");
+        InvariantFormat::General(delay) + "s (" + reason + ").");
     CR_AdmobInterRetry = StartCoroutine(AdmobInterRetryAfter(delay));
 }
 

@@ -11,6 +11,7 @@
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
 #include "monetization/formats/AdmobBanners.h"
+#include "monetization/formats/NetworkClients.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "services/services.h"
 
@@ -28,11 +29,6 @@ void Warn(const std::string& msg) {
     VardenixLog::logWarning(kPlace, msg);
 }
 constexpr auto& Str = InvariantFormat::Bool;  // "True" / "False"
-
-std::shared_ptr<max::Client> MaxClient() {
-    services::Services* s = Vardenix::GetServices();
-    return s ? s->max : nullptr;
-}
 
 max::AdViewPosition ToMax(MaxAdViewPosition position) {
     return static_cast<max::AdViewPosition>(position);

@@ -16,6 +16,7 @@
 #include "monetization/VardenixLog.h"
 #include "monetization/formats/AdReports.h"
 #include "monetization/formats/AdmobFullScreenAd.h"
+#include "monetization/formats/NetworkClients.h"
 #include "monetization/formats/NetworkEvents.h"
 #include "monetization/formats/RetryBackOff.h"
 #include "services/services.h"
@@ -47,21 +48,6 @@ const AdmobAdWords kAdmobWords{kPlace,
 // A network answer that may be missing: "null".
 std::string OptionalBool(const std::optional<bool>& b) {
     return b ? Str(*b) : std::string("null");
-}
-
-std::string Number(double value) {
-    std::ostringstream s;
-    s << value;
-    return s.str();
-}
-
-std::shared_ptr<admob::Client> AdmobClient() {
-    services::Services* s = Vardenix::GetServices();
-    return s ? s->admob : nullptr;
-}
-std::shared_ptr<max::Client> MaxClient() {
-    services::Services* s = Vardenix::GetServices();
-    return s ? s->max : nullptr;
 }
 
 }  // namespace
@@ -472,7 +458,7 @@ void RVManager::ScheduleAdmobRVRetry(const std::string& reason) {
     }
     const double delay = RetryBackOffSeconds(n);
     Log("Admob RV retry " + std::to_string(n) + "/" + std::to_string(maxRetryAttempts) + " in " +
-        Number(delay) + "s (" + reason + ").");
+        InvariantFormat::General(delay) + "s (" + reason + ").");
     CR_AdmobRVRetry = StartCoroutine(AdmobRVRetryAfter(delay));
 }
 

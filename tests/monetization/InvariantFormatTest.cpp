@@ -55,6 +55,14 @@ TEST(InvariantFormat, ShortestRoundTrip) {
     EXPECT_EQ(InvariantFormat::Shortest(0.02), "0.02");
 }
 
+// Where the shortest text turns to an exponent, six significant digits stay plain.
+TEST(InvariantFormat, GeneralKeepsSixSignificantDigits) {
+    EXPECT_EQ(InvariantFormat::Shortest(0.0004), "4e-04");
+    EXPECT_EQ(InvariantFormat::General(0.0004), "0.0004");
+    EXPECT_EQ(InvariantFormat::General(2.0), "2");
+    EXPECT_EQ(InvariantFormat::General(1234567.0), "1.23457e+06");
+}
+
 TEST(InvariantFormat, PlaceholdersAreFilledInOnePass) {
     struct Row {
         const char* pattern;
