@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/process_statics.h"
 #include "engine/store.h"
+#include "tests/harness/captured_log.h"
 
 namespace {
 
@@ -74,13 +75,10 @@ class Witness : public engine::Component {
     void OnApplicationQuit() override { ++quits; }
 };
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public testing_harness::CapturedLog<> {
   protected:
     void SetUp() override {
-        engine::ProcessStatics::ResetAll();
-        engine::Log::ClearSinks();
-        log = std::make_shared<engine::CaptureSink>();
-        engine::Log::AddSink(log);
+        CapturedLog::SetUp();
         char tmpl[] = "/tmp/ironvale-session-XXXXXX";
         dir = mkdtemp(tmpl);
         options.contentDir = IRONVALE_CONTENT_DIR;
@@ -88,8 +86,7 @@ class SessionTest : public ::testing::Test {
         options.consoleWarnings = false;
     }
     void TearDown() override {
-        engine::Log::ClearSinks();
-        engine::ProcessStatics::ResetAll();
+        CapturedLog::TearDown();
         std::filesystem::remove_all(dir);
     }
     int Stored(const std::string& key) {
@@ -97,7 +94,6 @@ class SessionTest : public ::testing::Test {
         return store.GetInt(key, -1);
     }
 
-    std::shared_ptr<engine::CaptureSink> log;
     std::string dir;
     SessionOptions options;
 };

@@ -13,16 +13,14 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/process_statics.h"
+#include "tests/harness/captured_log.h"
 
 namespace frontend_test {
 
-class ShippedGame : public ::testing::Test {
+class ShippedGame : public testing_harness::CapturedLog<> {
   protected:
     void SetUp() override {
-        engine::ProcessStatics::ResetAll();
-        engine::Log::ClearSinks();
-        log = std::make_shared<engine::CaptureSink>();
-        engine::Log::AddSink(log);
+        CapturedLog::SetUp();
         options.contentDir = IRONVALE_CONTENT_DIR;
         options.memoryStore = true;
         options.consoleWarnings = false;
@@ -31,8 +29,7 @@ class ShippedGame : public ::testing::Test {
     void TearDown() override {
         program->Finish();
         program.reset();
-        engine::Log::ClearSinks();
-        engine::ProcessStatics::ResetAll();
+        CapturedLog::TearDown();
         if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
     }
 
@@ -108,7 +105,6 @@ class ShippedGame : public ::testing::Test {
     engine::GameObject* Find(const std::string& name) { return E().Find(name); }
 
     ProgramOptions options;
-    std::shared_ptr<engine::CaptureSink> log;
     std::unique_ptr<Program> program;
     Session* session = nullptr;
 
