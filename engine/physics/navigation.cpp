@@ -622,10 +622,15 @@ NavigationWorld& NavigationWorld::Of(Engine& engine) {
 
 NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(engine)) {
     hook_ = engine.AddFrameHook([this] { Advance(engine_.time().deltaTime()); });
+    // A mesh is baked from its scene's geometry: the next scene's agents must not be placed on it.
+    sceneHandler_ = engine.scenes().SubscribeSceneLoaded([this](const Scene&) {
+        if (built()) Clear();
+    });
 }
 
 NavigationWorld::~NavigationWorld() {
     engine_.RemoveFrameHook(hook_);
+    engine_.scenes().UnsubscribeSceneLoaded(sceneHandler_);
     for (auto& [id, a] : impl_->agents) a->world_ = nullptr;
 }
 

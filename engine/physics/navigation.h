@@ -90,6 +90,7 @@ class NavigationWorld final : public Engine::ServiceBase {
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
     int hook_ = 0;
+    int sceneHandler_ = 0;
 };
 
 // Static access over the current engine.

@@ -110,6 +110,23 @@ TEST_F(ShippedFlowTest, EveryTemplateInstantiates) {
     EXPECT_TRUE(log().Texts(LogLevel::Error).empty());
 }
 
+// A level's mesh goes with its scene: the next level's walkers are placed on their own mesh, not found
+// too far from the last one.
+TEST_F(ShippedFlowTest, TheNextLevelsAgentsAreNotPlacedOnTheLastLevelsMesh) {
+    auto& gm = GameManager::Instance();
+    gm.gameMode = GameManager::GameModes::Survival;
+    gm.SessionStatus = 1;
+    for (int level : {8, 9}) {
+        SCOPED_TRACE(level);
+        gm.CurrentLevel = level;
+        E().scenes().LoadImmediately(4);
+        RunFor(0.5);
+        ASSERT_TRUE(NavigationWorld::Of(E()).built());
+    }
+    for (const std::string& w : log().Texts(LogLevel::Warning))
+        EXPECT_EQ(w.find("too far from the navigation mesh"), std::string::npos) << w;
+}
+
 // The waves level bakes its mesh over the ground where its enemies and the player are, with room
 // around them, not over all of the scene's ground.
 TEST_F(ShippedFlowTest, TheWavesLevelsMeshCoversTheLevelNotTheWholeScene) {
